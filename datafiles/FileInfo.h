@@ -1,0 +1,15 @@
+// The one-line description of a data file that the multi-file open dialog shows beside its name.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct TFileInfo {
+    std::string Text;        // "File contains N blocks", "Wrong format or file corrupted", ...
+    std::int64_t Blocks = -1; // the block count, or -1 when the file cannot be used as it is
+};
+
+// "File not exists", "Wrong format or file corrupted", "File contains " + n + " blocks", or
+// "Internal error" when the file exists but cannot be read.
+TFileInfo DescribeDataFile(const std::filesystem::path& fileName);

@@ -1,0 +1,90 @@
+// TOskanFileReader: one sequential pass with large reads, one sample allocation per block.
+#include "datafiles/TFileReader.h"
+
+#include "app/Utils.h"
+#include "datafiles/OskanRecord.h"
+#include "model/Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// An open file descriptor, closed on every path.
+class TFd {
+public:
+    explicit TFd(const std::filesystem::path& path) : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (m_Fd < 0) throw EInOutError(SystemErrorText(path, errno));
+        struct stat info {};
+        if (::fstat(m_Fd, &info) != 0) Fail(path, errno);
+        if (S_ISDIR(info.st_mode)) Fail(path, EISDIR);
+        m_Size = info.st_size;
+    }
+    ~TFd() { ::close(m_Fd); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return m_Fd; }
+    std::int64_t Size() const { return m_Size; }
+
+private:
+    [[noreturn]] void Fail(const std::filesystem::path& path, int error) {
+        ::close(m_Fd);
+        throw EInOutError(SystemErrorText(path, error));
+    }
+    int m_Fd;
+    std::int64_t m_Size = 0;
+};
+
+// Reads up to size bytes; fewer only at the end of the file.
+std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size, const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(SystemErrorText(path, errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+constexpr std::size_t kChunkRecords = 512; // about 550 KB per read
+
+} // namespace
+
+std::int64_t TOskanFileReader::CountBlocks(const std::filesystem::path& fileName) {
+    const TFd file(fileName);
+    if (file.Size() % kRecordSize != 0) return -1;
+    return file.Size() / kRecordSize;
+}
+
+void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) {
+    const TFd file(fileName);
+    const std::int64_t total = file.Size() / kRecordSize;
+    list.clear();
+    list.reserve(static_cast<std::size_t>(total));
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
+    std::int64_t record = 0;
+    while (record < total) {
+        const std::int64_t want = std::min<std::int64_t>(kChunkRecords, total - record);
+        const std::size_t got = ReadFully(file.Get(), buffer.data(), static_cast<std::size_t>(want) * kRecordSize, fileName);
+        const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
+        for (std::int64_t i = 0; i < whole; ++i, ++record) {
+            list.push_back(std::make_unique<TBlock>());
+            try {
+                DecodeOskanRecord(buffer.data() + i * kRecordSize, *list.back(), m_TimeSeparator);
+            } catch (const std::exception& e) {
+                throw EDataFileError(fileName, record + 1, e.what());
+            }
+        }
+        if (whole < want)
+            throw EDataFileError(fileName, record + 1, "the file ended inside the record");
+    }
+}

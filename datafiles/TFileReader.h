@@ -1,0 +1,46 @@
+// TFileReader, the contract of a data-file reader, and TOskanFileReader, the reader of Oskan files.
+#pragma once
+
+#include "model/TBlock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+// A record that could not be turned into a block. The message names the file and the 1-based
+// record: "sweep.dat: record 7: Floating point division by zero".
+class EDataFileError : public std::runtime_error {
+public:
+    EDataFileError(std::filesystem::path fileName, std::int64_t record, const std::string& reason)
+        : std::runtime_error(fileName.string() + ": record " + std::to_string(record) + ": " + reason),
+          FileName(std::move(fileName)), Record(record), Reason(reason) {}
+    std::filesystem::path FileName;
+    std::int64_t Record; // 1-based
+    std::string Reason;
+};
+
+class TFileReader {
+public:
+    virtual ~TFileReader() = default;
+    // The number of blocks in the file, or -1 when the file is not in the reader's format. Throws
+    // EInOutError when the file cannot be opened.
+    virtual std::int64_t CountBlocks(const std::filesystem::path& fileName) = 0;
+    // Replaces the contents of list by the file's blocks. Throws EInOutError or EDataFileError;
+    // list then holds the blocks made so far and the caller discards it.
+    virtual void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) = 0;
+};
+
+class TOskanFileReader : public TFileReader {
+public:
+    // timeSeparator: the separator of the locale's time format, used to parse the time texts.
+    explicit TOskanFileReader(char timeSeparator = ':') : m_TimeSeparator(timeSeparator) {}
+
+    // Size / 1082 when the size is a multiple of 1082, else -1. An empty file holds 0 blocks.
+    std::int64_t CountBlocks(const std::filesystem::path& fileName) override;
+    // One block per whole record; trailing bytes of a partial record are never read.
+    void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) override;
+
+private:
+    char m_TimeSeparator;
+};

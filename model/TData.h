@@ -1,0 +1,174 @@
+// TData and TRData: growable lists of signed 16-bit samples and of reals, with checked indices.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+class EDataListError : public std::runtime_error {
+public:
+    EDataListError() : std::runtime_error("Data index out of bounds") {}
+};
+
+class ERDataListError : public std::runtime_error {
+public:
+    ERDataListError() : std::runtime_error("RData index out of bounds") {}
+};
+
+// One contiguous array that grows in steps of 4, 8, then 16 items. Every bad index or size throws
+// the list's own exception before anything changes. Copies are deep.
+template <typename T, int kLimitItems, typename TError> class TNumberList {
+public:
+    using value_type = T;
+    static constexpr int kLimit = kLimitItems;
+
+    TNumberList() = default;
+    TNumberList(const TNumberList& other) { CopyFrom(other); }
+    TNumberList& operator=(const TNumberList& other) {
+        if (this != &other) CopyFrom(other);
+        return *this;
+    }
+    TNumberList(TNumberList&& other) noexcept
+        : m_Items(std::move(other.m_Items)), m_Count(other.m_Count), m_Capacity(other.m_Capacity) {
+        other.m_Count = other.m_Capacity = 0;
+    }
+    TNumberList& operator=(TNumberList&& other) noexcept {
+        m_Items = std::move(other.m_Items);
+        m_Count = other.m_Count;
+        m_Capacity = other.m_Capacity;
+        other.m_Count = other.m_Capacity = 0;
+        return *this;
+    }
+    virtual ~TNumberList() = default;
+
+    int Count() const { return m_Count; }
+    int Capacity() const { return m_Capacity; }
+
+    // Appends Value and returns its index.
+    int Add(T value) {
+        if (m_Count == m_Capacity) Grow();
+        m_Items[m_Count] = value;
+        return m_Count++;
+    }
+
+    T Get(int index) const {
+        if (index < 0 || index >= m_Count) RangeError();
+        return m_Items[index];
+    }
+
+    void Clear() {
+        SetCount(0);
+        SetCapacity(0);
+    }
+
+    // New items past the old count are zero.
+    void SetCount(int n) {
+        if (n < 0 || n > kLimit) RangeError();
+        if (n > m_Capacity) SetCapacity(n);
+        if (n > m_Count) std::fill(m_Items.get() + m_Count, m_Items.get() + n, T{});
+        m_Count = n;
+    }
+
+    void SetCapacity(int n) {
+        if (n < m_Count || n > kLimit) RangeError();
+        if (n == m_Capacity) return;
+        std::unique_ptr<T[]> items;
+        if (n > 0) {
+            items.reset(new T[n]);
+            if (m_Count > 0) std::memcpy(items.get(), m_Items.get(), sizeof(T) * m_Count);
+        }
+        m_Items = std::move(items);
+        m_Capacity = n;
+    }
+
+    // The items in use, for loops that have already checked their range.
+    std::span<const T> Values() const { return {m_Items.get(), static_cast<std::size_t>(m_Count)}; }
+    const T* Items() const { return m_Items.get(); }
+
+    // The capacity that Add alone reaches from an empty list once it holds n items, or -1 when
+    // growth would pass the limit on the way.
+    static int GrownCapacity(int n) {
+        int capacity = 0;
+        while (capacity < n) {
+            capacity += GrowthStep(capacity);
+            if (capacity > kLimit) return -1;
+        }
+        return capacity;
+    }
+
+protected:
+    virtual void Grow() { SetCapacity(m_Capacity + GrowthStep(m_Capacity)); }
+    [[noreturn]] virtual void RangeError() const { throw TError(); }
+
+    static int GrowthStep(int capacity) { return capacity > 8 ? 16 : (capacity > 4 ? 8 : 4); }
+
+    // Appends n values with a single allocation: the capacity grows by n even when spare room
+    // exists. The values are copied into the new storage before the old one is released, so they
+    // may come from this very list.
+    void AppendGrowingBy(const T* values, int n) {
+        if (n < 0 || m_Capacity + n > kLimit) RangeError();
+        if (n == 0) {
+            SetCapacity(m_Capacity);
+            return;
+        }
+        std::unique_ptr<T[]> items(new T[m_Capacity + n]);
+        if (m_Count > 0) std::memcpy(items.get(), m_Items.get(), sizeof(T) * m_Count);
+        std::memcpy(items.get() + m_Count, values, sizeof(T) * n);
+        m_Items = std::move(items);
+        m_Capacity += n;
+        m_Count += n;
+    }
+
+    // Replaces the items by those of other as a run of Add calls would, with the capacity that run
+    // reaches, but with one allocation.
+    void CopyItemsByAdding(const TNumberList& other) {
+        const int capacity = GrownCapacity(other.m_Count);
+        if (capacity < 0) {
+            for (int i = 0; i < other.m_Count; ++i) Add(other.m_Items[i]);
+            return;
+        }
+        std::unique_ptr<T[]> items(capacity > 0 ? new T[capacity] : nullptr);
+        if (other.m_Count > 0)
+            std::memcpy(items.get(), other.m_Items.get(), sizeof(T) * other.m_Count);
+        m_Items = std::move(items);
+        m_Capacity = capacity;
+        m_Count = other.m_Count;
+    }
+
+private:
+    void CopyFrom(const TNumberList& other) {
+        std::unique_ptr<T[]> items(other.m_Capacity > 0 ? new T[other.m_Capacity] : nullptr);
+        if (other.m_Count > 0)
+            std::memcpy(items.get(), other.m_Items.get(), sizeof(T) * other.m_Count);
+        m_Items = std::move(items);
+        m_Count = other.m_Count;
+        m_Capacity = other.m_Capacity;
+    }
+
+    std::unique_ptr<T[]> m_Items;
+    int m_Count = 0;
+    int m_Capacity = 0;
+};
+
+// Signed 16-bit items: the samples of a block and the pixel rows of a curve. At most 32760 items.
+class TData : public TNumberList<std::int16_t, 32760, EDataListError> {
+public:
+    using TNumberList::TNumberList;
+
+    void AddValues(std::span<const std::int16_t> values) {
+        AppendGrowingBy(values.data(), static_cast<int>(std::min<std::size_t>(values.size(), kLimit + 1)));
+    }
+    void AddValues(std::initializer_list<std::int16_t> values) {
+        AddValues(std::span<const std::int16_t>(values.begin(), values.size()));
+    }
+};
+
+// Real items: the x and y series of a plot. At most 10920 items.
+class TRData : public TNumberList<double, 10920, ERDataListError> {
+public:
+    using TNumberList::TNumberList;
+};

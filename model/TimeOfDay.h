@@ -1,0 +1,14 @@
+// Times of day: parsing the recorder's "12:34:56" text and formatting the fraction of a date-time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The fraction of a day that the text names: hours, minutes and optional seconds separated by
+// separator, blanks around it ignored; no value when the text is not a valid time of day.
+std::optional<double> ParseTimeOfDay(std::string_view text, char separator = ':');
+
+// The time of day of a date-time (days since 30 December 1899) in a strftime pattern; the C
+// locale's long time format is "%H:%M:%S". Only the time of day is shown: 1.0 shows as 00:00:00.
+std::string FormatTimeOfDay(double dateTime, const char* pattern = "%H:%M:%S");
