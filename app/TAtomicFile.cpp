@@ -71,8 +71,7 @@ void TAtomicFile::Commit() {
     m_Stream.flush();
     const bool good = static_cast<bool>(m_Stream);
     m_Stream.close();
-    if (!good || m_Stream.fail())
-        throw EInOutError("Unable to write to " + m_Target.string());
+    if (!good || m_Stream.fail()) throw EInOutError("Unable to write to " + m_Target.string());
     if (std::rename(m_Temp.c_str(), Resolve(m_Target).c_str()) != 0)
         throw EInOutError("Unable to write to " + m_Target.string() + ": " + std::strerror(errno));
     m_Committed = true;

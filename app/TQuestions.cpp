@@ -27,7 +27,8 @@ int FirstButton(int buttons) {
 bool RunFileDialog(QWidget* parent, TFileRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.Title, request.InitialDir);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
     if (!request.Filters.isEmpty()) {
         dialog.setNameFilters(request.Filters);
         if (request.FilterIndex >= 0 && request.FilterIndex < request.Filters.size())
@@ -48,31 +49,47 @@ TQuestions& TQuestions::Current() {
     return g_Current ? *g_Current : dialogs;
 }
 
-void TQuestions::SetCurrent(TQuestions* questions) { g_Current = questions; }
+void TQuestions::SetCurrent(TQuestions* questions) {
+    g_Current = questions;
+}
 
 int TDialogQuestions::Message(QWidget* parent, const QString& text, TMsgStyle style, int buttons) {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (style) {
-    case TMsgStyle::Error: icon = QMessageBox::Critical; break;
-    case TMsgStyle::Warning: icon = QMessageBox::Warning; break;
-    case TMsgStyle::Information: icon = QMessageBox::Information; break;
-    case TMsgStyle::Confirmation: icon = QMessageBox::Question; break;
+    case TMsgStyle::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case TMsgStyle::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case TMsgStyle::Information:
+        icon = QMessageBox::Information;
+        break;
+    case TMsgStyle::Confirmation:
+        icon = QMessageBox::Question;
+        break;
     }
     QMessageBox box(icon, QApplication::applicationName(), text, ToStandard(buttons), parent);
     const int pressed = box.exec();
     switch (pressed) {
-    case QMessageBox::Ok: return mbOK;
-    case QMessageBox::Yes: return mbYes;
-    case QMessageBox::No: return mbNo;
-    case QMessageBox::Cancel: return mbCancel;
-    default: return (buttons & mbCancel) ? mbCancel : ((buttons & mbNo) ? mbNo : mbOK);
+    case QMessageBox::Ok:
+        return mbOK;
+    case QMessageBox::Yes:
+        return mbYes;
+    case QMessageBox::No:
+        return mbNo;
+    case QMessageBox::Cancel:
+        return mbCancel;
+    default:
+        return (buttons & mbCancel) ? mbCancel : ((buttons & mbNo) ? mbNo : mbOK);
     }
 }
 
 bool TDialogQuestions::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                                   QString& value) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = text;
     return ok;
 }

@@ -16,11 +16,11 @@ enum TMsgButton : int { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
 
 struct TFileRequest {
     QString Title;
-    QStringList Filters;     // "Oskan files (*.dat *.dt)", ...
-    int FilterIndex = 0;     // the filter chosen first
-    QString DefaultSuffix;   // added when the name has none ("dat")
+    QStringList Filters;   // "Oskan files (*.dat *.dt)", ...
+    int FilterIndex = 0;   // the filter chosen first
+    QString DefaultSuffix; // added when the name has none ("dat")
     QString InitialDir;
-    QString FileName;        // proposed name
+    QString FileName; // proposed name
     bool OverwritePrompt = true;
 };
 
@@ -65,8 +65,8 @@ public:
     };
     std::vector<TAsked> Asked;
     std::deque<int> MessageAnswers;
-    std::deque<QString> InputAnswers;  // a null QString cancels
-    std::deque<QString> FileAnswers;   // a null QString cancels
+    std::deque<QString> InputAnswers; // a null QString cancels
+    std::deque<QString> FileAnswers;  // a null QString cancels
 
     int Message(QWidget* parent, const QString& text, TMsgStyle style, int buttons) override;
     bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt,

@@ -20,6 +20,7 @@ char LocaleTimeSeparator() {
 
 char LocaleDecimalSeparator() {
     const std::lconv* conv = std::localeconv();
-    if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == '\0') return '.';
+    if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == '\0')
+        return '.';
     return conv->decimal_point[0];
 }

@@ -15,27 +15,39 @@
 
 namespace {
 
-// One line that sums up the blocks of a file.
-std::string Summary(const TBlockList& blocks, const std::string& pattern) {
-    std::ostringstream out;
-    out << blocks.size() << (blocks.size() == 1 ? " block" : " blocks");
-    if (blocks.empty()) return out.str();
-    int minCount = blocks.front()->Count(), maxCount = minCount;
-    unsigned minDuration = blocks.front()->Duration, maxDuration = minDuration;
-    for (const auto& b : blocks) {
-        minCount = std::min(minCount, b->Count());
-        maxCount = std::max(maxCount, b->Count());
-        minDuration = std::min<unsigned>(minDuration, b->Duration);
-        maxDuration = std::max<unsigned>(maxDuration, b->Duration);
+// What a pass over the blocks of a file gathers for its summary line.
+struct TSummary {
+    std::int64_t Blocks = 0;
+    int MinCount = 0, MaxCount = 0;
+    unsigned MinDuration = 0, MaxDuration = 0;
+    double FirstTime = 0, LastTime = 0;
+
+    void Add(const TBlock& b) {
+        if (Blocks++ == 0) {
+            MinCount = MaxCount = b.Count();
+            MinDuration = MaxDuration = b.Duration;
+            FirstTime = b.Time;
+        }
+        MinCount = std::min(MinCount, b.Count());
+        MaxCount = std::max(MaxCount, b.Count());
+        MinDuration = std::min<unsigned>(MinDuration, b.Duration);
+        MaxDuration = std::max<unsigned>(MaxDuration, b.Duration);
+        LastTime = b.Time;
     }
-    out << ", " << minCount;
-    if (maxCount != minCount) out << " - " << maxCount;
-    out << " samples, duration " << minDuration;
-    if (maxDuration != minDuration) out << " - " << maxDuration;
-    out << " ms, times " << FormatTimeOfDay(blocks.front()->Time, pattern.c_str()) << " - "
-        << FormatTimeOfDay(blocks.back()->Time, pattern.c_str());
-    return out.str();
-}
+
+    std::string Text(const std::string& pattern) const {
+        std::ostringstream out;
+        out << Blocks << (Blocks == 1 ? " block" : " blocks");
+        if (Blocks == 0) return out.str();
+        out << ", " << MinCount;
+        if (MaxCount != MinCount) out << " - " << MaxCount;
+        out << " samples, duration " << MinDuration;
+        if (MaxDuration != MinDuration) out << " - " << MaxDuration;
+        out << " ms, times " << FormatTimeOfDay(FirstTime, pattern.c_str()) << " - "
+            << FormatTimeOfDay(LastTime, pattern.c_str());
+        return out.str();
+    }
+};
 
 } // namespace
 
@@ -64,15 +76,16 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
                     exitCode = 1;
                     continue;
                 }
-                TBlockList blocks;
-                reader.ReadBlocks(file, blocks);
-                std::cout << file << ": " << Summary(blocks, pattern);
+                TSummary summary;
+                reader.ForEachBlock(file, [&](std::int64_t, TBlock& block) { summary.Add(block); });
+                std::cout << file << ": " << summary.Text(pattern);
                 if (trailing != 0) std::cout << ", " << trailing << " trailing bytes ignored";
                 std::cout << '\n';
             } catch (const std::exception& e) {
                 const std::string what = e.what();
                 // Reader errors already start with the file name.
-                std::cerr << "tervako-batch: " << (what.rfind(file, 0) == 0 ? "" : file + ": ") << what << '\n';
+                std::cerr << "tervako-batch: " << (what.rfind(file, 0) == 0 ? "" : file + ": ")
+                          << what << '\n';
                 exitCode = 1;
             }
         }

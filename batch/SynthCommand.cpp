@@ -8,13 +8,16 @@
 
 void AddSynthCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand(
-        "synth", "Write a SYNTHETIC recording in the Oskan record format: made-up evoked responses "
-                 "(a stimulus artefact, a negative peak, a slower positive wave, noise, an amplitude "
-                 "that drifts over the blocks), times of day 5 s apart, a comment per block. The "
-                 "data are not measured; the same seed gives the same bytes.");
+        "synth",
+        "Write a SYNTHETIC recording in the Oskan record format: made-up evoked responses "
+        "(a stimulus artefact, a negative peak, a slower positive wave, noise, an amplitude "
+        "that drifts over the blocks), times of day 5 s apart, a comment per block. The "
+        "data are not measured; the same seed gives the same bytes.");
     static TSynthOptions options;
     static std::string out;
-    cmd->add_option("--blocks", options.Blocks, "Number of blocks")->default_val(100)->check(CLI::NonNegativeNumber);
+    cmd->add_option("--blocks", options.Blocks, "Number of blocks")
+        ->default_val(100)
+        ->check(CLI::NonNegativeNumber);
     cmd->add_option("--seed", options.Seed, "Seed of the noise and the variation")->default_val(1);
     cmd->add_option("--duration", options.DurationMs, "Duration of each block in ms")
         ->default_val(100)

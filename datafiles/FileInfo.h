@@ -6,7 +6,7 @@
 #include <string>
 
 struct TFileInfo {
-    std::string Text;        // "File contains N blocks", "Wrong format or file corrupted", ...
+    std::string Text;         // "File contains N blocks", "Wrong format or file corrupted", ...
     std::int64_t Blocks = -1; // the block count, or -1 when the file cannot be used as it is
 };
 

@@ -5,6 +5,7 @@
 #include "model/TimeOfDay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace {
 template <typename T> T ReadLittle(const std::uint8_t* p) {
     std::make_unsigned_t<T> value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i)
-        value |= static_cast<std::make_unsigned_t<T>>(static_cast<std::make_unsigned_t<T>>(p[i]) << (8 * i));
+        value |= static_cast<std::make_unsigned_t<T>>(static_cast<std::make_unsigned_t<T>>(p[i])
+                                                      << (8 * i));
     return static_cast<T>(value);
 }
 
@@ -52,14 +54,20 @@ void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out) {
 }
 
 void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator) {
-    block.Time = ParseTimeOfDay(ReadText(record + kOffsetTime, kTimeChars), timeSeparator).value_or(1.0);
+    block.Time =
+        ParseTimeOfDay(ReadText(record + kOffsetTime, kTimeChars), timeSeparator).value_or(1.0);
     block.Comment.assign(ReadText(record + kOffsetComment, kCommentChars));
-    block.Duration = static_cast<std::uint16_t>(ReadLittle<std::int32_t>(record + kOffsetDuration2) / 2);
+    block.Duration =
+        static_cast<std::uint16_t>(ReadLittle<std::int32_t>(record + kOffsetDuration2) / 2);
     block.Scale = OskanScale(ReadLittle<std::int16_t>(record + kOffsetScaleA),
                              ReadLittle<std::int16_t>(record + kOffsetScaleG));
     std::int16_t samples[kRecordSamples];
-    for (int i = 0; i < kRecordSamples; ++i)
-        samples[i] = ReadLittle<std::int16_t>(record + kOffsetSamples + 2 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(samples, record + kOffsetSamples, sizeof samples);
+    } else {
+        for (int i = 0; i < kRecordSamples; ++i)
+            samples[i] = ReadLittle<std::int16_t>(record + kOffsetSamples + 2 * i);
+    }
     block.AddValues(std::span<const std::int16_t>(samples, kRecordSamples));
     block.Selected = false;
 }

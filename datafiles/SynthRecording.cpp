@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -43,7 +43,8 @@ double Gauss(double t, double centre, double width) {
 } // namespace
 
 TOskanRecord SynthRecord(const TSynthOptions& options, std::int64_t index) {
-    TRandom random(options.Seed * 0x100000001B3ULL + static_cast<std::uint64_t>(index) * 0x9E37ULL + 17);
+    TRandom random(options.Seed * 0x100000001B3ULL + static_cast<std::uint64_t>(index) * 0x9E37ULL +
+                   17);
     TOskanRecord record;
     const double duration = options.DurationMs;
     // The response drifts slowly over the blocks and varies a little from sweep to sweep.
@@ -52,11 +53,12 @@ TOskanRecord SynthRecord(const TSynthOptions& options, std::int64_t index) {
     const double latency = 6.0 + 0.3 * random.Normal();
     for (int i = 0; i < kRecordSamples; ++i) {
         const double t = i * duration / (kRecordSamples - 1);
-        double v = 1700.0 * Gauss(t, 1.0, 0.15);                     // stimulus artefact
-        v -= 1100.0 * amplitude * Gauss(t, latency, 1.6);            // negative peak
-        v += 450.0 * amplitude * Gauss(t, latency + 14.0, 6.0);      // slower positive wave
-        v += 35.0 * random.Normal();                                  // noise
-        record.Samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+        double v = 1700.0 * Gauss(t, 1.0, 0.15);                // stimulus artefact
+        v -= 1100.0 * amplitude * Gauss(t, latency, 1.6);       // negative peak
+        v += 450.0 * amplitude * Gauss(t, latency + 14.0, 6.0); // slower positive wave
+        v += 35.0 * random.Normal();                            // noise
+        record.Samples[i] =
+            static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
     }
     record.Duration2 = 2 * options.DurationMs;
     record.G = 100;
@@ -73,7 +75,8 @@ TOskanRecord SynthRecord(const TSynthOptions& options, std::int64_t index) {
 void WriteSynthRecording(std::ostream& out, const TSynthOptions& options) {
     if (options.DurationMs < 1 || options.DurationMs > 32767)
         throw std::invalid_argument("the duration must lie between 1 and 32767 ms");
-    if (options.Blocks < 0) throw std::invalid_argument("the number of blocks must not be negative");
+    if (options.Blocks < 0)
+        throw std::invalid_argument("the number of blocks must not be negative");
     constexpr std::int64_t kChunk = 256;
     std::vector<std::uint8_t> buffer(kChunk * kRecordSize);
     for (std::int64_t first = 0; first < options.Blocks; first += kChunk) {

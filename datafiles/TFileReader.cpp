@@ -16,7 +16,8 @@ namespace {
 // An open file descriptor, closed on every path.
 class TFd {
 public:
-    explicit TFd(const std::filesystem::path& path) : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit TFd(const std::filesystem::path& path)
+        : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (m_Fd < 0) throw EInOutError(SystemErrorText(path, errno));
         struct stat info {};
         if (::fstat(m_Fd, &info) != 0) Fail(path, errno);
@@ -39,7 +40,8 @@ private:
 };
 
 // Reads up to size bytes; fewer only at the end of the file.
-std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size, const std::filesystem::path& path) {
+std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size,
+                      const std::filesystem::path& path) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, buffer + done, size - done);
@@ -53,7 +55,7 @@ std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size, const std:
     return done;
 }
 
-constexpr std::size_t kChunkRecords = 512; // about 550 KB per read
+constexpr std::size_t kChunkRecords = 128; // about 550 KB per read
 
 } // namespace
 
@@ -63,23 +65,24 @@ std::int64_t TOskanFileReader::CountBlocks(const std::filesystem::path& fileName
     return file.Size() / kRecordSize;
 }
 
-void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) {
+template <typename OnRecord>
+void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::int64_t& total,
+                                   OnRecord&& onRecord) {
     const TFd file(fileName);
-    const std::int64_t total = file.Size() / kRecordSize;
-    list.clear();
-    list.reserve(static_cast<std::size_t>(total));
+    total = file.Size() / kRecordSize;
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
     std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
     std::int64_t record = 0;
     while (record < total) {
         const std::int64_t want = std::min<std::int64_t>(kChunkRecords, total - record);
-        const std::size_t got = ReadFully(file.Get(), buffer.data(), static_cast<std::size_t>(want) * kRecordSize, fileName);
+        const std::size_t got = ReadFully(file.Get(), buffer.data(),
+                                          static_cast<std::size_t>(want) * kRecordSize, fileName);
         const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
         for (std::int64_t i = 0; i < whole; ++i, ++record) {
-            list.push_back(std::make_unique<TBlock>());
             try {
-                DecodeOskanRecord(buffer.data() + i * kRecordSize, *list.back(), m_TimeSeparator);
+                onRecord(buffer.data() + i * kRecordSize, record);
+            } catch (const EDataFileError&) {
+                throw;
             } catch (const std::exception& e) {
                 throw EDataFileError(fileName, record + 1, e.what());
             }
@@ -87,4 +90,29 @@ void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockL
         if (whole < want)
             throw EDataFileError(fileName, record + 1, "the file ended inside the record");
     }
+}
+
+void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) {
+    list.clear();
+    std::int64_t total = 0;
+    bool reserved = false;
+    ReadRecords(fileName, total, [&](const std::uint8_t* bytes, std::int64_t) {
+        if (!reserved) {
+            list.reserve(static_cast<std::size_t>(total));
+            reserved = true;
+        }
+        list.push_back(std::make_unique<TBlock>());
+        DecodeOskanRecord(bytes, *list.back(), m_TimeSeparator);
+    });
+}
+
+void TOskanFileReader::ForEachBlock(const std::filesystem::path& fileName,
+                                    const std::function<void(std::int64_t, TBlock&)>& visit) {
+    TBlock block;
+    std::int64_t total = 0;
+    ReadRecords(fileName, total, [&](const std::uint8_t* bytes, std::int64_t index) {
+        block.Clear();
+        DecodeOskanRecord(bytes, block, m_TimeSeparator);
+        visit(index, block);
+    });
 }

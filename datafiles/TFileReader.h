@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +14,8 @@
 class EDataFileError : public std::runtime_error {
 public:
     EDataFileError(std::filesystem::path fileName, std::int64_t record, const std::string& reason)
-        : std::runtime_error(fileName.string() + ": record " + std::to_string(record) + ": " + reason),
+        : std::runtime_error(fileName.string() + ": record " + std::to_string(record) + ": " +
+                             reason),
           FileName(std::move(fileName)), Record(record), Reason(reason) {}
     std::filesystem::path FileName;
     std::int64_t Record; // 1-based
@@ -41,6 +43,19 @@ public:
     // One block per whole record; trailing bytes of a partial record are never read.
     void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) override;
 
+    // Reads the file as ReadBlocks does, record by record, without keeping the blocks: visit
+    // receives the 0-based record index and the block of that record, which is reused for the
+    // next record. Same mapping and errors as ReadBlocks (an exception from visit is reported the
+    // same way, naming the file and the record); for commands that need one pass only.
+    void ForEachBlock(const std::filesystem::path& fileName,
+                      const std::function<void(std::int64_t index, TBlock& block)>& visit);
+
 private:
+    // Calls onRecord(bytes, index) for every whole record, in order; wraps a failure of onRecord
+    // into EDataFileError naming the file and the record.
+    template <typename OnRecord>
+    void ReadRecords(const std::filesystem::path& fileName, std::int64_t& total,
+                     OnRecord&& onRecord);
+
     char m_TimeSeparator;
 };

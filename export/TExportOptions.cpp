@@ -6,7 +6,9 @@ int DigitOr(std::string_view text, std::size_t i, int fallback) {
     if (i < text.size() && text[i] >= '0' && text[i] <= '9') return text[i] - '0';
     return fallback;
 }
-char Digit(int value) { return static_cast<char>('0' + (value >= 0 && value <= 9 ? value : 0)); }
+char Digit(int value) {
+    return static_cast<char>('0' + (value >= 0 && value <= 9 ? value : 0));
+}
 } // namespace
 
 TExportOptions DecodeExportOptions(std::string_view text) {
@@ -21,6 +23,6 @@ TExportOptions DecodeExportOptions(std::string_view text) {
 }
 
 std::string EncodeExportOptions(const TExportOptions& o) {
-    return {Digit(o.ExportBlockTitle), Digit(o.ExportRowTitle), o.ExportAsTable ? '1' : '0',
+    return {Digit(o.ExportBlockTitle), Digit(o.ExportRowTitle),  o.ExportAsTable ? '1' : '0',
             Digit(o.ExportFrameTitle), Digit(o.ExportBlockTime), o.ExportNegate ? '1' : '0'};
 }

@@ -5,12 +5,12 @@
 #include <string_view>
 
 struct TExportOptions {
-    int ExportBlockTitle = 0;   // 0 "Time", 1 "Number in Box", 2 "Comment"
-    int ExportRowTitle = 1;     // 0 "Number", 1 "Time"
-    bool ExportAsTable = true;  // "Table" (true) or "Long Entry" (false)
-    int ExportFrameTitle = 1;   // 0 "Number", 1 "Type"
-    int ExportBlockTime = 3;    // 0 "ms", 1 "s", 2 "number", 3 "min", 4 "hours", 5 "NONE"
-    bool ExportNegate = false;  // "Multiply  -1"
+    int ExportBlockTitle = 0;  // 0 "Time", 1 "Number in Box", 2 "Comment"
+    int ExportRowTitle = 1;    // 0 "Number", 1 "Time"
+    bool ExportAsTable = true; // "Table" (true) or "Long Entry" (false)
+    int ExportFrameTitle = 1;  // 0 "Number", 1 "Type"
+    int ExportBlockTime = 3;   // 0 "ms", 1 "s", 2 "number", 3 "min", 4 "hours", 5 "NONE"
+    bool ExportNegate = false; // "Multiply  -1"
     bool operator==(const TExportOptions&) const = default;
 };
 

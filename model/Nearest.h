@@ -1,4 +1,5 @@
-// nearest(): real to integer, halves to the even neighbour, as every pixel and index conversion does.
+// nearest(): real to integer, halves to the even neighbour, as every pixel and index conversion
+// does.
 #pragma once
 
 #include <cmath>
@@ -6,7 +7,9 @@
 #include <limits>
 
 // The nearest integer as a real; exactly halfway goes to the even neighbour (2.5 -> 2, 3.5 -> 4).
-inline double NearestReal(double x) { return std::nearbyint(x); }
+inline double NearestReal(double x) {
+    return std::nearbyint(x);
+}
 
 // The nearest integer, saturated to the range of a 64-bit integer; NaN gives 0.
 inline std::int64_t Nearest(double x) {

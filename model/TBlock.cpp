@@ -69,7 +69,9 @@ int TBlock::IndexOfMax(TFrameSpan span) const {
     return candidate;
 }
 
-double TBlock::MaxValue(TFrameSpan span) const { return Get(IndexOfMax(span)); }
+double TBlock::MaxValue(TFrameSpan span) const {
+    return Get(IndexOfMax(span));
+}
 
 int TBlock::IndexOfMin(TFrameSpan span) const {
     const int a = IndexOf(span.Start);
@@ -86,7 +88,9 @@ int TBlock::IndexOfMin(TFrameSpan span) const {
     return candidate;
 }
 
-double TBlock::MinValue(TFrameSpan span) const { return Get(IndexOfMin(span)); }
+double TBlock::MinValue(TFrameSpan span) const {
+    return Get(IndexOfMin(span));
+}
 
 double TBlock::MinInMax(TFrameSpan span) const {
     const int m = IndexOfMin(span);
@@ -97,7 +101,9 @@ double TBlock::MinInMax(TFrameSpan span) const {
     return vm - (left + right) / 2;
 }
 
-double TBlock::NoMeasure(TFrameSpan) const { return 0.0; }
+double TBlock::NoMeasure(TFrameSpan) const {
+    return 0.0;
+}
 
 void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
                       int height, TData* curve) const {

@@ -160,7 +160,8 @@ public:
     using TNumberList::TNumberList;
 
     void AddValues(std::span<const std::int16_t> values) {
-        AppendGrowingBy(values.data(), static_cast<int>(std::min<std::size_t>(values.size(), kLimit + 1)));
+        AppendGrowingBy(values.data(),
+                        static_cast<int>(std::min<std::size_t>(values.size(), kLimit + 1)));
     }
     void AddValues(std::initializer_list<std::int16_t> values) {
         AddValues(std::span<const std::int16_t>(values.begin(), values.size()));

@@ -12,7 +12,9 @@ struct TFrameSpan {
 };
 
 // The window with these two ends, without any test.
-constexpr TFrameSpan MakeFrameSpan(double start, double finish) { return {start, finish}; }
+constexpr TFrameSpan MakeFrameSpan(double start, double finish) {
+    return {start, finish};
+}
 
 enum TViewType : std::uint8_t {
     dvReal = 0, // raw samples

@@ -1,12 +1,13 @@
 // Blocks: copies, time and index conversion, window statistics and the view transform.
-#include "model/Errors.h"
 #include "model/TBlock.h"
+#include "model/Errors.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TBlock MakeBlock(int n, int duration, std::function<std::int16_t(int)> sample = [](int) { return 0; }) {
+TBlock MakeBlock(
+    int n, int duration, std::function<std::int16_t(int)> sample = [](int) { return 0; }) {
     TBlock b;
     b.Duration = static_cast<std::uint16_t>(duration);
     for (int i = 0; i < n; ++i) b.Add(sample(i));
@@ -15,7 +16,8 @@ TBlock MakeBlock(int n, int duration, std::function<std::int16_t(int)> sample = 
 
 // A block whose sample i lies at i ms and holds the given values from index 0.
 TBlock RampBlock(std::vector<std::int16_t> values, int n = 257) {
-    return MakeBlock(n, n - 1, [&](int i) { return i < static_cast<int>(values.size()) ? values[i] : 0; });
+    return MakeBlock(n, n - 1,
+                     [&](int i) { return i < static_cast<int>(values.size()) ? values[i] : 0; });
 }
 
 } // namespace
@@ -129,8 +131,12 @@ TEST(TBlock, MeanUsesA32BitSumOverManySamples) {
 }
 
 TEST(TBlock, GetCurveRealRows) {
-    struct Case { std::int16_t sample; int row; };
-    const std::vector<Case> cases{{0, 100}, {2048, 0}, {-2048, 200}, {3000, 0}, {-3000, 200}, {1024, 50}, {-20, 101}};
+    struct Case {
+        std::int16_t sample;
+        int row;
+    };
+    const std::vector<Case> cases{{0, 100},     {2048, 0},  {-2048, 200}, {3000, 0},
+                                  {-3000, 200}, {1024, 50}, {-20, 101}};
     std::vector<std::int16_t> values;
     for (auto c : cases) values.push_back(c.sample);
     const TBlock b = RampBlock(values, static_cast<int>(values.size()));
@@ -138,7 +144,8 @@ TEST(TBlock, GetCurveRealRows) {
     curve.AddValues({9, 9});
     b.GetCurve(dvReal, 1, {}, {}, 200, &curve);
     ASSERT_EQ(curve.Count(), static_cast<int>(cases.size()));
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(curve.Get(static_cast<int>(i)), cases[i].row) << i;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(curve.Get(static_cast<int>(i)), cases[i].row) << i;
     EXPECT_THROW(b.GetCurve(dvReal, 1, {}, {}, 200, nullptr), EBlockError);
 }
 
@@ -164,10 +171,12 @@ TEST(TBlock, GetCurveLinearisedAndNormalised) {
 }
 
 TEST(TBlock, GetCurveFlatWhenTheExtremeEqualsTheBaseline) {
-    const TBlock flat = MakeBlock(101, 100, [](int i) { return static_cast<std::int16_t>(i < 50 ? 0 : -500); });
+    const TBlock flat =
+        MakeBlock(101, 100, [](int i) { return static_cast<std::int16_t>(i < 50 ? 0 : -500); });
     TData curve;
     flat.GetCurve(dvNorP, 1, MakeFrameSpan(0, 10), MakeFrameSpan(0, 20), 200, &curve);
     for (int i = 0; i < curve.Count(); ++i) ASSERT_EQ(curve.Get(i), 100) << i;
     // A baseline window that runs backwards is not caught.
-    EXPECT_THROW(flat.GetCurve(dvNorP, 1, MakeFrameSpan(10, 0), MakeFrameSpan(0, 20), 200, &curve), EBlockError);
+    EXPECT_THROW(flat.GetCurve(dvNorP, 1, MakeFrameSpan(10, 0), MakeFrameSpan(0, 20), 200, &curve),
+                 EBlockError);
 }

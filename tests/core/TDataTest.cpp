@@ -29,7 +29,8 @@ TEST(TData, GrowsInStepsOfFourEightSixteen) {
     std::vector<int> capacities;
     for (int i = 0; i < 49; ++i) {
         d.Add(static_cast<std::int16_t>(i));
-        if (capacities.empty() || capacities.back() != d.Capacity()) capacities.push_back(d.Capacity());
+        if (capacities.empty() || capacities.back() != d.Capacity())
+            capacities.push_back(d.Capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int>{4, 8, 16, 32, 48, 64}));
     EXPECT_EQ(d.Get(48), 48);

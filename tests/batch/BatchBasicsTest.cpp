@@ -1,0 +1,101 @@
+// tervako-batch info, check and synth, run as a user would run them.
+#include "support/RunCommand.h"
+#include "support/TestFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+std::string Batch(const std::string& args) {
+    return std::string(TERVAKO_BATCH_EXE) + " " + args;
+}
+std::string Q(const std::filesystem::path& p) {
+    return ShellQuote(p.string());
+}
+} // namespace
+
+TEST(BatchInfo, OneLinePerFileAndFailureWhenAnyFileCannotBeUsed) {
+    TTempDir dir;
+    WriteRecords(dir / "two.dat", {TOskanRecord{}, TOskanRecord{}});
+    WriteFileBytes(dir / "ten.dat", std::string(10, 'x'));
+    const auto good = RunCommand(Batch("info " + Q(dir / "two.dat")));
+    EXPECT_EQ(good.ExitCode, 0);
+    EXPECT_EQ(good.Out, (dir / "two.dat").string() + ": File contains 2 blocks\n");
+
+    const auto mixed = RunCommand(
+        Batch("info " + Q(dir / "two.dat") + " " + Q(dir / "ten.dat") + " " + Q(dir / "none.dat")));
+    EXPECT_EQ(mixed.ExitCode, 1);
+    EXPECT_EQ(mixed.Out, (dir / "two.dat").string() + ": File contains 2 blocks\n" +
+                             (dir / "ten.dat").string() + ": Wrong format or file corrupted\n" +
+                             (dir / "none.dat").string() + ": File not exists\n");
+}
+
+TEST(BatchCheck, SummarisesEachFile) {
+    TTempDir dir;
+    TOskanRecord a, b;
+    a.TimeText = "09:00:00";
+    b.TimeText = "09:00:07";
+    b.Duration2 = 400;
+    WriteRecords(dir / "ab.dat", {a, b});
+    const auto r = RunCommand(Batch("check " + Q(dir / "ab.dat")));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              (dir / "ab.dat").string() +
+                  ": 2 blocks, 501 samples, duration 100 - 200 ms, times 09:00:00 - 09:00:07\n");
+}
+
+TEST(BatchCheck, TrailingBytesNeedRepair) {
+    TTempDir dir;
+    WriteRecords(dir / "t.dat", {TOskanRecord{}, TOskanRecord{}, TOskanRecord{}}, "0123456789");
+    WriteRecords(dir / "ok.dat", {TOskanRecord{}});
+    const auto refused = RunCommand(Batch("check " + Q(dir / "t.dat") + " " + Q(dir / "ok.dat")));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_THAT(refused.Err, HasSubstr((dir / "t.dat").string()));
+    EXPECT_THAT(refused.Err, HasSubstr("--repair"));
+    EXPECT_THAT(refused.Out,
+                HasSubstr((dir / "ok.dat").string() + ": 1 block,")); // the others still run
+
+    const auto repaired = RunCommand(Batch("check --repair " + Q(dir / "t.dat")));
+    EXPECT_EQ(repaired.ExitCode, 0);
+    EXPECT_THAT(repaired.Out, HasSubstr(": 3 blocks, 501 samples"));
+    EXPECT_THAT(repaired.Out, HasSubstr("10 trailing bytes ignored"));
+}
+
+TEST(BatchCheck, BadRecordsAndUnopenableFilesNameTheFile) {
+    TTempDir dir;
+    TOskanRecord bad;
+    bad.G = 0;
+    WriteRecords(dir / "g0.dat", {TOskanRecord{}, bad});
+    const auto r = RunCommand(
+        Batch("check " + Q(dir / "g0.dat") + " " + Q(dir / "missing.dat") + " " + Q(dir.Path())));
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_THAT(r.Err, HasSubstr((dir / "g0.dat").string() +
+                                 ": record 2: Floating point division by zero"));
+    EXPECT_THAT(r.Err, HasSubstr((dir / "missing.dat").string() + ": No such file or directory"));
+    EXPECT_THAT(r.Err, HasSubstr(dir.Path().string() + ": Is a directory"));
+    EXPECT_EQ(r.Out, "");
+}
+
+TEST(BatchSynth, DeterministicAndReadable) {
+    TTempDir dir;
+    EXPECT_EQ(RunCommand(Batch("synth --blocks 7 --seed 3 " + Q(dir / "a.dat"))).ExitCode, 0);
+    EXPECT_EQ(RunCommand(Batch("synth --blocks 7 --seed 3 " + Q(dir / "b.dat"))).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "a.dat"), ReadFileBytes(dir / "b.dat"));
+    EXPECT_EQ(ReadFileBytes(dir / "a.dat").size(), 7u * 1082);
+    const auto r = RunCommand(Batch("synth --blocks 3 --duration 250 " + Q(dir / "c.dat")));
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_THAT(RunCommand(Batch("check " + Q(dir / "c.dat"))).Out,
+                HasSubstr("3 blocks, 501 samples, duration 250 ms"));
+    EXPECT_THAT(RunCommand(Batch("synth --help")).Out, HasSubstr("SYNTHETIC"));
+}
+
+TEST(BatchUsage, UsageErrorsExitWithTwo) {
+    for (const char* args : {"", "nosuchcommand", "info", "synth --blocks -3 x.dat",
+                             "synth --duration 0 x.dat", "check --bogus x"}) {
+        EXPECT_EQ(RunCommand(Batch(args)).ExitCode, 2) << args;
+    }
+    EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
+    EXPECT_EQ(RunCommand(Batch("check --help")).ExitCode, 0);
+}
