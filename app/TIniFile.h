@@ -1,4 +1,4 @@
-// TIniFile: the settings file's INI text, read and rewritten by the rules of Windows profiles.
+// TIniFile: the settings file's INI text, read and rewritten by the customary INI rules.
 #pragma once
 
 #include <filesystem>
