@@ -17,6 +17,14 @@
 // Title() is the text the window hands to ShowStatus(true, ...) after a command that changes the
 // title (New File, Open, Open Multiplay, Close File): a file name, or "" for "untitled". The other
 // commands leave it; TitleNameOf turns it into the title path.
+//
+// A handler that keeps its boxes on the bar's buttons instead uses the same pieces one by one:
+// LoadBox or MakeEmptyBox, then AddButton(box.Name, the list), OpenedItemIndex for the box to
+// choose after opening, NotExistsText and CloseBoxText for its questions, and the edit commands
+// of BlockEdits.h on the current list and Lists(0). For example Open:
+//     discard all boxes; BoxCounter = 1; before = number of boxes;
+//     if (auto box = LoadBox(file, prompts)) AddButton(box->Name, std::move(box->List));
+//     ItemIndex = OpenedItemIndex(before, number of boxes); ShowStatus(true, file).
 class TBoxSet {
 public:
     // "Trash" alone and current, BoxCounter 1, untitled.
