@@ -8,9 +8,9 @@
 namespace {
 
 // A list of blocks named by their comments; a "*" after a name marks the block selected.
-TBlockList Blocks(const std::string& spec) {
+TBlockList Blocks(const std::string& layout) {
     TBlockList list;
-    std::istringstream in(spec);
+    std::istringstream in(layout);
     for (std::string word; in >> word;) {
         auto block = std::make_unique<TBlock>();
         block->Selected = word.back() == '*';
@@ -21,7 +21,7 @@ TBlockList Blocks(const std::string& spec) {
     return list;
 }
 
-std::string Spec(const TBlockList& list) {
+std::string Layout(const TBlockList& list) {
     std::string text;
     for (const auto& block : list)
         text += (text.empty() ? "" : " ") + block->Comment + (block->Selected ? "*" : "");
@@ -45,8 +45,8 @@ TEST(BlockEdits, CopyTakesSelectedBlocksInOrderAsSelectedCopies) {
     const TBlockList box = Blocks("a b* c d* e*");
     TBlockList clipboard = Blocks("old*");
     ASSERT_TRUE(CopyBlocks(box, clipboard));
-    EXPECT_EQ(Spec(clipboard), "b* d* e*");
-    EXPECT_EQ(Spec(box), "a b* c d* e*");
+    EXPECT_EQ(Layout(clipboard), "b* d* e*");
+    EXPECT_EQ(Layout(box), "a b* c d* e*");
     // Copies, not the box's blocks.
     EXPECT_NE(clipboard[0].get(), box[1].get());
     EXPECT_EQ(clipboard[0]->Get(0), 2);
@@ -57,10 +57,10 @@ TEST(BlockEdits, CopyWithNothingSelectedKeepsTheClipboardForTheNextPaste) {
     TBlockList clipboard = Blocks("old*");
     EXPECT_FALSE(CopyBlocks(source, clipboard));
     EXPECT_FALSE(CopyBlocks(TBlockList{}, clipboard));
-    EXPECT_EQ(Spec(clipboard), "old*");
+    EXPECT_EQ(Layout(clipboard), "old*");
     TBlockList box = Blocks("x y");
     ASSERT_TRUE(PasteBlocks(box, clipboard, 1));
-    EXPECT_EQ(Spec(box), "x old* y");
+    EXPECT_EQ(Layout(box), "x old* y");
 }
 
 TEST(BlockEdits, PastePositions) {
@@ -83,9 +83,9 @@ TEST(BlockEdits, PastePositions) {
         const TBlockList clipboard = Blocks("p* q* r*");
         TBlockList box = Blocks(c.Box);
         ASSERT_TRUE(PasteBlocks(box, clipboard, c.BlockIndex));
-        EXPECT_EQ(Spec(box), c.Result) << c.Box << " at " << c.BlockIndex;
+        EXPECT_EQ(Layout(box), c.Result) << c.Box << " at " << c.BlockIndex;
         // The clipboard keeps its content and its own blocks.
-        EXPECT_EQ(Spec(clipboard), "p* q* r*");
+        EXPECT_EQ(Layout(clipboard), "p* q* r*");
     }
 }
 
@@ -93,11 +93,11 @@ TEST(BlockEdits, PasteRepeatsAndAnEmptyClipboardDoesNothing) {
     TBlockList clipboard;
     TBlockList box = Blocks("a b");
     EXPECT_FALSE(PasteBlocks(box, clipboard, 1));
-    EXPECT_EQ(Spec(box), "a b");
+    EXPECT_EQ(Layout(box), "a b");
     clipboard = Blocks("c");
     ASSERT_TRUE(PasteBlocks(box, clipboard, 1));
     ASSERT_TRUE(PasteBlocks(box, clipboard, 1));
-    EXPECT_EQ(Spec(box), "a c c b");
+    EXPECT_EQ(Layout(box), "a c c b");
     EXPECT_NE(box[1].get(), box[2].get());
 }
 
@@ -105,18 +105,18 @@ TEST(BlockEdits, DeleteInAFileBoxMovesToTheEndOfTrashStillSelected) {
     TBlockList box = Blocks("a b* c d*");
     TBlockList trash = Blocks("t");
     ASSERT_TRUE(DeleteBlocks(box, trash, false));
-    EXPECT_EQ(Spec(box), "a c");
-    EXPECT_EQ(Spec(trash), "t b* d*");
+    EXPECT_EQ(Layout(box), "a c");
+    EXPECT_EQ(Layout(trash), "t b* d*");
 }
 
 TEST(BlockEdits, DeleteInTrashDiscards) {
     TBlockList trash = Blocks("t* u v*");
     ASSERT_TRUE(DeleteBlocks(trash, trash, true));
-    EXPECT_EQ(Spec(trash), "u");
+    EXPECT_EQ(Layout(trash), "u");
     // One list passed as both is "Trash" even when the flag says otherwise.
     trash = Blocks("t* u");
     ASSERT_TRUE(DeleteBlocks(trash, trash, false));
-    EXPECT_EQ(Spec(trash), "u");
+    EXPECT_EQ(Layout(trash), "u");
 }
 
 TEST(BlockEdits, DeleteAndCutNeedASelection) {
@@ -125,9 +125,9 @@ TEST(BlockEdits, DeleteAndCutNeedASelection) {
     TBlockList clipboard = Blocks("old");
     EXPECT_FALSE(DeleteBlocks(box, trash, false));
     EXPECT_FALSE(CutBlocks(box, clipboard, trash, false));
-    EXPECT_EQ(Spec(box), "a b");
-    EXPECT_EQ(Spec(trash), "t");
-    EXPECT_EQ(Spec(clipboard), "old");
+    EXPECT_EQ(Layout(box), "a b");
+    EXPECT_EQ(Layout(trash), "t");
+    EXPECT_EQ(Layout(clipboard), "old");
 }
 
 TEST(BlockEdits, CutCopiesThenDeletes) {
@@ -135,9 +135,9 @@ TEST(BlockEdits, CutCopiesThenDeletes) {
     TBlockList trash;
     TBlockList clipboard = Blocks("old");
     ASSERT_TRUE(CutBlocks(box, clipboard, trash, false));
-    EXPECT_EQ(Spec(box), "b");
-    EXPECT_EQ(Spec(clipboard), "a* c*");
-    EXPECT_EQ(Spec(trash), "a* c*");
+    EXPECT_EQ(Layout(box), "b");
+    EXPECT_EQ(Layout(clipboard), "a* c*");
+    EXPECT_EQ(Layout(trash), "a* c*");
     EXPECT_NE(clipboard[0].get(), trash[0].get());
 }
 
@@ -153,10 +153,10 @@ TEST(BlockEdits, SelectAllTogglesAndInvertReverses) {
     for (const auto& c : cases) {
         TBlockList box = Blocks(c.Box);
         ASSERT_TRUE(SelectAllBlocks(box));
-        EXPECT_EQ(Spec(box), c.AfterSelectAll) << c.Box;
+        EXPECT_EQ(Layout(box), c.AfterSelectAll) << c.Box;
         box = Blocks(c.Box);
         ASSERT_TRUE(InvertSelection(box));
-        EXPECT_EQ(Spec(box), c.AfterInvert) << c.Box;
+        EXPECT_EQ(Layout(box), c.AfterInvert) << c.Box;
     }
     TBlockList empty;
     EXPECT_FALSE(SelectAllBlocks(empty));
@@ -177,8 +177,8 @@ TEST(BlockEdits, SetFramesCopiesAtMostFiveOfTheSelectedOrTheFirst) {
     for (const auto& c : cases) {
         const TBlockList box = Blocks(c.Box);
         const TBlockList copies = SetFramesBlocks(box);
-        EXPECT_EQ(Spec(copies), c.Copies) << c.Box;
-        EXPECT_EQ(Spec(box), c.Box);
+        EXPECT_EQ(Layout(copies), c.Copies) << c.Box;
+        EXPECT_EQ(Layout(box), c.Box);
         for (const auto& copy : copies)
             for (const auto& block : box) EXPECT_NE(copy.get(), block.get());
     }
@@ -203,19 +203,19 @@ TEST(BlockEdits, DropMovesSelectedOrCurrentBlockUnselectedToTheEndOfTheTarget) {
         TBlockList box = Blocks(c.Box);
         TBlockList target = Blocks(c.Target);
         EXPECT_EQ(MoveBlocksTo(box, target, c.BlockIndex), c.Moved) << c.Box;
-        EXPECT_EQ(Spec(box), c.BoxAfter) << c.Box;
-        EXPECT_EQ(Spec(target), c.TargetAfter) << c.Box;
+        EXPECT_EQ(Layout(box), c.BoxAfter) << c.Box;
+        EXPECT_EQ(Layout(target), c.TargetAfter) << c.Box;
     }
 }
 
 TEST(BlockEdits, DropOnTheBoxItselfMovesTheBlocksToItsEnd) {
     TBlockList box = Blocks("a* b c* d");
     ASSERT_TRUE(MoveBlocksTo(box, box, 0));
-    EXPECT_EQ(Spec(box), "b d a c");
+    EXPECT_EQ(Layout(box), "b d a c");
     box = Blocks("a b c d");
     ASSERT_TRUE(MoveBlocksTo(box, box, 1));
-    EXPECT_EQ(Spec(box), "a c d b");
+    EXPECT_EQ(Layout(box), "a c d b");
     box = Blocks("a b");
     EXPECT_FALSE(MoveBlocksTo(box, box, 2));
-    EXPECT_EQ(Spec(box), "a b");
+    EXPECT_EQ(Layout(box), "a b");
 }
