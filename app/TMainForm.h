@@ -1,0 +1,148 @@
+// TMainForm: the main window: the box grid, the box bar, the status panels, the main menu and
+// the handlers of its commands.
+#pragma once
+
+#include "app/TPlaceForm.h"
+#include "app/TProgramFiles.h"
+#include "app/TQuestions.h"
+#include "app/TSettings.h"
+#include "model/TBlock.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class TBoxer;
+class TFramesDialog;
+class TListBtnPanel;
+class TMultiOpenDialog;
+class TNeatoMeter;
+struct TBoxPrompts;
+
+// The topics of the help window, by the part of the window the user is in.
+enum THelpContext : int {
+    hcBoxes = 1,   // the grid, the box bar, the status area; also Help > Contents
+    hcFile = 2,    // File menu, the open and save dialogs
+    hcEdit = 3,    // Edit menu
+    hcView = 4,    // View menu
+    hcExport = 5,  // Export menu, the export dialog
+    hcTools = 6,   // Tools menu
+    hcPlots = 7,   // Plots submenu, the multi-file open dialog
+    hcAbout = 8,   // About
+    hcFrames = 9,  // the frames editor
+};
+
+class TMainForm : public TPlaceForm {
+    Q_OBJECT
+public:
+    // files: where the settings and frames files live; arguments: the command line without the
+    // program name (the first one, if any, is loaded into a box). Runs FormCreate.
+    TMainForm(const TProgramFiles& files, const QStringList& arguments, QWidget* parent = nullptr);
+    // Runs FormDestroy: saves the frames file and the settings file.
+    ~TMainForm() override;
+
+    // Published components.
+    TBoxer* Boxes = nullptr;
+    QWidget* SP = nullptr;
+    TListBtnPanel* SBPanel = nullptr;
+    QLabel* SPKolvo = nullptr;
+    QLabel* SPView = nullptr;
+    QLabel* SPMouse = nullptr;
+    QLabel* SPStatus = nullptr;
+    TNeatoMeter* Meteo = nullptr;
+    QMenuBar* MM = nullptr;
+    QMenu* MMView = nullptr;
+    QMenu* SBPopup = nullptr;
+    TFramesDialog* DlgFrames = nullptr;
+    TMultiOpenDialog* DlgOpenMultiplay = nullptr;
+    // The open and save dialogs: their titles, filters, default extensions and folders.
+    TFileRequest DlgOpen;
+    TFileRequest DlgSave;
+    TFileRequest DlgExpo;
+
+    // The menu item of that name ("MMFileOpen", ...); nullptr for an unknown name.
+    QAction* MenuItem(const QString& name) const;
+
+    // Menu handlers: each runs the command of its item's Tag; a Tag it does not list does nothing.
+    // An exception that leaves a command is shown in a message box and the window goes on.
+    void MMFileClick(int tag);
+    void MMEditClick(int tag);
+    void MMSelectClick(int tag);
+    void MMExportToPlot(int tag);
+    void MMExportToFile(int tag);
+    void MMExportSetFramesClick();
+    void MMToolsClick(int tag);
+    void MMToolsPlotsClick(int tag);
+    void MMHelpClick(int tag);
+
+    // A title (asTitle) or a transient message in the status panel, in capitals.
+    void ShowStatus(bool asTitle, const QString& text);
+    // The idle work: the block counter, and the title back 5000 ms after a transient message.
+    void AppIdle();
+    // Appends one box from a file (or an empty "Data" + n box for an empty name); the current
+    // box does not change. True when a box was made.
+    bool AddBox(const QString& fileName);
+    // Writes the frames file, then the settings file.
+    void SaveSettings();
+
+    // State read by the commands and the tests.
+    int BoxCounter() const { return m_BoxCounter; }
+    const QString& TitleName() const { return m_TitleName; }
+    const TSettings& Settings() const { return m_Settings; }
+    TSettings& Settings() { return m_Settings; }
+    const TBlockList& BlockClipboard() const { return m_BlockClipboard; }
+    const TProgramFiles& ProgramFiles() const { return m_Files; }
+    // The list of the current box; nullptr when there is none.
+    TBlockList* CurrentList() const;
+    // The box bar's blocks moved by a drop on box index (what a drop of the grid's drag does).
+    void DropBlocksOn(int index);
+    // The readout of the status panel for a mouse position inside cell blockNum.
+    void BoxesBoxesMouseEvent(int blockNum, int x, int y);
+    // Applies the grid options, unit texts and dialog folders of Settings() to the window.
+    void ApplySettings();
+
+    // The milliseconds clock of the status panel's title restore (tests move it on).
+    void SetClockOffset(qint64 ms) { m_ClockOffset = ms; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenu();
+    void FormCreate(const QStringList& arguments);
+    void FormDestroy();
+    void Guard(const std::function<void()>& command);
+    void ReportError(const QString& text);
+    TBoxPrompts Prompts();
+    void DiscardAllBoxes();
+    void OpenSelectedFiles(const QStringList& files);
+    void BoxesViewChange(int view);
+    void BoxesMouseDown(int selectedCount);
+    void CollectSettings();
+    int HelpContextOf(QWidget* widget) const;
+    qint64 TickCount() const;
+
+    TProgramFiles m_Files;
+    TSettings m_Settings;
+    int m_BoxCounter = 1;
+    qint64 m_TitleStamp = 0;
+    QString m_TitleName;
+    QString m_PanelText;
+    TBlockList m_BlockClipboard;
+    QTimer* m_IdleTimer = nullptr;
+    QElapsedTimer m_Clock;
+    qint64 m_ClockOffset = 0;
+    bool m_Destroyed = false;
+};
+
+// The one main window, for the modules that reach it (plot windows, exports).
+extern QPointer<TMainForm> MainForm;

@@ -1,0 +1,263 @@
+// The main window driven through its handlers and the question interface: start, boxes, titles,
+// file commands, drops, the status panels, and the settings written at exit.
+#include "app/TMainForm.h"
+
+#include "app/TSettings.h"
+#include "frames/TFramesDialog.h"
+#include "frames/TFrameSet.h"
+#include "support/TestFiles.h"
+#include "view/TBoxer.h"
+#include "view/TListBtnPanel.h"
+#include "view/TListButton.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+class MainFormTest : public ::testing::Test {
+protected:
+    TProgramFiles Files() const {
+        return {m_Dir / "tervako.ini", m_Dir / "tervako.frs", m_Dir.Path().string() + "/"};
+    }
+    std::unique_ptr<TMainForm> Make(const QStringList& arguments = {}) {
+        auto form = std::make_unique<TMainForm>(Files(), arguments);
+        form->resize(800, 600);
+        return form;
+    }
+    std::filesystem::path Recording(const std::string& name, int blocks, const std::string& extra = "") {
+        std::vector<TOskanRecord> records(static_cast<std::size_t>(blocks));
+        for (int i = 0; i < blocks; ++i) records[static_cast<std::size_t>(i)].Comment = "b" + std::to_string(i);
+        WriteRecords(m_Dir / name, records, extra);
+        return m_Dir / name;
+    }
+    QStringList BoxNames(TMainForm& form) const {
+        QStringList names;
+        for (int i = 0; i < form.SBPanel->Count(); ++i) names << form.SBPanel->Button(i)->text();
+        return names;
+    }
+
+    TTempDir m_Dir;
+    TScriptedQuestions m_Ask;
+    TQuestionsScope m_Scope{&m_Ask};
+};
+
+} // namespace
+
+TEST_F(MainFormTest, StartsWithTheDefaults) {
+    auto form = Make();
+    const QString dir = Q(m_Dir.Path());
+    EXPECT_EQ(form->TitleName(), dir + "/untitled.mvl");
+    EXPECT_EQ(form->SPStatus->text(), (dir + "/untitled.mvl").toUpper());
+    form->AppIdle();
+    EXPECT_EQ(form->SPKolvo->text(), "0 : 0");
+    EXPECT_EQ(form->SPView->text(), "R");
+    EXPECT_EQ(form->SPMouse->text(), "-");
+    EXPECT_EQ(form->Boxes->Columns(), 4);
+    EXPECT_EQ(form->Boxes->Rows(), 4);
+    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+    EXPECT_EQ(form->DlgFrames->Frames().Count(), 5);
+    EXPECT_TRUE(m_Ask.Asked.empty());
+}
+
+TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
+    auto form = Make();
+    struct Row { const char* name; const char* caption; int tag; const char* shortcut; };
+    const Row rows[] = {{"MMFileOpen", "&Open...", 2, "Ctrl+O"},      {"MMFileAppend", "&Append...", 4, "Ctrl+D"},
+                        {"MMFileExit", "E&xit", 99, ""},              {"MMEditDelete", "&Delete", 5, "Del"},
+                        {"MMEditSelectAll", "Select &All", 1, "A"},   {"MMExportFFile", "Fr&ames - > File", 4, "F3"},
+                        {"MMExportBPlot", "&Overlay Blocks", 1, "F9"}, {"MMWindowTile", "&Tile", 1, "Shift+F4"},
+                        {"MMWindowCloseAll", "Close &All", 3, "Ctrl+F4"}, {"MMToolsOptions", "&Options", 9, "F2"},
+                        {"MMHelpAbout", "&About...", 99, ""}};
+    for (const auto& r : rows) {
+        QAction* item = form->MenuItem(r.name);
+        ASSERT_NE(item, nullptr) << r.name;
+        EXPECT_EQ(item->text(), r.caption) << r.name;
+        EXPECT_EQ(item->data().toInt(), r.tag) << r.name;
+        EXPECT_EQ(item->shortcut(), QKeySequence(r.shortcut)) << r.name;
+    }
+    EXPECT_FALSE(form->MenuItem("MMFileSave")->isVisible());
+    QStringList tops;
+    for (QAction* a : form->MM->actions()) tops << a->text();
+    EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&View", "E&xport", "&Tools", "&Help"}));
+}
+
+TEST_F(MainFormTest, NewBoxNamesFollowTheCounter) {
+    auto form = Make();
+    form->MMFileClick(11);
+    form->MMFileClick(11);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1", "Data2"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 2);
+    form->MMFileClick(12); // New File: all boxes go, the counter goes on
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data3"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+
+    m_Ask.FileAnswers.push_back(Q(Recording("sweep0001.dat", 2)));
+    form->MMFileClick(2); // Open resets the counter
+    form->MMFileClick(11);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "SWEEP0001.DA", "Data1"}));
+}
+
+TEST_F(MainFormTest, OpenAppendAndTryRepair) {
+    auto form = Make();
+    const auto a = Recording("a.dat", 3);
+    const auto b = Recording("Bee.dt", 2, "xyz");
+    m_Ask.FileAnswers.push_back(Q(a));
+    form->MMFileClick(2);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
+    form->AppIdle();
+    EXPECT_EQ(form->SPKolvo->text(), "0 : 3");
+
+    // Append with "Try repair?" answered Yes: the whole records, the title stays.
+    m_Ask.FileAnswers.push_back(Q(b));
+    m_Ask.MessageAnswers.push_back(mbYes);
+    form->MMFileClick(4);
+    EXPECT_EQ(m_Ask.Asked.back().Text, "Wrong format file or file corrupted. Try repair?");
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "BEE.DT"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 2);
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
+
+    // Open with No: every box gone, "Trash" current, the title is the chosen file's all the same.
+    m_Ask.FileAnswers.push_back(Q(b));
+    m_Ask.MessageAnswers.push_back(mbNo);
+    form->MMFileClick(2);
+    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/Bee.mvl");
+}
+
+TEST_F(MainFormTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
+    auto form = Make();
+    TOskanRecord bad;
+    bad.G = 0;
+    WriteRecords(m_Dir / "bad.dat", {TOskanRecord{}, bad});
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "bad.dat"));
+    form->MMFileClick(4);
+    ASSERT_FALSE(m_Ask.Asked.empty());
+    EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("bad.dat: record 2"));
+    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+}
+
+TEST_F(MainFormTest, CloseBoxAsksAndLeavesTrash) {
+    auto form = Make();
+    form->MMFileClick(11);
+    form->SBPanel->SetItemIndex(0);
+    form->MMFileClick(31);
+    EXPECT_EQ(m_Ask.Asked.back().Text, "Do you want close Trash-box?");
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1"}));
+    form->SBPanel->SetItemIndex(1);
+    m_Ask.MessageAnswers.push_back(mbNo);
+    form->MMFileClick(31);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1"}));
+    m_Ask.MessageAnswers.push_back(mbYes);
+    form->MMFileClick(31);
+    EXPECT_EQ(m_Ask.Asked.back().Text, "Do you want close Data1-box?");
+    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+}
+
+TEST_F(MainFormTest, CommandLineLoadsOnlyTheFirstFileAndSurvivesAMissingOne) {
+    const auto a = Recording("first.dat", 2), b = Recording("second.dat", 2);
+    auto form = Make({Q(a), Q(b)});
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "FIRST.DAT"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+
+    auto missing = Make({Q(m_Dir / "nothing.dat")});
+    ASSERT_FALSE(m_Ask.Asked.empty());
+    EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("nothing.dat"));
+    EXPECT_EQ(missing->SBPanel->ItemIndex(), 0);
+}
+
+TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
+    auto form = Make({Q(Recording("d.dat", 4))});
+    TBlockList& list = *form->CurrentList();
+    list[1]->Selected = true;
+    list[3]->Selected = true;
+    form->DropBlocksOn(0);
+    ASSERT_EQ(list.size(), 2u);
+    const TBlockList& trash = *form->SBPanel->Lists(0);
+    ASSERT_EQ(trash.size(), 2u);
+    EXPECT_EQ(trash[0]->Comment, "b1");
+    EXPECT_EQ(trash[1]->Comment, "b3");
+    EXPECT_FALSE(trash[0]->Selected);
+    // Nothing selected: the block of the current cell (cell 0 -> block 0) moves.
+    form->DropBlocksOn(0);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(trash.back()->Comment, "b0");
+}
+
+TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
+    auto form = Make();
+    form->ShowStatus(false, "3 frames from 12 blocks exported in sweep0-f.dat file");
+    EXPECT_EQ(form->SPStatus->text(), "3 FRAMES FROM 12 BLOCKS EXPORTED IN SWEEP0-F.DAT FILE");
+    form->AppIdle();
+    EXPECT_THAT(form->SPStatus->text().toStdString(), HasSubstr("EXPORTED"));
+    form->SetClockOffset(5001);
+    form->AppIdle();
+    EXPECT_EQ(form->SPStatus->text(), form->TitleName().toUpper());
+}
+
+TEST_F(MainFormTest, MouseReadout) {
+    auto form = Make({Q(Recording("m.dat", 2))});
+    form->show();
+    const TGridPoint cell = form->Boxes->CellSize();
+    ASSERT_GT(cell.X, 0);
+    form->BoxesBoxesMouseEvent(0, cell.X / 2, 0);
+    EXPECT_EQ(form->SPMouse->text(), "50.00 ms : 5.00 mV"); // Scale 10, the top edge is +1/2
+    form->Boxes->SetView(dvNorP);
+    form->BoxesBoxesMouseEvent(0, 0, 0);
+    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 1.11 mV");
+    EXPECT_EQ(form->SPView->text(), "N+");
+    form->BoxesBoxesMouseEvent(5, 1, 1);
+    EXPECT_EQ(form->SPMouse->text(), "-");
+    form->BoxesBoxesMouseEvent(0, -1, 4);
+    EXPECT_EQ(form->SPMouse->text(), "-");
+}
+
+TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
+    WriteFileBytes(m_Dir / "tervako.ini", "[Options]\r\nColumns=0x6\r\nRows=3\r\nXTitle=s\r\n[Mine]\r\nKeep=me\r\n");
+    {
+        auto form = Make();
+        EXPECT_EQ(form->Boxes->Columns(), 6);
+        EXPECT_EQ(form->Boxes->Rows(), 3);
+        form->Boxes->SetLayout(7, 2);
+    }
+    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    EXPECT_THAT(ini, HasSubstr("Columns=7\r\n"));
+    EXPECT_THAT(ini, HasSubstr("Rows=2\r\n"));
+    EXPECT_THAT(ini, HasSubstr("XTitle=s\r\n"));
+    EXPECT_THAT(ini, HasSubstr("Keep=me"));
+    EXPECT_THAT(ini, HasSubstr("B & W="));
+    EXPECT_THAT(ini, HasSubstr("ScaleStep(%)="));
+    EXPECT_EQ(std::filesystem::file_size(m_Dir / "tervako.frs"), 5u * 14u);
+}
+
+TEST_F(MainFormTest, FramesFromTheFileDriveTheGridWindows) {
+    TFrameSet set = DefaultFrameSet();
+    set.Frames()[0].Span = MakeFrameSpan(2, 4);
+    set.Frames()[1].Span = MakeFrameSpan(30, 60);
+    set.SaveFrames(m_Dir / "tervako.frs");
+    auto form = Make();
+    EXPECT_EQ(form->Boxes->BaseFrame(), MakeFrameSpan(2, 4));
+    EXPECT_EQ(form->Boxes->NormFrame(), MakeFrameSpan(30, 60));
+}
+
+TEST_F(MainFormTest, AnUnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
+    std::filesystem::create_directory(m_Dir / "tervako.ini"); // a folder where the file should be
+    {
+        auto form = Make();
+        m_Ask.Asked.clear();
+    }
+    ASSERT_FALSE(m_Ask.Asked.empty());
+    EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("tervako.ini"));
+}
