@@ -108,7 +108,9 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
     const TPlotMapping map(m_Ranges, size.width(), size.height());
     for (std::size_t i = 0; i < m_Curves->size(); ++i) {
-        painter.setPen(QPen(ToQColor(PlotColor(static_cast<int>(i))), 1, Qt::SolidLine));
+        QPen pen(ToQColor(PlotColor(static_cast<int>(i))), 1, Qt::SolidLine);
+        pen.setCosmetic(true); // one pixel wide whatever the painter's scale
+        painter.setPen(pen);
         DrawCurve(painter, map, (*m_Curves)[i]);
     }
 }
