@@ -196,14 +196,13 @@ void TPlot::CopyPictureClick() {
 }
 
 void TPlot::mouseMoveEvent(QMouseEvent* e) {
+    // The readout works from the ranges alone, so it goes on after a painting error.
     QString text;
-    if (m_Curves) {
-        const TPlotMapping map(m_Ranges, width(), height());
-        const QPoint p = e->position().toPoint();
-        if (const auto value = map.ValueAt(p.x(), p.y()))
-            text = QString::fromStdString(
-                PlotReadoutText(*value, QLocale().decimalPoint().toStdString()));
-    }
+    const TPlotMapping map(m_Ranges, width(), height());
+    const QPoint p = e->position().toPoint();
+    if (const auto value = map.ValueAt(p.x(), p.y()))
+        text =
+            QString::fromStdString(PlotReadoutText(*value, QLocale().decimalPoint().toStdString()));
     if (text != m_MousePos->text()) {
         m_MousePos->setText(text);
         m_MousePos->adjustSize();

@@ -160,6 +160,7 @@ TEST_F(PlotWindow, PaintingErrorDropsCurvesAndIsReportedOnce) {
     ProcessEvents();
     EXPECT_EQ(m_Questions.Asked.size(), 1u);
     EXPECT_TRUE(plot->isVisible());
+    EXPECT_EQ(ReadoutAt(plot, {400, 10}), "1.00 : 2.00");
 }
 
 TEST_F(PlotWindow, ClosingDestroysAndHandsBackThePlacement) {
