@@ -50,11 +50,17 @@ double TimeToMs(double dateTime) {
 
 std::optional<double> ParseX(std::string_view text, std::string_view decimalSeparator) {
     text = TrimBlanks(text);
-    std::string plain(text);
+    std::string plain;
     if (!decimalSeparator.empty() && decimalSeparator != ".") {
-        if (plain.find('.') != std::string::npos) return std::nullopt;
-        const std::size_t at = plain.find(decimalSeparator);
-        if (at != std::string::npos) plain.replace(at, decimalSeparator.size(), ".");
+        if (text.find('.') != std::string_view::npos) return std::nullopt;
+        const std::size_t at = text.find(decimalSeparator);
+        plain.append(text.substr(0, at));
+        if (at != std::string_view::npos) {
+            plain.push_back('.');
+            plain.append(text.substr(at + decimalSeparator.size()));
+        }
+    } else {
+        plain.append(text);
     }
     std::string_view digits = plain;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
