@@ -2,6 +2,7 @@
 #include "app/THelpWindow.h"
 
 #include "app/ProgramResources.h"
+#include "app/TAboutBox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -86,6 +87,7 @@ QStringList THelpWindow::Search(const QString& words) {
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     InitProgramResources();
     setWindowTitle(QStringLiteral("Tervako Help"));
+    setWindowIcon(ProgramIcon());
     resize(820, 600);
 
     auto* contents = new QPushButton(QStringLiteral("&Contents"), this);

@@ -314,7 +314,7 @@ void TMFODlgForm::FileLoad() {
         return;
     }
     LB->clear();
-    for (const auto& e : entries) LB->addItem(FromNative(e));
+    for (const auto& e : entries) AppendChosen(FromNative(e));
     m_Owner.SetTextFilesDir(FolderOf(name));
     m_Owner.SetListFileName(name);
 }
