@@ -156,9 +156,8 @@ void THelpWindow::ShowContents() {
 }
 
 void THelpWindow::ShowSearch() {
+    SearchEdit->clear();
     SearchEdit->setFocus();
-    SearchEdit->selectAll();
-    RunSearch();
 }
 
 QUrl THelpWindow::CurrentUrl() const {

@@ -37,7 +37,7 @@ public:
 
     void ShowTopic(int contextNumber);
     void ShowContents();
-    // Shows the search field, focused, with its results for the text already in it.
+    // Starts a new search: the search field emptied and focused; the results follow the typing.
     void ShowSearch();
 
     // The page on show.

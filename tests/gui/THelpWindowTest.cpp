@@ -98,6 +98,10 @@ TEST(THelpWindow, ShowsTopicsContentsAndSearchResults) {
         window.SearchResults->item(titles.indexOf("The Edit menu")));
     EXPECT_EQ(PageOf(window.CurrentUrl()), "edit.html");
 
+    window.ShowSearch();
+    EXPECT_TRUE(window.SearchEdit->text().isEmpty());
+    EXPECT_EQ(window.SearchResults->count(), 0);
+
     ShowHelpTopic(5);
     EXPECT_TRUE(HelpWindow().isVisible());
     EXPECT_EQ(PageOf(HelpWindow().CurrentUrl()), "export.html");
