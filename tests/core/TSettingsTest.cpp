@@ -1,0 +1,319 @@
+// The program's settings: defaults, the encodings of every key, the bytes written, rewriting that
+// keeps other keys, the plot placement, the export options of the batch tool.
+#include "app/TSettings.h"
+#include "model/Errors.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kProgramDir = "/opt/tervako/bin/";
+
+TIniFile FromText(const std::string& text) {
+    std::istringstream in(text);
+    TIniFile ini;
+    ini.Load(in);
+    return ini;
+}
+
+std::string ToText(const TIniFile& ini) {
+    std::ostringstream out;
+    ini.Save(out);
+    return out.str();
+}
+
+std::string Written(const TSettings& settings, const std::string& existing = "") {
+    TIniFile ini = FromText(existing);
+    settings.Write(ini);
+    return ToText(ini);
+}
+
+} // namespace
+
+void PrintTo(const TSettings& s, std::ostream* out) {
+    *out << Written(s);
+}
+
+TEST(TSettings, DefaultsWithoutAFile) {
+    TTempDir dir;
+    const TSettings s = LoadSettings(dir / "none.ini", kProgramDir);
+    EXPECT_EQ(s, TSettings::Defaults(kProgramDir));
+    EXPECT_EQ(s.PlaceMain, "1,1,550,400,p");
+    EXPECT_EQ(s.PlaceFrames, "1,1,400,300,p");
+    EXPECT_EQ(s.PlacePlot, "");
+    EXPECT_FALSE(s.BlackWhite);
+    EXPECT_EQ(s.Columns, 4);
+    EXPECT_EQ(s.Rows, 4);
+    EXPECT_TRUE(s.ShowTime);
+    EXPECT_TRUE(s.ShowComment);
+    EXPECT_FALSE(s.ShowGrid);
+    EXPECT_EQ(s.GridVertical, 4);
+    EXPECT_EQ(s.GridHorisontal, 4);
+    EXPECT_EQ(s.Increment, 50);
+    EXPECT_EQ(s.XTitle, "ms");
+    EXPECT_EQ(s.YTitle, "mV");
+    EXPECT_FALSE(s.TileVertical);
+    EXPECT_EQ(s.ExpoExt, "dat");
+    EXPECT_EQ(EncodeExportOptions(s.Export), "011130");
+    EXPECT_TRUE(s.SavePlaceMain);
+    EXPECT_FALSE(s.SavePlacePlot);
+    EXPECT_TRUE(s.SavePlaceFrames);
+    for (const auto* dirText : {&s.InDir, &s.OutDir, &s.ExpDir, &s.MInDir, &s.TxtDir})
+        EXPECT_EQ(*dirText, kProgramDir);
+}
+
+// One key in the file; every other setting must stay at its default.
+TEST(TSettings, ReadingEachEncoding) {
+    struct Case {
+        std::string text;
+        std::function<void(TSettings&)> expect;
+    };
+    const std::string longTitle(300, 'y');
+    const std::vector<Case> cases{
+        {"[Options]\nColumns=0x6", [](TSettings& s) { s.Columns = 6; }},
+        {"[Options]\nRows=0X0a", [](TSettings& s) { s.Rows = 10; }},
+        {"[Options]\nColumns=0", [](TSettings& s) { s.Columns = 1; }},
+        {"[Options]\nColumns=99", [](TSettings& s) { s.Columns = 20; }},
+        {"[Options]\nRows=-3", [](TSettings& s) { s.Rows = 1; }},
+        {"[Options]\nRows=20", [](TSettings& s) { s.Rows = 20; }},
+        {"[Options]\nColumns=six", [](TSettings&) {}},
+        {"[Options]\nColumns=", [](TSettings&) {}},
+        {"[Options]\nColumns=4x", [](TSettings&) {}},
+        {"[Options]\nGridXLines=300", [](TSettings& s) { s.GridVertical = 44; }},
+        {"[Options]\nGridYLines=-1", [](TSettings& s) { s.GridHorisontal = 255; }},
+        {"[Options]\nScaleStep(%)=256", [](TSettings& s) { s.Increment = 0; }},
+        {"[Options]\nScaleStep(%)=0x19", [](TSettings& s) { s.Increment = 25; }},
+        {"[Options]\nScaleStep%=10", [](TSettings&) {}},
+        {"[Options]\nB & W=5", [](TSettings& s) { s.BlackWhite = true; }},
+        {"[Options]\nB & W=yes", [](TSettings&) {}},
+        {"[Options]\nB&W=1", [](TSettings&) {}},
+        {"[Options]\nTileVertical=-1", [](TSettings& s) { s.TileVertical = true; }},
+        {"[Options]\nAccessories=011",
+         [](TSettings& s) {
+             s.ShowTime = false;
+             s.ShowGrid = true;
+         }},
+        {"[Options]\nAccessories=x2y",
+         [](TSettings& s) {
+             s.ShowTime = false;
+             s.ShowComment = false;
+         }},
+        {"[Options]\nAccessories=0", [](TSettings& s) { s.ShowTime = false; }},
+        {"[Options]\nAccessories=1111", [](TSettings& s) { s.ShowGrid = true; }},
+        {"[Options]\nSavePlaces=010",
+         [](TSettings& s) {
+             s.SavePlaceMain = false;
+             s.SavePlacePlot = true;
+             s.SavePlaceFrames = false;
+         }},
+        {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
+        {"[Options]\nExport=100051", [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true}; }},
+        {"[Options]\nExpoExt=text", [](TSettings& s) { s.ExpoExt = "tex"; }},
+        {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
+         [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
+        {"[Options]\nExpoExt=", [](TSettings& s) { s.ExpoExt = ""; }},
+        {"[Options]\nXTitle=s", [](TSettings& s) { s.XTitle = "s"; }},
+        {"[Options]\nYTitle=" + longTitle, [](TSettings& s) { s.YTitle = std::string(255, 'y'); }},
+        {"[Places]\nMain=10,20,600,500,m", [](TSettings& s) { s.PlaceMain = "10,20,600,500,m"; }},
+        {"[Places]\nFramesDialog=", [](TSettings& s) { s.PlaceFrames = ""; }},
+        {"[Places]\nPlot=5,5,300,200,p", [](TSettings& s) { s.PlacePlot = "5,5,300,200,p"; }},
+        {"[Pathes]\nInDir=/data/in", [](TSettings& s) { s.InDir = "/data/in"; }},
+        {"[Pathes]\nTxtDir=/data/lists", [](TSettings& s) { s.TxtDir = "/data/lists"; }},
+        {"[Paths]\nInDir=/data/in", [](TSettings&) {}},
+        {"[options]\r\ncolumns = 7\r\nCOLUMNS=8\r\n", [](TSettings& s) { s.Columns = 7; }},
+    };
+    for (const auto& c : cases) {
+        TSettings expected = TSettings::Defaults(kProgramDir);
+        c.expect(expected);
+        EXPECT_EQ(TSettings::Read(FromText(c.text), kProgramDir), expected) << c.text;
+    }
+}
+
+TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
+    EXPECT_EQ(Written(TSettings::Defaults("/opt/t/")), "[Places]\r\n"
+                                                       "Main=1,1,550,400,p\r\n"
+                                                       "FramesDialog=1,1,400,300,p\r\n"
+                                                       "\r\n"
+                                                       "[Options]\r\n"
+                                                       "B & W=0\r\n"
+                                                       "Columns=4\r\n"
+                                                       "Rows=4\r\n"
+                                                       "Accessories=110\r\n"
+                                                       "GridXLines=4\r\n"
+                                                       "GridYLines=4\r\n"
+                                                       "ScaleStep(%)=50\r\n"
+                                                       "XTitle=ms\r\n"
+                                                       "YTitle=mV\r\n"
+                                                       "TileVertical=0\r\n"
+                                                       "ExpoExt=dat\r\n"
+                                                       "Export=011130\r\n"
+                                                       "SavePlaces=101\r\n"
+                                                       "\r\n"
+                                                       "[Pathes]\r\n"
+                                                       "InDir=/opt/t/\r\n"
+                                                       "OutDir=/opt/t/\r\n"
+                                                       "ExpDir=/opt/t/\r\n"
+                                                       "MInDir=/opt/t/\r\n"
+                                                       "TxtDir=/opt/t/\r\n");
+}
+
+TEST(TSettings, PlacesWrittenOnlyWhenTheirFlagIsOn) {
+    TSettings s = TSettings::Defaults("/");
+    s.PlacePlot = "9,9,9,9,p";
+    s.SavePlaceMain = false;
+    s.PlaceMain = "2,2,600,500,m";
+    const std::string old = "[Places]\nMain=1,1,10,10,p\nFramesDialog=3,3,30,30,p\n";
+    s.PlaceFrames = "4,4,40,40,p";
+    std::string text = Written(s, old);
+    EXPECT_NE(text.find("Main=1,1,10,10,p\r\nFramesDialog=4,4,40,40,p\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Plot="), std::string::npos);
+
+    s.SavePlaceMain = true;
+    s.SavePlaceFrames = false;
+    text = Written(s, old);
+    EXPECT_NE(text.find("Main=2,2,600,500,m\r\nFramesDialog=3,3,30,30,p\r\n"), std::string::npos);
+    EXPECT_EQ(Written(s).find("FramesDialog"), std::string::npos);
+}
+
+TEST(TSettings, RoundTripOfChangedValues) {
+    TSettings s = TSettings::Defaults("/p/");
+    s.PlaceMain = "5,6,700,800,m";
+    s.PlaceFrames = "7,8,300,200,p";
+    s.BlackWhite = true;
+    s.Columns = 20;
+    s.Rows = 1;
+    s.ShowTime = false;
+    s.ShowComment = false;
+    s.ShowGrid = true;
+    s.GridVertical = 255;
+    s.GridHorisontal = 0;
+    s.Increment = 200;
+    s.XTitle = "s & more = (%)";
+    s.YTitle = "\xC2\xB5V";
+    s.TileVertical = true;
+    s.ExpoExt = "txt";
+    s.Export = {2, 0, false, 0, 5, true};
+    s.SavePlaceMain = true;
+    s.SavePlacePlot = true;
+    s.SavePlaceFrames = true;
+    s.InDir = "/data/in";
+    s.OutDir = "/data/out dir";
+    s.ExpDir = "/";
+    s.MInDir = "/m";
+    s.TxtDir = "/t";
+    EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
+}
+
+TEST(TSettings, SaveSettingsKeepsOtherKeysAndThePlotPlacement) {
+    TTempDir dir;
+    const auto file = dir / "tervako.ini";
+    WriteFileBytes(file, "[Places]\n"
+                         "Plot=3,3,300,300,p\n"
+                         "Main=1,1,10,10,p\n"
+                         "[Options]\n"
+                         "Mine=kept\n"
+                         "columns=9\n"
+                         "[Extra]\n"
+                         "A=1\n");
+    TSettings s = TSettings::Defaults("/p/");
+    s.Columns = 5;
+    SaveSettings(file, s);
+    const std::string text = ReadFileBytes(file);
+    EXPECT_EQ(text.rfind("[Places]\r\n"
+                         "Plot=3,3,300,300,p\r\n"
+                         "Main=1,1,550,400,p\r\n"
+                         "FramesDialog=1,1,400,300,p\r\n"
+                         "[Options]\r\n"
+                         "Mine=kept\r\n"
+                         "columns=5\r\n"
+                         "B & W=0\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("[Extra]\r\nA=1\r\n\r\n[Pathes]\r\n"), std::string::npos) << text;
+    EXPECT_EQ(ReadPlotPlacement(file), "3,3,300,300,p");
+    s.PlacePlot = "3,3,300,300,p";
+    EXPECT_EQ(LoadSettings(file, "/p/"), s);
+}
+
+TEST(TSettings, PlotPlacementReadAndWrittenAlone) {
+    TTempDir dir;
+    const auto file = dir / "tervako.ini";
+    EXPECT_EQ(ReadPlotPlacement(file), "");
+    WritePlotPlacement(file, "1,2,3,4,p");
+    EXPECT_EQ(ReadFileBytes(file), "[Places]\r\nPlot=1,2,3,4,p\r\n");
+
+    WriteFileBytes(file, "[Options]\nColumns=7\n[places]\nMain=1,1,9,9,p\n");
+    WritePlotPlacement(file, "5,6,7,8,m");
+    EXPECT_EQ(ReadFileBytes(file),
+              "[Options]\r\nColumns=7\r\n[places]\r\nMain=1,1,9,9,p\r\nPlot=5,6,7,8,m\r\n");
+    EXPECT_EQ(ReadPlotPlacement(file), "5,6,7,8,m");
+}
+
+TEST(TSettings, GarbageFilesReadWithoutCrashing) {
+    TTempDir dir;
+    const auto file = dir / "tervako.ini";
+    std::string blob;
+    for (int i = 0; i < 100000; ++i) blob += static_cast<char>((i * 7919) % 256);
+    for (const std::string& bytes :
+         {blob, std::string(4096, '\x1A'), std::string(4096, '\0'),
+          "[Options]\nColumns=\0\x1A"
+          "5\nRows=99999999999999999999\nGridXLines=0xFFFFFFFFFF\nExport=\n"s}) {
+        WriteFileBytes(file, bytes);
+        const TSettings s = LoadSettings(file, kProgramDir);
+        EXPECT_GE(s.Columns, 1);
+        EXPECT_LE(s.Columns, 20);
+        EXPECT_GE(s.Rows, 1);
+        EXPECT_LE(s.Rows, 20);
+        SaveSettings(file, s);
+        EXPECT_EQ(LoadSettings(file, kProgramDir), s);
+    }
+}
+
+TEST(TSettings, FailedSaveLeavesTheOldFile) {
+    TTempDir dir;
+    const TSettings s = TSettings::Defaults("/p/");
+    // A folder in the way of the file: nothing may change inside it.
+    std::filesystem::create_directory(dir / "tervako.ini");
+    EXPECT_THROW(SaveSettings(dir / "tervako.ini", s), EInOutError);
+    EXPECT_THROW(WritePlotPlacement(dir / "tervako.ini", "1,1,1,1,p"), EInOutError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tervako.ini"));
+
+    try {
+        SaveSettings(dir / "missing" / "tervako.ini", s);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Unable to write to " + (dir / "missing" / "tervako.ini").string(), 0),
+                  0u)
+            << e.what();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"tervako.ini"});
+}
+
+TEST(LoadExportOptions, FromASettingsFile) {
+    TTempDir dir;
+    const auto file = dir / "my.ini";
+    try {
+        LoadExportOptions(file);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    WriteFileBytes(file, "[Options]\nColumns=5\n");
+    EXPECT_EQ(LoadExportOptions(file), TExportOptions{});
+    WriteFileBytes(file, "[OPTIONS]\r\nexport = 2x0051\r\nExport=011130\r\n");
+    EXPECT_EQ(LoadExportOptions(file), (TExportOptions{2, 1, false, 0, 5, true}));
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_THROW(LoadExportOptions(file), EInOutError);
+}
