@@ -2,6 +2,7 @@
 #include "view/TBoxer.h"
 
 #include "model/TimeOfDay.h"
+#include "view/BlockLabel.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -245,13 +246,10 @@ void TBoxer::DrawCellBlock(QPainter& painter, TGridPoint cell) {
         NotePaintError(e.what());
     }
 
-    QString label;
-    if (m_BlackWhite && block->Selected) label = QStringLiteral("* ");
-    label += QString::number(i + 1);
-    if (m_ShowTime) {
-        label += QStringLiteral(": ");
-        label += QString::fromStdString(FormatTimeOfDay(block->Time, m_TimePattern.c_str()));
-    }
+    const std::string timeText =
+        m_ShowTime ? FormatTimeOfDay(block->Time, m_TimePattern.c_str()) : std::string();
+    const QString label =
+        QString::fromStdString(BlockLabel(i, block->Selected, m_BlackWhite, m_ShowTime, timeText));
     const int ascent = painter.fontMetrics().ascent();
     painter.setPen(colour);
     painter.drawText(o.X + kLabelInset, o.Y + kLabelInset + ascent, label);

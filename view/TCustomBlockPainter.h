@@ -8,6 +8,7 @@
 #include "model/TFrameSpan.h"
 
 #include <QColor>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@
 #include <string>
 
 class QAction;
-class QMenu;
+
 class QPainter;
 
 // The painter's own failure, which nothing in the program raises.

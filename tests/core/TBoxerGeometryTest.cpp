@@ -1,6 +1,7 @@
 // The box grid's geometry: layout, hit testing, scroll bar rules and keys, toggled rectangles,
 // and the mouse readout.
 #include "view/TBoxerGeometry.h"
+#include "view/BlockLabel.h"
 #include "view/MouseReadout.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,13 @@ TEST(MouseReadout, NothingOffTheBlocks) {
     // A flat gain or an empty area would divide by zero.
     EXPECT_FALSE(MouseReadout(&b, 0, 1, {5, 5}, {100, 50}, dvReal, 0.0).Valid);
     EXPECT_FALSE(MouseReadout(&b, 0, 1, {0, 0}, {0, 0}, dvReal, 1.0).Valid);
+}
+
+TEST(BlockLabel, NumberTimeAndSelectionMark) {
+    EXPECT_EQ(BlockLabel(0, false, true, true, "10:00:05"), "1: 10:00:05");
+    EXPECT_EQ(BlockLabel(11, true, true, true, "10:00:05"), "* 12: 10:00:05");
+    EXPECT_EQ(BlockLabel(11, true, true, false, "10:00:05"), "* 12");
+    // Without black-and-white mode the selection shows only in the colour.
+    EXPECT_EQ(BlockLabel(11, true, false, false, ""), "12");
+    EXPECT_EQ(BlockLabel(99999, false, true, false, ""), "100000");
 }
