@@ -1,0 +1,57 @@
+// TPlaceForm: a window that remembers its last normal position and size, placed from and saved to
+// a placement text; LoadPlacement and SavePlacement.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+// The base of the main window, the plot windows and the frames editor (use setCentralWidget for
+// the content). RestoredPos and RestoredSize follow every move and resize while the window is not
+// maximized, so that a window closed while maximized still saves where it was before. Ctrl+Tab
+// (Ctrl alone) brings the application's least recently active TPlaceForm to the front and goes no
+// further; every other key goes to the normal handling.
+class TPlaceForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TPlaceForm(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~TPlaceForm() override;
+
+    // Left and top of the window's frame, in pixels, the last time it moved while not maximized;
+    // (0, 0) at first.
+    QPoint RestoredPos() const { return m_RestoredPos; }
+    // Width and height of its client area, in pixels, the last time it was resized while not
+    // maximized; (0, 0) at first.
+    QSize RestoredSize() const { return m_RestoredSize; }
+
+    // The visible TPlaceForms, the most recently active first and the never active ones last.
+    static QList<TPlaceForm*> Forms();
+    // What Ctrl+Tab does: the last of Forms() to the front and active.
+    static void BringLastFormToFront();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend void LoadPlacement(const QString& text, QWidget* form);
+    bool Unplaced() const;
+
+    QPoint m_RestoredPos{0, 0};
+    QSize m_RestoredSize{0, 0};
+    // Centre at the next show, when the frame around the window is known.
+    bool m_CentreOnShow = false;
+};
+
+// Applies a placement text to any top-level window: left, top (the frame's corner), width and
+// height (the client area), each field's default when it holds no number (50, 50, 410, 320); then
+// the flag: "m" maximizes the window (when it is shown, if it is hidden now), "p" centres it on its
+// display. The window system may adjust the values.
+void LoadPlacement(const QString& text, QWidget* form);
+
+// "L,T,W,H," of RestoredPos and RestoredSize, followed by "m" when the window is maximized now.
+QString SavePlacement(const TPlaceForm& form);

@@ -1,0 +1,53 @@
+// InputNumber: building and running the one-number dialog.
+#include "frames/InputNumber.h"
+
+#include "frames/TValueEdit.h"
+#include "frames/ValueDialogLayout.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <memory>
+
+int InputNumber(const QString& title, const QString& prompt, int minValue, int maxValue,
+                int value) {
+    // The window goes with the unique_ptr on every way out; an error goes on to the caller.
+    auto window = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowTitle(title);
+    const QFontMetrics metrics(window->font());
+
+    auto* label = new QLabel(prompt, window.get());
+    label->setObjectName(QStringLiteral("Prompt"));
+    auto* field = new TValueEdit(window.get());
+    field->setObjectName(QStringLiteral("Field"));
+    field->SetRange(minValue, maxValue);
+    field->SetValue(value);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), window.get());
+    ok->setObjectName(QStringLiteral("OkButton"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), window.get());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    QObject::connect(ok, &QPushButton::clicked, window.get(), &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, window.get(), &QDialog::reject);
+
+    const TInputNumberLayout l =
+        InputNumberLayout(metrics.horizontalAdvance(title), metrics.horizontalAdvance(prompt),
+                          metrics.horizontalAdvance(QString::number(maxValue)),
+                          ok->sizeHint().width(), cancel->sizeHint().width());
+    label->setGeometry(4, 4, label->sizeHint().width(), label->sizeHint().height());
+    field->setGeometry(l.FieldLeft, 20, l.FieldWidth, field->sizeHint().height());
+    ok->setGeometry(l.OkLeft, 50, ok->sizeHint().width(), ok->sizeHint().height());
+    cancel->setGeometry(l.CancelLeft, 50, cancel->sizeHint().width(), cancel->sizeHint().height());
+    window->setFixedSize(l.Width, 116);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.left() + (area.width() - l.Width) / 2,
+                     area.top() + (area.height() - 116) / 2);
+    }
+    field->setFocus();
+
+    if (window->exec() != QDialog::Accepted) return value;
+    const int typed = field->Value();
+    return typed >= minValue && typed <= maxValue ? typed : value;
+}

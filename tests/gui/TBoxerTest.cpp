@@ -1,0 +1,510 @@
+// The box grid view rendered offscreen: pixel rows and cells of the curves, grid lines, labels,
+// right-button selection, the scroll bar, the view menu, the gain keys and the paint error report.
+#include "view/TBoxer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGreen = qRgb(0, 128, 0);
+const QRgb kLime = qRgb(0, 255, 0);
+
+std::unique_ptr<TBlock> MakeBlock(std::function<std::int16_t(int)> sample, int n = 501) {
+    auto b = std::make_unique<TBlock>();
+    b->Duration = 100;
+    b->Scale = 10;
+    b->Time = 10.0 / 24;
+    for (int i = 0; i < n; ++i) b->Add(sample(i));
+    return b;
+}
+
+TBlockList FlatBlocks(int count, std::int16_t value = 0) {
+    TBlockList list;
+    for (int i = 0; i < count; ++i) list.push_back(MakeBlock([value](int) { return value; }));
+    return list;
+}
+
+// A 400 x 300 view of 4 x 4 cells, Gap 3: cell areas 94 x 69, cell (c, r) at
+// (4 + 99c, 4 + 74r).
+class BoxerView : public testing::Test {
+protected:
+    void SetUp() override {
+        m_Boxer.resize(400, 300);
+        m_Boxer.SetShowGrid(false);
+        m_Boxer.SetShowTime(false);
+        m_Boxer.SetShowComment(false);
+    }
+    QImage Render() {
+        QImage image(m_Boxer.size(), QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        m_Boxer.render(&image);
+        return image;
+    }
+    void Show() {
+        m_Boxer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_Boxer));
+    }
+    QPoint InCell(int c, int r, int dx = 10, int dy = 40) const {
+        const TGridPoint o = m_Boxer.CellOrigin({c, r});
+        return {o.X + dx, o.Y + dy};
+    }
+    TBoxer m_Boxer;
+};
+
+} // namespace
+
+TEST_F(BoxerView, CurveLandsOnItsPixelRowsInItsCell) {
+    TBlockList list = FlatBlocks(3);
+    // Block 1 (cell (1, 0)): 1024 for the first half, then -3000 (clamped to the bottom row).
+    list[1] = MakeBlock([](int i) -> std::int16_t { return i < 250 ? 1024 : -3000; });
+    m_Boxer.SetBlocks(&list);
+    const QImage image = Render();
+    ASSERT_EQ(m_Boxer.CellSize(), (TGridPoint{94, 69}));
+
+    // Block 0 is flat at 0: row nearest(34.5) = 34 from x 4 to 97; the end point at x 98 (the
+    // right border) is not drawn.
+    for (int x = 4; x <= 97; ++x) ASSERT_EQ(image.pixel(x, 4 + 34), kBlack) << x;
+    EXPECT_EQ(image.pixel(98, 4 + 34), kLime); // the current cell's border
+    EXPECT_EQ(image.pixel(50, 4 + 33), kWhite);
+    EXPECT_EQ(image.pixel(50, 4 + 35), kWhite);
+
+    // Block 1: 34.5 - 1024 x 69 / 4096 = 17.25 -> row 17; -3000 clamps to row 69, the bottom
+    // border row of the area at y 4 + 69.
+    EXPECT_EQ(image.pixel(103, 4 + 17), kBlack);
+    EXPECT_EQ(image.pixel(140, 4 + 17), kBlack);
+    EXPECT_EQ(image.pixel(160, 4 + 69), kBlack);
+    EXPECT_EQ(image.pixel(160, 4 + 34), kWhite);
+    // Cell (1, 0) spans x 102 .. 197: its borders are blue, the gaps show the background.
+    EXPECT_EQ(image.pixel(102, 10), kBlue);
+    EXPECT_EQ(image.pixel(197, 10), kBlue);
+    EXPECT_EQ(image.pixel(101, 10), m_Boxer.Color().rgb());
+    EXPECT_EQ(image.pixel(198, 10), m_Boxer.Color().rgb());
+    // Cells past the end of the box stay empty fields.
+    EXPECT_EQ(image.pixel(InCell(3, 0, 50, 34)), kWhite);
+    EXPECT_EQ(image.pixel(InCell(0, 1, 50, 34)), kWhite);
+}
+
+TEST_F(BoxerView, SelectedBlocksAndTheCurrentCell) {
+    TBlockList list = FlatBlocks(2);
+    list[1]->Selected = true;
+    m_Boxer.SetBlocks(&list);
+    const QImage image = Render();
+    EXPECT_EQ(image.pixel(50, 4 + 34), kBlack);
+    EXPECT_EQ(image.pixel(150, 4 + 34), kRed);
+    // The current cell (0, 0) has the lime border.
+    EXPECT_EQ(image.pixel(3, 3), kLime);
+    EXPECT_EQ(image.pixel(98, 50), kLime);
+    EXPECT_EQ(image.pixel(102, 3), kBlue);
+}
+
+TEST_F(BoxerView, LabelsAndCommentsAreWrittenInTheBlockColour) {
+    TBlockList list = FlatBlocks(2, 2048); // curves on the top row, out of the text's way
+    list[0]->Comment = "stim";
+    list[1]->Selected = true;
+    m_Boxer.SetShowComment(true);
+    m_Boxer.SetBlocks(&list);
+    const QImage image = Render();
+    // Text is smoothed: count the pixels that lean to a colour.
+    const auto dark = [](QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; };
+    const auto reddish = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 140 && qBlue(p) < 140; };
+    const auto count = [&](int c, int top, int bottom, const std::function<bool(QRgb)>& is) {
+        int n = 0;
+        const TGridPoint o = m_Boxer.CellOrigin({c, 0});
+        for (int y = o.Y + top; y < o.Y + bottom; ++y)
+            for (int x = o.X + 1; x < o.X + 90; ++x) n += is(image.pixel(x, y));
+        return n;
+    };
+    EXPECT_GT(count(0, 3, 18, dark), 0);    // the label "1"
+    EXPECT_GT(count(1, 3, 18, reddish), 0); // "* 2"
+    EXPECT_EQ(count(1, 3, 18, dark), 0);
+    EXPECT_GT(count(0, 18, 35, dark), 0);    // the comment
+    EXPECT_EQ(count(1, 18, 35, reddish), 0); // no comment
+    // "* 2" is wider than "2": without black-and-white mode the label ends further left.
+    const auto rightmost = [&](const QImage& im) {
+        for (int x = 190; x >= 103; --x)
+            for (int y = 7; y < 22; ++y)
+                if (reddish(im.pixel(x, y))) return x;
+        return -1;
+    };
+    const int withMark = rightmost(image);
+    m_Boxer.SetBlackWhite(false);
+    const QImage plain = Render();
+    EXPECT_LT(rightmost(plain), withMark);
+    EXPECT_EQ(plain.pixel(150, 4), kRed); // still the selected colour
+}
+
+TEST_F(BoxerView, GridLinesStopOnePixelShort) {
+    m_Boxer.SetShowGrid(true);
+    const QImage image = Render(); // no blocks: empty fields with their grid
+    // Cell (1, 0), area from (103, 4). Vertical lines at nearest(k x 94 / 5) = 19, 38, 56, 75
+    // over rows 0 .. 68 of the area; row 69 is the border.
+    for (int x : {19, 38, 56, 75}) {
+        EXPECT_EQ(image.pixel(103 + x, 4), kGreen) << x;
+        EXPECT_EQ(image.pixel(103 + x, 4 + 68), kGreen) << x;
+        EXPECT_EQ(image.pixel(103 + x, 4 + 69), kBlue) << x;
+    }
+    EXPECT_EQ(image.pixel(103 + 20, 10), kWhite);
+    // Horizontal lines at nearest(k x 69 / 5) = 14, 28, 41, 55, over columns 0 .. 93.
+    for (int y : {14, 28, 41, 55}) {
+        EXPECT_EQ(image.pixel(103, 4 + y), kGreen) << y;
+        EXPECT_EQ(image.pixel(103 + 93, 4 + y), kGreen) << y;
+        EXPECT_EQ(image.pixel(103 + 94, 4 + y), kBlue) << y;
+    }
+}
+
+TEST_F(BoxerView, RightDragTogglesTheRectangle) {
+    TBlockList list = FlatBlocks(12);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    QSignalSpy changed(&m_Boxer, &TBoxer::SelectionChanged);
+    // From cell (1, 0) to cell (0, 1): blocks 0, 1, 4, 5.
+    QTest::mousePress(&m_Boxer, Qt::RightButton, {}, InCell(1, 0));
+    QTest::mouseRelease(&m_Boxer, Qt::RightButton, {}, InCell(0, 1));
+    EXPECT_EQ(m_Boxer.SelectedCount(), 4);
+    for (int i : {0, 1, 4, 5}) EXPECT_TRUE(list[i]->Selected) << i;
+    EXPECT_EQ(m_Boxer.CurrentCell(), (TGridPoint{1, 0}));
+    EXPECT_EQ(changed.count(), 1);
+    // Redrawn at once in the selected colour.
+    EXPECT_EQ(m_Boxer.grab().toImage().pixel(InCell(0, 1, 50, 34)), kRed);
+    // A right click toggles one block back.
+    QTest::mouseClick(&m_Boxer, Qt::RightButton, {}, InCell(0, 1));
+    EXPECT_FALSE(list[4]->Selected);
+    EXPECT_EQ(m_Boxer.SelectedCount(), 3);
+    // Over the end of the box: rows 2 and 3 hold blocks 8 .. 11 only.
+    QTest::mousePress(&m_Boxer, Qt::RightButton, {}, InCell(3, 3));
+    QTest::mouseRelease(&m_Boxer, Qt::RightButton, {}, InCell(0, 2));
+    EXPECT_EQ(m_Boxer.SelectedCount(), 7);
+    // A left press moves the current cell and toggles nothing; it asks for a drag.
+    QSignalSpy drag(&m_Boxer, &TBoxer::DragBlocksRequested);
+    QTest::mouseClick(&m_Boxer, Qt::LeftButton, {}, InCell(2, 1));
+    EXPECT_EQ(m_Boxer.CurrentCell(), (TGridPoint{2, 1}));
+    EXPECT_EQ(m_Boxer.SelectedCount(), 7);
+    ASSERT_EQ(drag.count(), 1);
+    EXPECT_EQ(drag.at(0).at(0).toInt(), 7);
+}
+
+TEST_F(BoxerView, RightReleaseInTheMarginsReachesTheNextRowAndPage) {
+    TBlockList list = FlatBlocks(40);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    const int bottomMargin = m_Boxer.height() - 2;
+    ASSERT_EQ(m_Boxer.CellAt({InCell(3, 3).x(), bottomMargin}).Y, 4);
+    // Cell (3, 3) to the margin below it: blocks 15 and 19 (19 is on the next page).
+    QTest::mousePress(&m_Boxer, Qt::RightButton, {}, InCell(3, 3));
+    QTest::mouseRelease(&m_Boxer, Qt::RightButton, {}, QPoint(InCell(3, 3).x(), bottomMargin));
+    EXPECT_TRUE(list[15]->Selected);
+    EXPECT_TRUE(list[19]->Selected);
+    EXPECT_EQ(m_Boxer.SelectedCount(), 2);
+    // A press in the right margin makes column Columns current: the next row's first block.
+    const QPoint rightMargin(m_Boxer.ScrollBar()->x() - 1, InCell(0, 1).y());
+    ASSERT_EQ(m_Boxer.CellAt(rightMargin).X, 4);
+    QTest::mouseClick(&m_Boxer, Qt::RightButton, {}, rightMargin);
+    EXPECT_EQ(m_Boxer.CurrentCell(), (TGridPoint{4, 1}));
+    EXPECT_EQ(m_Boxer.BlockIndex(m_Boxer.CurrentCell()), 8);
+    EXPECT_TRUE(list[8]->Selected);
+    // Released outside the view, left of and above it: the nearest cells.
+    QTest::mousePress(&m_Boxer, Qt::RightButton, {}, InCell(0, 0));
+    QTest::mouseRelease(&m_Boxer, Qt::RightButton, {}, QPoint(-500, -500));
+    EXPECT_TRUE(list[0]->Selected);
+    EXPECT_EQ(m_Boxer.SelectedCount(), 4);
+}
+
+TEST_F(BoxerView, MouseMoveReportsTheBlockAndThePointInItsCell) {
+    TBlockList list = FlatBlocks(5);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    QSignalSpy moves(&m_Boxer, &TBoxer::BoxesMouseEvent);
+    QSignalSpy readouts(&m_Boxer, &TBoxer::MouseReadoutChanged);
+    QTest::mouseMove(&m_Boxer, QPoint(103 + 47, 4 + 23));
+    ASSERT_GE(moves.count(), 1);
+    EXPECT_EQ(moves.last().at(0).toInt(), 1);
+    EXPECT_EQ(moves.last().at(1).toInt(), 47);
+    EXPECT_EQ(moves.last().at(2).toInt(), 23);
+    const auto readout = readouts.last().at(0).value<TMouseReadout>();
+    EXPECT_TRUE(readout.Valid);
+    EXPECT_DOUBLE_EQ(readout.Time, 50.0);
+    // In a gap: no point, and the block number is not checked against the box.
+    QTest::mouseMove(&m_Boxer, QPoint(101, 250));
+    EXPECT_EQ(moves.last().at(0).toInt(), 13);
+    EXPECT_EQ(moves.last().at(1).toInt(), -1);
+    EXPECT_FALSE(readouts.last().at(0).value<TMouseReadout>().Valid);
+}
+
+TEST_F(BoxerView, ScrollBarAppearsAt17BlocksFor16Cells) {
+    Show();
+    TBlockList sixteen = FlatBlocks(16);
+    TBlockList seventeen = FlatBlocks(17);
+    m_Boxer.SetBlocks(&sixteen);
+    EXPECT_TRUE(m_Boxer.ScrollBar()->isHidden());
+    EXPECT_EQ(m_Boxer.CellSize().X, 94);
+    m_Boxer.SetBlocks(&seventeen);
+    EXPECT_FALSE(m_Boxer.ScrollBar()->isHidden());
+    EXPECT_EQ(m_Boxer.ScrollBar()->maximum(), 16);
+    EXPECT_EQ(m_Boxer.ScrollBar()->pageStep(), 16);
+    EXPECT_EQ(m_Boxer.focusWidget(), m_Boxer.ScrollBar());
+    const int s = m_Boxer.ScrollBar()->width();
+    EXPECT_EQ(m_Boxer.ScrollBar()->geometry(), QRect(400 - s, 0, s, 300));
+    EXPECT_EQ(m_Boxer.CellSize().X, (400 - s - 15) / 4 - 2);
+    // To the end: the last block alone in the first cell.
+    m_Boxer.ScrollBar()->setValue(16);
+    EXPECT_EQ(m_Boxer.BlockIndex(0, 0), 16);
+    QImage image = m_Boxer.grab().toImage();
+    EXPECT_EQ(image.pixel(InCell(0, 0, 50, 34)), kBlack);
+    EXPECT_EQ(image.pixel(InCell(1, 0, 50, 34)), kWhite);
+    // Back to 16 blocks: hidden, the first block in the first cell, the focus on the view.
+    m_Boxer.SetBlocks(&sixteen);
+    EXPECT_TRUE(m_Boxer.ScrollBar()->isHidden());
+    EXPECT_EQ(m_Boxer.BlockIndex(0, 0), 0);
+    EXPECT_EQ(m_Boxer.focusWidget(), &m_Boxer);
+}
+
+TEST_F(BoxerView, ScrollBarKeysStepByRowsBlocksAndPages) {
+    TBlockList list = FlatBlocks(40);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    QScrollBar* bar = m_Boxer.ScrollBar();
+    struct TStep {
+        Qt::Key Key;
+        int Position;
+    };
+    const TStep steps[] = {{Qt::Key_Right, 4},     {Qt::Key_Right, 8},     {Qt::Key_Left, 4},
+                           {Qt::Key_Down, 5},      {Qt::Key_Up, 4},        {Qt::Key_PageDown, 20},
+                           {Qt::Key_PageDown, 36}, {Qt::Key_PageDown, 39}, {Qt::Key_Right, 39},
+                           {Qt::Key_Home, 0},      {Qt::Key_Left, 0},      {Qt::Key_End, 39}};
+    for (const TStep& step : steps) {
+        QTest::keyClick(bar, step.Key);
+        EXPECT_EQ(bar->value(), step.Position) << step.Key;
+        EXPECT_EQ(m_Boxer.BlockIndex(0, 0), step.Position);
+    }
+    // Other keys reach the view's gain keys.
+    QTest::keyClick(bar, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(m_Boxer.Gain(), 1.5);
+}
+
+TEST_F(BoxerView, LayoutChangesReevaluateTheScrollBar) {
+    TBlockList list = FlatBlocks(20);
+    m_Boxer.SetBlocks(&list);
+    EXPECT_FALSE(m_Boxer.ScrollBar()->isHidden());
+    m_Boxer.SetLayout(5, 4);
+    EXPECT_TRUE(m_Boxer.ScrollBar()->isHidden());
+    EXPECT_EQ(m_Boxer.ScrollBar()->pageStep(), 20);
+    EXPECT_EQ(m_Boxer.CellSize(), (TGridPoint{(400 - 18) / 5 - 2, 69}));
+    m_Boxer.SetColumns(0); // brought into range
+    EXPECT_EQ(m_Boxer.Columns(), 1);
+    m_Boxer.SetRows(99);
+    EXPECT_EQ(m_Boxer.Rows(), 20);
+    m_Boxer.SetGap(0);
+    EXPECT_EQ(m_Boxer.CellOrigin({0, 0}), (TGridPoint{1, 1}));
+}
+
+TEST(BoxerMenu, BuildsTheViewMenu) {
+    TBoxer boxer;
+    QMenu menu;
+    boxer.SetMenu(&menu);
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 8);
+    const QStringList captions{"&Time", "&Comment",    "&Grid",       "",
+                               "&Real", "&Linearised", "Normalised+", "&Normalised-"};
+    const QStringList shortcuts{"", "", "", "", "F10", "F11", "", "F12"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(items[i]->text(), captions[i]) << i;
+        EXPECT_EQ(items[i]->shortcut().toString(), shortcuts[i]) << i;
+    }
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_TRUE(items[2]->isChecked());
+    for (int i = 4; i < 8; ++i) EXPECT_FALSE(items[i]->isChecked()) << i;
+}
+
+TEST(BoxerMenu, SeparatorOnlyAfterOtherItems) {
+    TBoxer boxer;
+    QMenu menu;
+    menu.addAction("&Other");
+    boxer.SetMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 10);
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    QMenu ending;
+    ending.addAction("&Other");
+    ending.addSeparator();
+    boxer.SetMenu(&ending);
+    EXPECT_EQ(ending.actions().size(), 10);
+}
+
+TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {
+    TBoxer boxer;
+    QMenu menu;
+    boxer.SetMenu(&menu);
+    QSignalSpy views(&boxer, &TCustomBlockPainter::ViewChange);
+    const QList<QAction*> items = menu.actions();
+    QAction* plus = items[6];
+    QAction* minus = items[7];
+    const auto f12 = [&]() -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->shortcut() == QKeySequence(Qt::Key_F12)) return a;
+        return nullptr;
+    };
+    // Before any normalised choice F12 chooses Normalised-.
+    ASSERT_EQ(f12(), minus);
+    plus->trigger();
+    EXPECT_EQ(boxer.View(), dvNorP);
+    EXPECT_EQ(plus->text(), "Normalised+");
+    EXPECT_EQ(minus->text(), "&Normalised-");
+    EXPECT_TRUE(plus->isChecked());
+    ASSERT_EQ(f12(), minus);
+    f12()->trigger();
+    EXPECT_EQ(boxer.View(), dvNorN);
+    EXPECT_EQ(plus->text(), "&Normalised+");
+    EXPECT_EQ(minus->text(), "Normalised-");
+    EXPECT_TRUE(minus->isChecked());
+    EXPECT_FALSE(plus->isChecked());
+    ASSERT_EQ(f12(), plus);
+    f12()->trigger();
+    EXPECT_EQ(boxer.View(), dvNorP);
+    items[4]->trigger(); // "&Real"
+    EXPECT_EQ(boxer.View(), dvReal);
+    EXPECT_TRUE(items[4]->isChecked());
+    EXPECT_FALSE(plus->isChecked());
+    ASSERT_EQ(views.count(), 4);
+    EXPECT_EQ(views.at(1).at(0).value<TViewType>(), dvNorN);
+    // From code: the check marks stay, and the same view is announced again.
+    boxer.SetView(dvLine);
+    boxer.SetView(dvLine);
+    EXPECT_EQ(views.count(), 6);
+    EXPECT_TRUE(items[4]->isChecked());
+    EXPECT_FALSE(items[5]->isChecked());
+}
+
+TEST(BoxerMenu, ToggleCommandsAndSettersKeepTheCheckMarks) {
+    TBoxer boxer;
+    QMenu menu;
+    boxer.SetMenu(&menu);
+    const QList<QAction*> items = menu.actions();
+    items[0]->trigger();
+    EXPECT_FALSE(boxer.ShowTime());
+    EXPECT_FALSE(items[0]->isChecked());
+    items[1]->trigger();
+    EXPECT_FALSE(boxer.ShowComment());
+    items[2]->trigger();
+    EXPECT_FALSE(boxer.ShowGrid());
+    boxer.SetShowTime(true);
+    EXPECT_TRUE(items[0]->isChecked());
+    boxer.SetShowComment(true);
+    EXPECT_TRUE(items[1]->isChecked());
+    // The grid's check mark is set even when the value does not change.
+    items[2]->setChecked(true);
+    boxer.SetShowGrid(false);
+    EXPECT_FALSE(items[2]->isChecked());
+    boxer.SetShowGrid(true);
+    EXPECT_TRUE(items[2]->isChecked());
+}
+
+TEST(BoxerKeys, KeypadKeysChangeTheGainAndSlashTheGrid) {
+    TBoxer boxer;
+    struct TStep {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double Gain;
+    };
+    const TStep steps[] = {
+        {Qt::Key_Minus, Qt::KeypadModifier, 0.5},  {Qt::Key_Minus, Qt::KeypadModifier, 0.0},
+        {Qt::Key_Minus, Qt::KeypadModifier, -0.5}, {Qt::Key_Asterisk, Qt::KeypadModifier, 1.0},
+        {Qt::Key_Slash, Qt::KeypadModifier, -1.0}, {Qt::Key_Plus, Qt::KeypadModifier, -0.5},
+        {Qt::Key_Minus, Qt::NoModifier, -0.5}}; // the main keyboard's minus
+    for (const TStep& step : steps) {
+        QTest::keyClick(&boxer, step.Key, step.Modifiers);
+        EXPECT_DOUBLE_EQ(boxer.Gain(), step.Gain) << step.Key;
+    }
+    boxer.SetIncrement(10);
+    QTest::keyClick(&boxer, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), -0.4);
+    EXPECT_TRUE(boxer.ShowGrid());
+    QTest::keyClick(&boxer, Qt::Key_Slash);
+    EXPECT_FALSE(boxer.ShowGrid());
+    EXPECT_DOUBLE_EQ(boxer.Gain(), -0.4);
+    QTest::keyClick(&boxer, Qt::Key_Slash);
+    EXPECT_TRUE(boxer.ShowGrid());
+}
+
+TEST(BoxerPainting, RedrawRules) {
+    TBoxer boxer;
+    boxer.resize(400, 300);
+    TBlockList list = FlatBlocks(3);
+    boxer.SetBlocks(&list);
+    boxer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&boxer));
+    QSignalSpy painted(&boxer, &TCustomBlockPainter::Painted);
+    QApplication::processEvents();
+    painted.clear();
+    // Setters that only store.
+    boxer.SetShowGrid(true);
+    boxer.SetColorData(Qt::darkBlue);
+    boxer.SetBlackWhite(false);
+    boxer.SetGridVertical(3);
+    QApplication::processEvents();
+    EXPECT_EQ(painted.count(), 0);
+    // Switching the grid off repaints everything at once.
+    boxer.SetShowGrid(false);
+    EXPECT_EQ(painted.count(), 1);
+    // A view or gain change redraws the blocks at once, without a full repaint.
+    boxer.SetView(dvLine);
+    boxer.SetGain(2.0);
+    EXPECT_EQ(painted.count(), 1);
+    // Invalidating setters repaint from the event loop.
+    boxer.SetColorField(Qt::yellow);
+    EXPECT_EQ(painted.count(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(painted.count(), 2);
+    EXPECT_EQ(boxer.grab().toImage().pixel(50, 60), qRgb(255, 255, 0));
+}
+
+TEST(BoxerPainting, PaintErrorIsReportedOnceAndTheOtherCellsAreDrawn) {
+    TBoxer boxer;
+    boxer.resize(400, 300);
+    boxer.SetShowGrid(false);
+    TBlockList list = FlatBlocks(3);
+    list[1] = std::make_unique<TBlock>(); // no samples: no baseline mean
+    boxer.SetBlocks(&list);
+    QSignalSpy errors(&boxer, &TCustomBlockPainter::PaintError);
+    boxer.SetView(dvLine);
+    QImage image(boxer.size(), QImage::Format_RGB32);
+    for (int i = 0; i < 3; ++i) {
+        boxer.render(&image);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "Data index out of bounds");
+    EXPECT_EQ(image.pixel(50, 4 + 34), kBlack);  // block 0
+    EXPECT_EQ(image.pixel(150, 4 + 34), kWhite); // block 1: no curve
+    EXPECT_EQ(image.pixel(250, 4 + 34), kBlack); // block 2
+
+    // A baseline window that ends before it starts fails every block: once more, once.
+    boxer.SetBaseFrame(MakeFrameSpan(10, 5));
+    for (int i = 0; i < 3; ++i) {
+        boxer.render(&image);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors.at(1).at(0).toString(), "Internal Block Calculations Error");
+    // The view stays usable: back to the real view, every block with samples is drawn.
+    boxer.SetView(dvReal);
+    boxer.render(&image);
+    QApplication::processEvents();
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(image.pixel(50, 4 + 34), kBlack);
+    EXPECT_EQ(image.pixel(250, 4 + 34), kBlack);
+}

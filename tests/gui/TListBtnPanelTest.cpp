@@ -1,0 +1,268 @@
+// The box bar: choosing, adding, deleting, renaming, scrolling with the arrows, drops and the menu.
+#include "view/TListBtnPanel.h"
+#include "app/TQuestions.h"
+#include "view/BlocksMime.h"
+#include "view/TListButton.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+std::unique_ptr<TBlockList> ListOf(int blocks) {
+    auto list = std::make_unique<TBlockList>();
+    for (int i = 0; i < blocks; ++i) list->push_back(std::make_unique<TBlock>());
+    return list;
+}
+
+// The main window's bar: "Trash" and 41 pixels high.
+struct BoxBar : ::testing::Test {
+    TListBtnPanel panel;
+    void SetUp() override {
+        panel.resize(600, 41);
+        panel.SetItems({"Trash"});
+    }
+    std::vector<bool> Shown() const {
+        std::vector<bool> shown;
+        for (int i = 0; i < panel.Count(); ++i) shown.push_back(!panel.Button(i)->isHidden());
+        return shown;
+    }
+};
+} // namespace
+
+TEST_F(BoxBar, ItemsBuildTheFixedEntriesAndChooseTheLast) {
+    EXPECT_EQ(panel.Count(), 1);
+    EXPECT_EQ(panel.ItemIndex(), 0);
+    EXPECT_EQ(panel.Button(0)->Caption(), "Trash");
+    ASSERT_NE(panel.Lists(0), nullptr);
+    EXPECT_TRUE(panel.Button(0)->isChecked());
+    // Main bar geometry: buttons 31 high at top 4.
+    EXPECT_EQ(panel.Button(0)->geometry().top(), 4);
+    EXPECT_EQ(panel.Button(0)->height(), 31);
+
+    panel.AddButton("SWEEP01", ListOf(3));
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    panel.SetItems({"Trash", "Spare"});
+    // Rebuilt from Items alone: the extra box is gone, the fixed ones have new empty lists.
+    EXPECT_EQ(panel.Count(), 2);
+    EXPECT_EQ(panel.ItemIndex(), 1);
+    EXPECT_TRUE(panel.Lists(1)->empty());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+
+    panel.SetItems({});
+    EXPECT_EQ(panel.Count(), 0);
+    EXPECT_EQ(panel.ItemIndex(), -1);
+}
+
+TEST_F(BoxBar, AddingDoesNotChooseAndCaptionsAreCut) {
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    panel.AddButton("ABCDEFGHIJKLMNOP.DAT", ListOf(2));
+    EXPECT_EQ(panel.Count(), 2);
+    EXPECT_EQ(panel.ItemIndex(), 0);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(panel.Button(1)->Caption(), "ABCDEFGHIJKL");
+    EXPECT_EQ(panel.Button(1)->width(),
+              panel.Button(1)->fontMetrics().horizontalAdvance("ABCDEFGHIJKL") + 8);
+    EXPECT_EQ(panel.Lists(1)->size(), 2u);
+    EXPECT_THROW(panel.Lists(2), std::out_of_range);
+    EXPECT_THROW(panel.Lists(-1), std::out_of_range);
+
+    QSignalSpy clicked(&panel, &TListBtnPanel::Clicked);
+    panel.SetItemIndex(1);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
+    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), panel.Lists(1));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(panel.Button(1)->isChecked());
+    EXPECT_FALSE(panel.Button(0)->isChecked());
+
+    // An index outside the buttons: -1, nothing else changes.
+    panel.SetItemIndex(5);
+    EXPECT_EQ(panel.ItemIndex(), -1);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_TRUE(panel.Button(1)->isChecked());
+
+    // A press does what SetItemIndex does.
+    panel.Button(0)->click();
+    EXPECT_EQ(panel.ItemIndex(), 0);
+    EXPECT_EQ(chosen.count(), 2);
+}
+
+TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {
+    panel.AddButton("A", ListOf(1));
+    panel.AddButton("B", ListOf(2));
+    panel.SetItemIndex(2);
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    QSignalSpy deleted(&panel, &TListBtnPanel::ListDeleted);
+    TBlockList* listB = panel.Lists(2);
+
+    panel.DeleteButton(2);
+    EXPECT_EQ(panel.Count(), 2);
+    EXPECT_EQ(panel.ItemIndex(), 1);
+    ASSERT_EQ(deleted.count(), 1);
+    EXPECT_EQ(deleted[0][0].value<TBlockList*>(), listB);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), panel.Lists(1));
+
+    // The fixed entry and an index past the end are left alone.
+    panel.DeleteButton(0);
+    panel.DeleteButton(7);
+    EXPECT_EQ(panel.Count(), 2);
+
+    // The only extra box after "Trash": "Trash" becomes current.
+    panel.DeleteButton(1);
+    EXPECT_EQ(panel.Count(), 1);
+    EXPECT_EQ(panel.ItemIndex(), 0);
+    EXPECT_TRUE(panel.Button(0)->isChecked());
+}
+
+TEST_F(BoxBar, DeletingABoxBeforeTheCurrentKeepsTheSameBoxOnShow) {
+    panel.AddButton("A", ListOf(1));
+    panel.AddButton("B", ListOf(2));
+    panel.AddButton("C", ListOf(3));
+    panel.SetItemIndex(3);
+    TBlockList* listC = panel.Lists(3);
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    panel.DeleteButton(1);
+    // ItemIndex - 1 is now box C's position: C stays current and is shown again.
+    EXPECT_EQ(panel.ItemIndex(), 2);
+    EXPECT_EQ(panel.Lists(2), listC);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), listC);
+    EXPECT_EQ(panel.Button(2)->Tag(), 2);
+}
+
+TEST_F(BoxBar, ResetKeepsOnlyEmptyFixedEntries) {
+    panel.Lists(0)->push_back(std::make_unique<TBlock>());
+    panel.AddButton("A", ListOf(1));
+    panel.AddButton("B", ListOf(1));
+    panel.SetItemIndex(2);
+    panel.DeleteExtraButtons();
+    EXPECT_EQ(panel.Count(), 1);
+    EXPECT_EQ(panel.ItemIndex(), 2); // kept: the caller chooses anew
+    EXPECT_EQ(panel.Lists(0)->size(), 1u);
+    panel.AddButton("C", ListOf(1));
+    panel.ResetButtons();
+    EXPECT_EQ(panel.Count(), 1);
+    EXPECT_TRUE(panel.Lists(0)->empty());
+}
+
+TEST_F(BoxBar, RenameCurrentCutsToTwelveAndLeavesFixedEntries) {
+    TScriptedQuestions questions;
+    TQuestionsScope scope(&questions);
+    panel.AddButton("SWEEP01.DAT", ListOf(1));
+
+    panel.SetItemIndex(0);
+    panel.RenameCurrent();
+    EXPECT_TRUE(questions.Asked.empty());
+    EXPECT_EQ(panel.Button(0)->Caption(), "Trash");
+
+    panel.SetItemIndex(1);
+    questions.InputAnswers = {"A much longer box name"};
+    panel.RenameCurrent();
+    ASSERT_EQ(questions.Asked.size(), 1u);
+    EXPECT_EQ(questions.Asked[0].Kind, "input");
+    EXPECT_EQ(questions.Asked[0].Text, "");
+    EXPECT_EQ(panel.Button(1)->Caption(), "A much longe");
+    EXPECT_EQ(panel.Button(1)->width(), panel.Button(1)->CaptionWidth());
+
+    questions.InputAnswers = {QString()}; // cancel
+    panel.RenameCurrent();
+    EXPECT_EQ(panel.Button(1)->Caption(), "A much longe");
+}
+
+TEST_F(BoxBar, ArrowsHideAndShowButtons) {
+    panel.resize(300, 41);
+    for (int i = 1; i <= 8; ++i) panel.AddButton(QString("BOX%1").arg(i), ListOf(0));
+    const int w = panel.Button(1)->width();
+    // Buttons start after the left arrow (4 + 20 + 3); the right arrow stands at 300 - 4 - 20.
+    const int fit = [&] {
+        int x = 27 + panel.Button(0)->width() + 3, n = 1;
+        while (x + w < 276) x += w + 3, ++n;
+        return n;
+    }();
+    ASSERT_LT(fit, 9);
+    std::vector<bool> expected(9, false);
+    for (int i = 0; i < fit; ++i) expected[i] = true;
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_FALSE(panel.LeftButton()->isEnabled());
+    EXPECT_TRUE(panel.RightButton()->isEnabled());
+
+    panel.RightButton()->click();
+    EXPECT_EQ(panel.FirstVisible(), 1);
+    EXPECT_TRUE(panel.LeftButton()->isEnabled());
+    EXPECT_TRUE(panel.Button(0)->isHidden());
+    EXPECT_FALSE(panel.Button(1)->isHidden());
+    // "Trash" is narrower than a BOXn button, so one more button shows at most.
+    EXPECT_FALSE(panel.Button(fit)->isHidden());
+
+    int clicks = 1;
+    while (panel.RightButton()->isEnabled() && clicks < 20) panel.RightButton()->click(), ++clicks;
+    EXPECT_FALSE(panel.Button(8)->isHidden());
+    EXPECT_FALSE(panel.RightButton()->isEnabled());
+    for (int i = 0; i < panel.FirstVisible(); ++i) EXPECT_TRUE(panel.Button(i)->isHidden());
+
+    while (panel.LeftButton()->isEnabled()) panel.LeftButton()->click();
+    EXPECT_EQ(panel.FirstVisible(), 0);
+    EXPECT_EQ(Shown(), expected);
+
+    // A wider panel shows them all, after its resize.
+    panel.show();
+    panel.resize(1200, 41);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), std::vector<bool>(9, true));
+    EXPECT_FALSE(panel.RightButton()->isEnabled());
+    EXPECT_EQ(panel.RightButton()->geometry().left(), 1200 - 4 - TListBtnPanel::kArrowWidth);
+}
+
+TEST_F(BoxBar, BlocksDroppedOnAButtonReportItsIndex) {
+    panel.AddButton("A", ListOf(0));
+    panel.AddButton("B", ListOf(0)); // added after the handler was connected, still reports
+    QSignalSpy dropped(&panel, &TListBtnPanel::BlocksDropped);
+
+    QMimeData blocks;
+    blocks.setData(kBlocksMimeType, {});
+    QDragEnterEvent enter(QPoint(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.Button(2), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.Button(2), &drop);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped[0][0].toInt(), 2);
+
+    // Other data is refused.
+    QMimeData text;
+    text.setText("not blocks");
+    QDragEnterEvent other(QPoint(3, 3), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    other.setAccepted(false);
+    QApplication::sendEvent(panel.Button(1), &other);
+    EXPECT_FALSE(other.isAccepted());
+    QDropEvent otherDrop(QPointF(3, 3), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.Button(1), &otherDrop);
+    EXPECT_EQ(dropped.count(), 1);
+}
+
+TEST_F(BoxBar, RightClickRequestsThePopup) {
+    panel.AddButton("A", ListOf(0));
+    QSignalSpy popup(&panel, &TListBtnPanel::PopupRequested);
+    const QPoint inside = panel.Button(1)->geometry().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, panel.mapToGlobal(inside));
+    QApplication::sendEvent(&panel, &event);
+    ASSERT_EQ(popup.count(), 1);
+    EXPECT_EQ(popup[0][1].toInt(), 1);
+}
+
+TEST(ListBtnGlyphs, ArrowsAreDrawn) {
+    for (const char* name : {"LEFTBTN", "RIGHTBTN"}) {
+        const QImage on = TListBtnPanel::ArrowGlyph(name, true).toImage();
+        const QImage off = TListBtnPanel::ArrowGlyph(name, false).toImage();
+        ASSERT_EQ(on.size(), QSize(16, 16));
+        EXPECT_EQ(QColor(on.pixel(8, 7)), QColor(0, 0, 255)) << name;
+        EXPECT_EQ(QColor(off.pixel(8, 7)), QColor(128, 128, 128)) << name;
+    }
+    EXPECT_TRUE(TListBtnPanel::ArrowGlyph("OTHER", true).isNull());
+}
