@@ -13,10 +13,13 @@
 #include "export/TPlotWindows.h"
 #include "frames/TFramesDialog.h"
 #include "frames/TFrameSet.h"
+#include "frames/TPointDialog.h"
 #include "model/Errors.h"
 #include "view/BlocksMime.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
+#include "view/TListButton.h"
+#include "export/TPlot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +34,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -115,19 +121,20 @@ qint64 TMainForm::TickCount() const { return m_Clock.elapsed() + m_ClockOffset; 
 void TMainForm::BuildWindow() {
     setWindowTitle(QApplication::applicationName());
     setProperty("helpContext", hcBoxes);
-    auto* layout = new QVBoxLayout(this);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    MM = new QMenuBar(this);
-    layout->setMenuBar(MM);
+    MM = menuBar();
 
-    Boxes = new TBoxer(this);
+    Boxes = new TBoxer(central);
     Boxes->setObjectName("Boxes");
     Boxes->setProperty("helpContext", hcBoxes);
     layout->addWidget(Boxes, 1);
 
-    SP = new QWidget(this);
+    SP = new QWidget(central);
     SP->setObjectName("SP");
     SP->setFixedHeight(65);
     SP->setProperty("helpContext", hcBoxes);
@@ -347,6 +354,22 @@ void TMainForm::FormCreate(const QStringList& arguments) {
     Boxes->SetBaseFrame(DlgFrames->Frames().Frames()[0].Span);
     Boxes->SetNormFrame(DlgFrames->Frames().Frames()[1].Span);
 
+    // Every new plot window takes "Places"/"Plot"; it hands its placement back when so set.
+    TPlotWindows::Instance().SetMainWindow(this);
+    TPlotPlacementHooks hooks;
+    hooks.Load = [this] {
+        try {
+            return QString::fromStdString(ReadPlotPlacement(m_Files.SettingsFile));
+        } catch (const std::exception&) {
+            return QString();
+        }
+    };
+    hooks.Store = [this](const QString& text) {
+        if (!m_Settings.SavePlacePlot) return;
+        Guard([&] { WritePlotPlacement(m_Files.SettingsFile, text.toStdString()); });
+    };
+    TPlot::SetPlacementHooks(hooks);
+
     setWindowTitle(QApplication::applicationName());
     m_BoxCounter = 1;
     ShowStatus(true, "");
@@ -358,7 +381,7 @@ void TMainForm::FormCreate(const QStringList& arguments) {
 
 void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
-    ApplyPlacementText(Q(s.PlaceMain));
+    LoadPlacement(Q(s.PlaceMain), this);
     DlgFrames->SetPlacement(Q(s.PlaceFrames));
     Boxes->SetBlackWhite(s.BlackWhite);
     Boxes->SetLayout(s.Columns, s.Rows);
@@ -379,7 +402,7 @@ void TMainForm::ApplySettings() {
 
 void TMainForm::CollectSettings() {
     TSettings& s = m_Settings;
-    s.PlaceMain = S(PlacementText());
+    s.PlaceMain = S(SavePlacement(*this));
     s.PlaceFrames = S(DlgFrames->Placement());
     s.BlackWhite = Boxes->BlackWhite();
     s.Columns = Boxes->Columns();
@@ -407,6 +430,9 @@ void TMainForm::SaveSettings() {
 void TMainForm::FormDestroy() {
     if (m_Destroyed) return;
     m_Destroyed = true;
+    // The plot windows go first: each hands its placement to the settings file when so set.
+    TPlotWindows::Instance().CloseAll();
+    TPlot::SetPlacementHooks({});
     // A file that cannot be written is reported with its name; the program ends all the same.
     try {
         SaveSettings();
@@ -418,8 +444,6 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    // Plot windows and other top-level windows go with the main window.
-    TPlotWindows::Instance().CloseAll();
     FormDestroy();
     event->accept();
 }
@@ -519,7 +543,7 @@ void TMainForm::BoxesMouseDown(int selectedCount) {
     auto* mime = new QMimeData;
     mime->setData(kBlocksMimeType, QByteArray::number(selectedCount));
     drag->setMimeData(mime);
-    drag->setPixmap(BlocksDragCursor(selectedCount >= 2));
+    drag->setPixmap(DragCursor(selectedCount >= 2));
     drag->exec(Qt::MoveAction);
 }
 
@@ -684,7 +708,7 @@ void TMainForm::MMExportSetFramesClick() {
 
 void TMainForm::MMToolsClick(int tag) {
     switch (tag) {
-    case 1: Boxes->EditLayout(); break;
+    case 1: EditLayout(); break;
     case 2: SBPanel->RenameCurrent(); break;
     case 9: {
         CollectSettings();
@@ -698,11 +722,41 @@ void TMainForm::MMToolsClick(int tag) {
     }
 }
 
+QRect TMainForm::WorkArea() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TMainForm::EditLayout() {
+    TPointDialog dialog(this);
+    dialog.MinItems = 1;
+    dialog.MaxItems = 20;
+    dialog.Value1 = Boxes->Columns();
+    dialog.Value2 = Boxes->Rows();
+    if (dialog.Execute()) Boxes->SetLayout(dialog.Value1, dialog.Value2);
+}
+
+// A sheet of paper for one block, a small stack of them for several.
+QPixmap TMainForm::DragCursor(bool many) const {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int sheets = many ? 3 : 1;
+    for (int i = sheets - 1; i >= 0; --i) {
+        const QRect sheet(4 + 4 * i, 2 + 4 * i, 18, 22);
+        painter.fillRect(sheet, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(sheet);
+        if (i == 0) painter.drawPolyline(QPolygon({{7, 16}, {10, 9}, {13, 19}, {16, 12}, {19, 14}}));
+    }
+    return pixmap;
+}
+
 void TMainForm::MMToolsPlotsClick(int tag) {
     TPlotWindows& plots = TPlotWindows::Instance();
     switch (tag) {
-    case 1: plots.Tile(m_Settings.TileVertical); break;
-    case 2: plots.Cascade(); break;
+    case 1: plots.Tile(m_Settings.TileVertical, WorkArea()); break;
+    case 2: plots.Cascade(WorkArea()); break;
     case 3: plots.CloseAll(); break;
     default: break;
     }
@@ -710,13 +764,9 @@ void TMainForm::MMToolsPlotsClick(int tag) {
 
 void TMainForm::MMHelpClick(int tag) {
     switch (tag) {
-    case 1: ShowHelpTopic(hcBoxes); break;
+    case 1: ShowHelpContents(); break;
     case 2: ShowHelpSearch(); break;
-    case 99: {
-        TAboutBox about(this);
-        about.exec();
-        break;
-    }
+    case 99: ShowAboutBox(this); break;
     default: break;
     }
 }

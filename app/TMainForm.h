@@ -6,6 +6,8 @@
 #include "app/TProgramFiles.h"
 #include "app/TQuestions.h"
 #include "app/TSettings.h"
+#include "export/TExportMeter.h"
+#include "export/TViewSettings.h"
 #include "model/TBlock.h"
 
 #include <QElapsedTimer>
@@ -129,6 +131,15 @@ private:
     void BoxesMouseDown(int selectedCount);
     void CollectSettings();
     int HelpContextOf(QWidget* widget) const;
+    // The export commands' meter: Meteo shown over the status panel while an export runs.
+    TExportMeter MeterCallbacks();
+    // The view, baseline and normalisation windows of the grid, copied when an export starts.
+    TViewSettings ViewSettings() const;
+    // "Error during exporting to Plot" in the status panel, then the error's own message.
+    void ExportFailed(const std::exception& error);
+    void EditLayout();
+    QRect WorkArea() const;
+    QPixmap DragCursor(bool many) const;
     qint64 TickCount() const;
 
     TProgramFiles m_Files;

@@ -1,5 +1,133 @@
-// TMainForm: the Export commands (to plot windows and to text files).
+// TMainForm: the Export commands: overlays and frame curves in plot windows, blocks and frame
+// values to text files.
 #include "app/TMainForm.h"
 
-void TMainForm::MMExportToPlot(int) {}
-void TMainForm::MMExportToFile(int) {}
+#include "controls/TNeatoMeter.h"
+#include "export/BlocksExport.h"
+#include "export/ExportPreparation.h"
+#include "export/FramesExport.h"
+#include "export/PlotExport.h"
+#include "export/TPlot.h"
+#include "frames/TFramesDialog.h"
+#include "view/TBoxer.h"
+#include "view/TListBtnPanel.h"
+#include "view/TListButton.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <langinfo.h>
+
+namespace {
+
+std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+
+// The locale's decimal separator and long time format, as the text exports write them.
+TTextFormat LocaleTextFormat() {
+    TTextFormat format;
+    format.DecimalSeparator = QLocale().decimalPoint().toStdString();
+    format.TimePattern = nl_langinfo(T_FMT);
+    return format;
+}
+
+} // namespace
+
+TExportMeter TMainForm::MeterCallbacks() {
+    TExportMeter meter;
+    meter.Begin = [this](const std::string& caption, std::int64_t total) {
+        Meteo->SetCaption(QString::fromStdString(caption));
+        Meteo->SetTotal(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)));
+        Meteo->SetCompleted(0);
+        Meteo->setGeometry(0, 0, SPStatus->width(), SPStatus->height());
+        Meteo->show();
+        Meteo->repaint();
+    };
+    meter.Step = [this](std::int64_t done) {
+        Meteo->SetCompleted(static_cast<std::int32_t>(std::min<std::int64_t>(done, INT32_MAX)));
+    };
+    meter.End = [this] {
+        Meteo->SetCompleted(0);
+        Meteo->hide();
+    };
+    return meter;
+}
+
+TViewSettings TMainForm::ViewSettings() const {
+    return TViewSettings{Boxes->View(), Boxes->BaseFrame(), Boxes->NormFrame()};
+}
+
+void TMainForm::ExportFailed(const std::exception& error) {
+    ShowStatus(false, kExportFailedText);
+    ReportError(QString::fromStdString(error.what()));
+}
+
+void TMainForm::MMExportToPlot(int tag) {
+    if (tag != 1 && tag != 2) return;
+    const TExportMeter meter = MeterCallbacks();
+    try {
+        static const TBlockList kNoBlocks;
+        const TBlockList* current = CurrentList();
+        TExpoList list;
+        const std::string selection = PrepareExport(current ? *current : kNoBlocks, list, meter);
+        const TPlotExport plot = tag == 1 ? PlotBlocks(selection, ViewSettings(), list, meter)
+                                          : PlotFrames(selection, DlgFrames->Frames(), list, m_Settings.Export, meter);
+        ShowPlot(QString::fromStdString(plot.Caption), plot.Data);
+        ShowStatus(false, QString::fromStdString(plot.ResultText));
+    } catch (const std::exception& e) {
+        ExportFailed(e);
+    }
+}
+
+void TMainForm::MMExportToFile(int tag) {
+    if (tag != 3 && tag != 4) return;
+    const TExportMeter meter = MeterCallbacks();
+    try {
+        static const TBlockList kNoBlocks;
+        const TBlockList* current = CurrentList();
+        TExpoList list;
+        PrepareExport(current ? *current : kNoBlocks, list, meter);
+
+        const TViewSettings settings = ViewSettings();
+        const int index = SBPanel->ItemIndex();
+        const QString caption = SBPanel->Button(index) ? SBPanel->Button(index)->text() : QString();
+        const std::string suffix = tag == 3 ? BlocksExportSuffix(settings.View) : kFramesExportSuffix;
+        TFileRequest request = DlgExpo;
+        request.FileName = QString::fromStdString(
+            ProposedExportName(caption.toStdString(), suffix, DlgExpo.DefaultSuffix.toStdString()));
+        if (!request.InitialDir.isEmpty()) request.FileName = request.InitialDir + "/" + request.FileName;
+        request.OverwritePrompt = true;
+
+        // X scales the frame values; it is asked before anything is written.
+        double x = kDefaultX;
+        if (!TQuestions::Current().SaveFile(this, request)) {
+            ShowStatus(false, kExportCancelledText);
+            return;
+        }
+        if (tag == 4) {
+            QString text = "3000";
+            if (!TQuestions::Current().InputQuery(this, "Input X", "use only for current, else X=3000", text))
+                text = "3000";
+            const auto parsed = ParseX(text.toStdString(), QLocale().decimalPoint().toStdString());
+            if (!parsed) throw EExportError("'" + text.toStdString() + "' is not a valid floating point value");
+            x = *parsed;
+            FrameFactor(x); // X = 0 fails here, before the file is touched
+        }
+
+        const std::filesystem::path file = ToPath(request.FileName);
+        std::string result;
+        if (tag == 3) {
+            result = m_Settings.Export.ExportAsTable
+                         ? ExportBlocks(file, settings, list, m_Settings.Export, LocaleTextFormat(), meter)
+                         : ExportBlocksLong(file, settings, list);
+        } else {
+            result = ExportFrames(file, DlgFrames->Frames(), list, m_Settings.Export, x, LocaleTextFormat(), meter);
+        }
+        DlgExpo.InitialDir = QFileInfo(request.FileName).absolutePath();
+        DlgExpo.FilterIndex = request.FilterIndex;
+        ShowStatus(false, QString::fromStdString(result));
+    } catch (const std::exception& e) {
+        ExportFailed(e);
+    }
+}
