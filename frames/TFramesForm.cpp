@@ -132,6 +132,10 @@ TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
     m_Popup->setObjectName(QStringLiteral("Popup"));
 
     connect(m_Btns, &TListBtnPanel::Clicked, this, [this] { Guard([this] { BtnsClick(); }); });
+    // The bar has no menu of its own: a right click on it offers the window's.
+    connect(m_Btns, &TListBtnPanel::PopupRequested, this, [this](const QPoint& globalPos, int) {
+        if (QMenu* menu = ContextMenu()) menu->popup(globalPos);
+    });
     connect(m_FrameType, &QCheckBox::toggled, this,
             [this] { Guard([this] { FrameTypeClick(); }); });
     connect(m_Popup, &QMenu::triggered, this,

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLocale>
@@ -476,4 +477,28 @@ TEST_F(FramesEditor, PaintErrorIsReportedOnceAndTheCurvesDrawnStay) {
     QTest::keyClick(form.FrameType(), Qt::Key_F11);
     EXPECT_EQ(form.View(), dvReal);
     EXPECT_EQ(MidPixel(form, form.TimeToX(21)), kFuchsia);
+}
+
+TEST_F(FramesEditor, AltDigitSelectsAFrameAndTheBarOffersTheTypeMenu) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // A button's mnemonic presses it with a short animation.
+    QTest::keyClick(form.FrameType(), Qt::Key_0, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.SelectedFrame() == 0; }, 1000));
+    QTest::keyClick(form.FrameType(), Qt::Key_4, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.SelectedFrame() == 4; }, 1000));
+    EXPECT_EQ(form.FrameType()->text(), "frame for Mean");
+
+    // A right click on the bar offers the type menu for a measurement frame only.
+    QContextMenuEvent onBar(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form.Btns()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.Btns(), &onBar);
+    EXPECT_TRUE(form.Popup()->isVisible());
+    form.Popup()->hide();
+    form.Btns()->Button(1)->click();
+    QApplication::sendEvent(form.Btns(), &onBar);
+    EXPECT_FALSE(form.Popup()->isVisible());
 }
