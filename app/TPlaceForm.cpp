@@ -3,10 +3,8 @@
 
 #include "model/TPlacement.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMoveEvent>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -18,6 +16,16 @@ namespace {
 std::vector<TPlaceForm*>& ActivationOrder() {
     static std::vector<TPlaceForm*> order;
     return order;
+}
+
+// Centres the window's frame (as far as it is known now) on its display's work area.
+void CentreWindow(QWidget* form) {
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = form->frameGeometry().size();
+    form->move(area.left() + (area.width() - frame.width()) / 2,
+               area.top() + (area.height() - frame.height()) / 2);
 }
 } // namespace
 
@@ -72,23 +80,27 @@ void TPlaceForm::changeEvent(QEvent* event) {
     }
 }
 
+void TPlaceForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_CentreOnShow) {
+        m_CentreOnShow = false;
+        CentreWindow(this);
+    }
+}
+
 void LoadPlacement(const QString& text, QWidget* form) {
     if (!form) return;
     const TPlacement p = ParsePlacement(text.toStdString());
     form->move(p.Left, p.Top);
     form->resize(p.Width, p.Height);
+    auto* placed = qobject_cast<TPlaceForm*>(form);
     if (p.Centred()) {
-        const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            const QSize frame = form->frameGeometry().size();
-            form->move(area.left() + (area.width() - frame.width()) / 2,
-                       area.top() + (area.height() - frame.height()) / 2);
-        }
+        CentreWindow(form);
+        if (placed && !form->isVisible()) placed->m_CentreOnShow = true;
     }
     // A hidden window hears of its move and size only when shown, and not at all when it is shown
     // maximized; record what was applied, as a window placed while normal would.
-    if (auto* placed = qobject_cast<TPlaceForm*>(form); placed && !placed->Unplaced()) {
+    if (placed && !placed->Unplaced()) {
         placed->m_RestoredPos = form->pos();
         placed->m_RestoredSize = form->size();
     }

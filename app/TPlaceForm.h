@@ -35,6 +35,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend void LoadPlacement(const QString& text, QWidget* form);
@@ -42,6 +43,8 @@ private:
 
     QPoint m_RestoredPos{0, 0};
     QSize m_RestoredSize{0, 0};
+    // Centre at the next show, when the frame around the window is known.
+    bool m_CentreOnShow = false;
 };
 
 // Applies a placement text to any top-level window: left, top (the frame's corner), width and

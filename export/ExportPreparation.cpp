@@ -2,6 +2,7 @@
 #include "export/ExportPreparation.h"
 
 #include <charconv>
+#include <initializer_list>
 
 namespace {
 
@@ -10,11 +11,16 @@ void ExtendSelection(std::string& text, std::int64_t k, std::int64_t prev) {
     if (text.empty()) {
         text += std::to_string(k);
     } else if (text.back() == '-') {
-        if (k != prev + 1) text += std::to_string(prev) + "," + std::to_string(k);
+        if (k != prev + 1) {
+            text += std::to_string(prev);
+            text += ',';
+            text += std::to_string(k);
+        }
     } else if (k == prev + 1) {
         text += '-';
     } else {
-        text += "," + std::to_string(k);
+        text += ',';
+        text += std::to_string(k);
     }
 }
 
@@ -29,8 +35,15 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+// The pieces one after another; appending avoids temporaries of operator+.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) text.append(piece);
+    return text;
+}
+
 [[noreturn]] void SelectionFault(std::string_view text, const std::string& why) {
-    throw ESelectionError("Selection \"" + std::string(text) + "\": " + why);
+    throw ESelectionError(Join({"Selection \"", text, "\": ", why}));
 }
 
 std::int64_t ReadPosition(std::string_view whole, std::string_view part, std::int64_t count) {
@@ -38,11 +51,11 @@ std::int64_t ReadPosition(std::string_view whole, std::string_view part, std::in
     std::int64_t value = 0;
     const auto result = std::from_chars(part.data(), part.data() + part.size(), value);
     if (part.empty() || result.ec != std::errc() || result.ptr != part.data() + part.size())
-        SelectionFault(whole, "\"" + std::string(part) + "\" is not a block position");
+        SelectionFault(whole, Join({"\"", part, "\" is not a block position"}));
     if (value < 1) SelectionFault(whole, "positions start at 1");
     if (value > count)
-        SelectionFault(whole, "position " + std::to_string(value) + " is past the end (" +
-                                  std::to_string(count) + " blocks)");
+        SelectionFault(whole, Join({"position ", std::to_string(value), " is past the end (",
+                                    std::to_string(count), " blocks)"}));
     return value;
 }
 

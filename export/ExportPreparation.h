@@ -2,6 +2,16 @@
 // proposed file name, and the reading of a selection text typed by the user.
 #pragma once
 
+// One export from start to end, as the batch tool runs it:
+//   TBlockList box;                      TOskanFileReader().ReadBlocks(path, box);
+//   SelectPositions(box, ParseSelectionText("1-3,5", box.size()));   // or leave all unselected
+//   TExpoList list;                      std::string selection = PrepareExport(box, list);
+//   ExportFrames(target, DefaultFrameSet(), list, options, kDefaultX) // FramesExport.h
+//   ExportBlocks(target, settings, list, options)                      // BlocksExport.h
+//   PlotBlocks(selection, settings, list) / PlotFrames(...)            // PlotExport.h
+// Each returns the result text the program shows; a std::ostream and a display name may stand
+// in for target.
+
 #include "export/TExpoBlock.h"
 #include "export/TExportMeter.h"
 #include "model/TBlock.h"
@@ -24,6 +34,10 @@ class ESelectionError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+// The status texts of the export commands that no export routine returns.
+constexpr const char* kExportCancelledText = "Export cancelled";
+constexpr const char* kExportFailedText = "Error during exporting to Plot";
 
 // Selection texts, captions and result texts are cut to this many characters.
 constexpr std::size_t kMaxCaptionLength = 255;

@@ -20,17 +20,19 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-// The values of every block in every enabled frame, block by block, for the exports that measure
-// everything before they write.
-std::vector<double> MeasureAll(const TExpoList& list, const TFrameSet& frames, bool negate,
-                               double factor) {
-    std::vector<double> values;
-    values.reserve(list.size() * EnabledFrames(frames).size());
-    for (const TExpoBlock& block : list) {
-        const std::vector<double> row = MeasureFrames(block, frames, negate, factor);
-        values.insert(values.end(), row.begin(), row.end());
+// Appends the values of block in every enabled frame to values.
+void MeasureInto(const TExpoBlock& block, const TFrameSet& frames, bool negate, double factor,
+                 std::vector<double>& values) {
+    try {
+        const double baseline = block.Mean(frames.Frame(0).Span);
+        for (int k = 2; k < frames.Count(); ++k) {
+            const TFrame& frame = frames.Frame(k);
+            if (frame.Enabled)
+                values.push_back(FrameValue(block, frame, baseline, negate) * factor);
+        }
+    } catch (const std::exception& error) {
+        throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
     }
-    return values;
 }
 
 } // namespace
@@ -50,11 +52,17 @@ double TimeToMs(double dateTime) {
 
 std::optional<double> ParseX(std::string_view text, std::string_view decimalSeparator) {
     text = TrimBlanks(text);
-    std::string plain(text);
+    std::string plain;
     if (!decimalSeparator.empty() && decimalSeparator != ".") {
-        if (plain.find('.') != std::string::npos) return std::nullopt;
-        const std::size_t at = plain.find(decimalSeparator);
-        if (at != std::string::npos) plain.replace(at, decimalSeparator.size(), ".");
+        if (text.find('.') != std::string_view::npos) return std::nullopt;
+        const std::size_t at = text.find(decimalSeparator);
+        plain.append(text.substr(0, at));
+        if (at != std::string_view::npos) {
+            plain.push_back('.');
+            plain.append(text.substr(at + decimalSeparator.size()));
+        }
+    } else {
+        plain.append(text);
     }
     std::string_view digits = plain;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -110,16 +118,7 @@ double FrameValue(const TBlock& block, const TFrame& frame, double baseline, boo
 std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames, bool negate,
                                   double factor) {
     std::vector<double> values;
-    try {
-        const double baseline = block.Mean(frames.Frame(0).Span);
-        for (int k = 2; k < frames.Count(); ++k) {
-            const TFrame& frame = frames.Frame(k);
-            if (frame.Enabled)
-                values.push_back(FrameValue(block, frame, baseline, negate) * factor);
-        }
-    } catch (const std::exception& error) {
-        throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
-    }
+    MeasureInto(block, frames, negate, factor, values);
     return values;
 }
 
@@ -147,7 +146,12 @@ std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFr
     if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
     TMeterRun run(meter, "EXPORTING", static_cast<std::int64_t>(list.size()) + 1);
     const std::vector<int> enabled = EnabledFrames(frames);
-    const std::vector<double> values = MeasureAll(list, frames, options.ExportNegate, factor);
+    // Everything is measured before the first byte is written, so a failing block leaves out as
+    // it was.
+    std::vector<double> values;
+    values.reserve(list.size() * enabled.size());
+    for (const TExpoBlock& block : list)
+        MeasureInto(block, frames, options.ExportNegate, factor, values);
     const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
 
     TCellWriter cells(out, format);

@@ -215,3 +215,9 @@ void TListBtnPanel::contextMenuEvent(QContextMenuEvent* event) {
     if (m_PopupMenu) m_PopupMenu->popup(event->globalPos());
     event->accept();
 }
+
+void TListBtnPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The buttons' widths follow their captions' text widths in the panel's font.
+    if (event->type() == QEvent::FontChange) Arrange();
+}

@@ -1,4 +1,6 @@
 // The two text exports: cells, golden layouts, result texts and the error paths.
+#include "datafiles/SynthRecording.h"
+#include "datafiles/TFileReader.h"
 #include "export/BlocksExport.h"
 #include "export/ExportPreparation.h"
 #include "export/FramesExport.h"
@@ -347,4 +349,36 @@ TEST(TimeToMs, WholeSecondsOfTheTimeOfDay) {
         {1.0, 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(TimeToMs(c.Time), c.Ms) << c.Time;
+}
+
+TEST(ExportFrames, OneFileFromStartToEnd) {
+    TTempDir dir;
+    TSynthOptions synth;
+    synth.Blocks = 12;
+    WriteSynthRecording(dir / "SWEEP01.DAT", synth);
+    TBlockList box;
+    TOskanFileReader().ReadBlocks(dir / "SWEEP01.DAT", box);
+    TExpoList list;
+    EXPECT_EQ(PrepareExport(box, list), "1-12");
+
+    TFrameSet frames = DefaultFrameSet();
+    frames.Frame(4).Enabled = false;
+    const auto target = dir / ProposedExportName("SWEEP01.DAT", kFramesExportSuffix, "DAT");
+    EXPECT_EQ(ExportFrames(target, frames, list, DecodeExportOptions("011130"), kDefaultX),
+              "2 frames from 12 blocks exported in SWEEP0-f.DAT file");
+    frames.Frame(4).Enabled = true;
+    std::ostringstream out;
+    EXPECT_EQ(ExportFrames(out, "SWEEP0-F.DAT", frames, list, {}, kDefaultX),
+              "3 frames from 12 blocks exported in SWEEP0-F.DAT file");
+    EXPECT_EQ(out.str().substr(0, 42), "       min      Mean      Mean      Mean\r\n");
+    EXPECT_EQ(out.str().size(), 42u * 13);
+
+    SelectPositions(box, ParseSelectionText("2-3,12", static_cast<std::int64_t>(box.size())));
+    EXPECT_EQ(PrepareExport(box, list), "2-3,12");
+    const std::string result =
+        ExportBlocks(dir / "b.dat", {dvLine, frames.Frame(0).Span, frames.Frame(1).Span}, list,
+                     DecodeExportOptions("111130"));
+    EXPECT_EQ(result, "3 blocks exported in b.dat file");
+    EXPECT_EQ(ReadFileBytes(dir / "b.dat").substr(0, 42),
+              "        ms         2         3        12\r\n");
 }

@@ -120,6 +120,22 @@ TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {
     EXPECT_TRUE(panel.Button(0)->isChecked());
 }
 
+TEST_F(BoxBar, DeletingABoxBeforeTheCurrentKeepsTheSameBoxOnShow) {
+    panel.AddButton("A", ListOf(1));
+    panel.AddButton("B", ListOf(2));
+    panel.AddButton("C", ListOf(3));
+    panel.SetItemIndex(3);
+    TBlockList* listC = panel.Lists(3);
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    panel.DeleteButton(1);
+    // ItemIndex - 1 is now box C's position: C stays current and is shown again.
+    EXPECT_EQ(panel.ItemIndex(), 2);
+    EXPECT_EQ(panel.Lists(2), listC);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), listC);
+    EXPECT_EQ(panel.Button(2)->Tag(), 2);
+}
+
 TEST_F(BoxBar, ResetKeepsOnlyEmptyFixedEntries) {
     panel.Lists(0)->push_back(std::make_unique<TBlock>());
     panel.AddButton("A", ListOf(1));

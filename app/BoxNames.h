@@ -1,0 +1,48 @@
+// The texts of boxes and of the status panel: box names, the block counter, the title and the
+// questions the box commands ask.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A box button shows at most this many characters of a box name.
+constexpr int kBoxNameChars = 12;
+// The default extension of the save dialog; the title always carries it.
+constexpr std::string_view kTitleExtension = "mvl";
+constexpr std::string_view kTrashName = "Trash";
+
+// The questions and messages of the file commands, exactly as the user sees them.
+constexpr std::string_view kTryRepairText = "Wrong format file or file corrupted. Try repair?";
+// file + " not exists!" (Open Multiplay, a listed file that is missing).
+std::string NotExistsText(const std::filesystem::path& file);
+// "Do you want close " + name + "-box?" (Close Box).
+std::string CloseBoxText(std::string_view boxName);
+
+// Letters a-z become A-Z; every other byte stays, so UTF-8 names are not damaged.
+std::string UpperCase(std::string_view text);
+// The part of a path after its last "/" (the whole text when there is none).
+std::string FileNamePart(std::string_view path);
+
+// The name of a box loaded from fileName: its file-name part in capitals, whole (SWEEP0001.DAT).
+// The path itself keeps its case; only the name shown is upper-cased.
+std::string BoxNameOfFile(const std::filesystem::path& fileName);
+// The name of an empty box: "Data" + counter in decimal (Data3).
+std::string EmptyBoxName(int counter);
+// What a box button shows of a name: its first kBoxNameChars characters (SWEEP0001.DA). Counts
+// UTF-8 characters, so a name is never cut inside one.
+std::string ShownBoxName(std::string_view name);
+
+// The block counter of the status area: "selected : count" ("3 : 120").
+std::string BlockCounterText(int selectedCount, int blockCount);
+
+// The title path of ShowStatus(true, text): saveDir, "/", and the file-name part of text with its
+// extension replaced by ".mvl" (appended when it has none; a leading dot, as in a hidden file, is
+// not an extension). An empty text stands for "untitled". A saveDir that already ends in "/" (the
+// root) gets no second one. Nothing is cut and the case is kept: this is the path under which the
+// boxes would be saved.
+std::string TitleNameOf(std::string_view saveDir, std::string_view text);
+// The text the status panel shows for a title or a transient message: the text in capitals.
+inline std::string StatusPanelText(std::string_view text) {
+    return UpperCase(text);
+}

@@ -1,0 +1,31 @@
+// TAboutBox: the About box with the program icon, its name, version and purpose; and the program
+// icon for every window.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+
+class QLabel;
+class QPushButton;
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QLabel* ProgramIcon = nullptr; // the icon, 117 x 121 pixels
+    QLabel* ProductName = nullptr; // "Tervako"
+    QLabel* Version = nullptr;     // "Version 1.0"
+    QLabel* Comments = nullptr;    // what the program is for
+    QPushButton* OKButton = nullptr;
+};
+
+// Creates the About box, shows it modally and releases it (Help > About...).
+void ShowAboutBox(QWidget* parent = nullptr);
+
+// The program icon as a picture of the given size (a grid of curve panes).
+QPixmap ProgramPixmap(const QSize& size);
+// The program icon at the usual sizes, for QApplication::setWindowIcon and every window.
+QIcon ProgramIcon();

@@ -1,0 +1,379 @@
+// TParamsForm: the "Options" dialog, editing the export options, the grid view's settings, the
+// unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
+#include "app/TParamsForm.h"
+
+#include "app/StrToInt.h"
+#include "app/TQuestions.h"
+#include "app/TRadioGroup.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Characters the user may type into each edit.
+constexpr int kTitleLength = 2;     // the unit texts
+constexpr int kGridTicksLength = 6; // the two grid-tick edits
+constexpr int kScaleLength = 3;     // the scale step, percent
+// Width of the short edits, pixels.
+constexpr int kEditWidth = 56;
+// The tab set's font height, pixels.
+constexpr int kTabFontPixels = 11;
+
+const char* const kPageNames[] = {"&Export", "&View", "&General"};
+
+// A text longer than the edit's limit (a unit text from the settings file, say) is shown whole
+// and kept unless the user edits it; typing can never make the text longer than the limit.
+void SetLimitedText(QLineEdit* edit, int limit, const QString& text) {
+    edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+    edit->setText(text);
+}
+
+QLineEdit* NewEdit(QWidget* parent, int limit) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(limit);
+    edit->setFixedWidth(kEditWidth);
+    return edit;
+}
+
+// Tight margins and spacing inside the groups, pixels: the pages must fit the fixed dialog.
+constexpr int kGroupMargin = 4;
+constexpr int kGroupSpacing = 4;
+
+template <class TLayout> TLayout* Tight(TLayout* layout) {
+    layout->setContentsMargins(kGroupMargin, kGroupMargin, kGroupMargin, kGroupMargin);
+    layout->setSpacing(kGroupSpacing);
+    return layout;
+}
+
+std::uint8_t Low8Bits(int value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+int EditInteger(const QLineEdit* edit) {
+    return StrToInt(edit->text().toStdString());
+}
+
+} // namespace
+
+TParamsForm::TParamsForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Options");
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Notebook = new QStackedWidget(this);
+    Notebook->addWidget(CreateExportPage());
+    Notebook->addWidget(CreateViewPage());
+    Notebook->addWidget(CreateGeneralPage());
+
+    // The tabs take the notebook's page names.
+    TabSet = new QTabBar(this);
+    TabSet->setShape(QTabBar::RoundedSouth);
+    QFont tabFont = TabSet->font();
+    tabFont.setPixelSize(kTabFontPixels);
+    TabSet->setFont(tabFont);
+    for (int i = 0; i < Notebook->count(); ++i) TabSet->addTab(Notebook->widget(i)->objectName());
+    connect(TabSet, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
+
+    BtnOK = new QPushButton("&Ok", this);
+    BtnCancel = new QPushButton("&Cancel", this);
+    BtnHelp = new QPushButton("&Help", this);
+    BtnHelp->hide();
+    BtnOK->setDefault(true);
+    BtnCancel->setAutoDefault(false);
+    BtnHelp->setAutoDefault(false);
+    connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnHelp);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(Notebook, 1);
+    top->addLayout(buttons);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(4, 4, 4, 0);
+    form->setSpacing(0);
+    form->addLayout(top, 1);
+    form->addWidget(TabSet);
+
+    connect(RGBlockAs, &TRadioGroup::Click, this, [this] { RGBlockAsClick(); });
+
+    // Every control passes its keys here first, so Enter and Escape act from any of them.
+    for (auto* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+QWidget* TParamsForm::CreateExportPage() {
+    auto* page = new QWidget;
+    page->setObjectName(kPageNames[0]);
+
+    GBBlock = new QGroupBox("Block", page);
+    RGBlockTitle = new TRadioGroup("&Title", {"Time", "Number in Box", "Comment"}, 1, GBBlock);
+    RGBlockPoint = new TRadioGroup("&Row Title", {"Number", "Time"}, 1, GBBlock);
+    RGBlockAs = new TRadioGroup("  &as...", {"Table", "Long Entry"}, 1, GBBlock);
+    auto* block = Tight(new QHBoxLayout(GBBlock));
+    block->addWidget(RGBlockTitle, 0, Qt::AlignTop);
+    block->addWidget(RGBlockPoint, 0, Qt::AlignTop);
+    block->addWidget(RGBlockAs, 0, Qt::AlignTop);
+    block->addStretch();
+
+    GBFrame = new QGroupBox("Frame", page);
+    RGFrameTitle = new TRadioGroup("T&itle", {"Number", "Type"}, 1, GBFrame);
+    RGFramePoint =
+        new TRadioGroup("&Block Time", {"ms", "s", "number", "min", "hours", "NONE"}, 2, GBFrame);
+    GBValues = new QGroupBox("Point Value", GBFrame);
+    CBPointValues = new QCheckBox("&Multiply  -1", GBValues);
+    auto* values = Tight(new QVBoxLayout(GBValues));
+    values->addWidget(CBPointValues);
+    auto* frame = Tight(new QHBoxLayout(GBFrame));
+    frame->addWidget(RGFrameTitle, 0, Qt::AlignTop);
+    frame->addWidget(RGFramePoint, 0, Qt::AlignTop);
+    frame->addWidget(GBValues, 0, Qt::AlignTop);
+    frame->addStretch();
+
+    auto* layout = Tight(new QVBoxLayout(page));
+    layout->addWidget(GBBlock);
+    layout->addWidget(GBFrame);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TParamsForm::CreateViewPage() {
+    auto* page = new QWidget;
+    page->setObjectName(kPageNames[1]);
+
+    AxeTitles = new QGroupBox("Axes Titles", page);
+    ATL1 = new QLabel("A&bscise", AxeTitles);
+    ATE1 = NewEdit(AxeTitles, kTitleLength);
+    ATL2 = new QLabel("Or&dinate", AxeTitles);
+    ATE2 = NewEdit(AxeTitles, kTitleLength);
+    ATL1->setBuddy(ATE1);
+    ATL2->setBuddy(ATE2);
+    auto* axes = Tight(new QGridLayout(AxeTitles));
+    axes->addWidget(ATL1, 0, 0);
+    axes->addWidget(ATE1, 0, 1);
+    axes->addWidget(ATL2, 1, 0);
+    axes->addWidget(ATE2, 1, 1);
+
+    GridSteps = new QGroupBox("Grid Ticks", page);
+    GSL1 = new QLabel("Vertic&al", GridSteps);
+    GSE1 = NewEdit(GridSteps, kGridTicksLength);
+    GSL2 = new QLabel("Horiso&ntal", GridSteps);
+    GSE2 = NewEdit(GridSteps, kGridTicksLength);
+    GSL1->setBuddy(GSE1);
+    GSL2->setBuddy(GSE2);
+    auto* grid = Tight(new QGridLayout(GridSteps));
+    grid->addWidget(GSL1, 0, 0);
+    grid->addWidget(GSE1, 0, 1);
+    grid->addWidget(GSL2, 1, 0);
+    grid->addWidget(GSE2, 1, 1);
+
+    // The group's accelerator moves the focus to its only edit.
+    StepForScale = new QGroupBox("Step for &Scale", page);
+    SFSE = NewEdit(StepForScale, kScaleLength);
+    SFSL = new QLabel("%", StepForScale);
+    auto* scale = Tight(new QHBoxLayout(StepForScale));
+    scale->addWidget(SFSE);
+    scale->addWidget(SFSL);
+    scale->addStretch();
+
+    auto* layout = Tight(new QGridLayout(page));
+    layout->addWidget(AxeTitles, 0, 0, Qt::AlignTop);
+    layout->addWidget(GridSteps, 0, 1, Qt::AlignTop);
+    layout->addWidget(StepForScale, 1, 0, Qt::AlignTop);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget* TParamsForm::CreateGeneralPage() {
+    auto* page = new QWidget;
+    page->setObjectName(kPageNames[2]);
+
+    RGTile = new TRadioGroup("&Tile", {"Vertical", "Horisontal"}, 1, page);
+    RGScreenDisplay = new TRadioGroup("&Screen Display", {"Black && White", "Color"}, 1, page);
+
+    GBSaveOnExit = new QGroupBox("Save on Exit", page);
+    GBPlace = new QGroupBox("Position", GBSaveOnExit);
+    CBMain = new QCheckBox("&Main Form", GBPlace);
+    CBPlot = new QCheckBox("&Plot", GBPlace);
+    CBFrames = new QCheckBox("Frames &Dialog", GBPlace);
+    auto* place = Tight(new QVBoxLayout(GBPlace));
+    place->addWidget(CBMain);
+    place->addWidget(CBPlot);
+    place->addWidget(CBFrames);
+    auto* save = Tight(new QVBoxLayout(GBSaveOnExit));
+    save->addWidget(GBPlace);
+
+    auto* layout = Tight(new QGridLayout(page));
+    layout->addWidget(RGTile, 0, 0, Qt::AlignTop);
+    layout->addWidget(RGScreenDisplay, 1, 0, Qt::AlignTop);
+    layout->addWidget(GBSaveOnExit, 0, 1, 2, 1, Qt::AlignTop);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(2, 1);
+    return page;
+}
+
+void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
+    RGScreenDisplay->SetItemIndex(settings.BlackWhite ? 0 : 1);
+    SetLimitedText(GSE1, kGridTicksLength, QString::number(settings.GridVertical));
+    SetLimitedText(GSE2, kGridTicksLength, QString::number(settings.GridHorisontal));
+    SetLimitedText(SFSE, kScaleLength, QString::number(settings.Increment));
+    RGTile->SetItemIndex(settings.TileVertical ? 0 : 1);
+    SetLimitedText(ATE1, kTitleLength, QString::fromStdString(settings.XTitle));
+    SetLimitedText(ATE2, kTitleLength, QString::fromStdString(settings.YTitle));
+    CBMain->setChecked(settings.SavePlaceMain);
+    CBPlot->setChecked(settings.SavePlacePlot);
+    CBFrames->setChecked(settings.SavePlaceFrames);
+    const TExportOptions& e = settings.Export;
+    RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
+    RGBlockPoint->SetItemIndex(e.ExportRowTitle);
+    RGBlockAs->SetItemIndex(e.ExportAsTable ? 0 : 1);
+    RGFrameTitle->SetItemIndex(e.ExportFrameTitle);
+    RGFramePoint->SetItemIndex(e.ExportBlockTime);
+    CBPointValues->setChecked(e.ExportNegate);
+    RGBlockAsClick();
+}
+
+void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
+    settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
+    settings.GridVertical = Low8Bits(EditInteger(GSE1));
+    settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
+    settings.Increment = Low8Bits(EditInteger(SFSE));
+    settings.TileVertical = RGTile->ItemIndex() == 0;
+    settings.XTitle = ATE1->text().toStdString();
+    settings.YTitle = ATE2->text().toStdString();
+    settings.SavePlaceMain = CBMain->isChecked();
+    settings.SavePlacePlot = CBPlot->isChecked();
+    settings.SavePlaceFrames = CBFrames->isChecked();
+    TExportOptions& e = settings.Export;
+    e.ExportBlockTitle = RGBlockTitle->ItemIndex();
+    e.ExportRowTitle = RGBlockPoint->ItemIndex();
+    e.ExportAsTable = RGBlockAs->ItemIndex() == 0;
+    e.ExportFrameTitle = RGFrameTitle->ItemIndex();
+    e.ExportBlockTime = RGFramePoint->ItemIndex();
+    e.ExportNegate = CBPointValues->isChecked();
+}
+
+void TParamsForm::done(int result) {
+    m_Closing = true;
+    QDialog::done(result);
+}
+
+bool TParamsForm::FormKeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        done(QDialog::Accepted);
+        return true;
+    case Qt::Key_Escape:
+        done(QDialog::Rejected);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TParamsForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        if (!IsIntEdit(watched)) break;
+        // Switching to another window and back, or a pop-up, does not enter or leave the edit.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn)
+            EditIntEnter(edit);
+        else if (!m_Closing)
+            EditIntExit(edit);
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TParamsForm::keyPressEvent(QKeyEvent* event) {
+    if (!FormKeyDown(event->key())) QDialog::keyPressEvent(event);
+}
+
+void TParamsForm::showEvent(QShowEvent* event) {
+    m_Closing = false;
+    if (!m_Centred) {
+        m_Centred = true;
+        if (const QScreen* display = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(display->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void TParamsForm::TabSetClick(int index) {
+    Notebook->setCurrentIndex(index);
+}
+
+void TParamsForm::EditIntEnter(QLineEdit* edit) {
+    try {
+        m_IntValue = EditInteger(edit);
+    } catch (const EConvertError&) {
+        // Edits are left holding integers, so this is only a text set from outside: the number
+        // remembered before stays.
+    }
+}
+
+void TParamsForm::EditIntExit(QLineEdit* edit) {
+    int value = m_IntValue;
+    try {
+        value = EditInteger(edit);
+    } catch (const EConvertError&) {
+        // A text that is not a number quietly gets the number it had on entering.
+    }
+    edit->setText(QString::number(value));
+}
+
+void TParamsForm::RGBlockAsClick() {
+    // The block title is used only by the table layout of the block export.
+    RGBlockTitle->setEnabled(RGBlockAs->ItemIndex() == 0);
+}
+
+bool TParamsForm::IsIntEdit(QObject* object) const {
+    return object == GSE1 || object == GSE2 || object == SFSE;
+}
+
+bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings) {
+    dialog.LoadOptionsDialog(settings);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    try {
+        dialog.StoreOptionsDialog(settings);
+    } catch (const EConvertError& error) {
+        TQuestions::Current().Message(dialog.parentWidget(), QString::fromStdString(error.what()),
+                                      TMsgStyle::Error, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool RunOptionsDialog(QWidget* parent, TSettings& settings) {
+    TParamsForm dialog(parent);
+    return RunOptionsDialog(dialog, settings);
+}

@@ -1,0 +1,116 @@
+// TParamsForm: the "Options" dialog, editing the export options, the grid view's settings, the
+// unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
+#pragma once
+
+#include "app/TSettings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class TRadioGroup;
+
+class TParamsForm : public QDialog {
+    Q_OBJECT
+public:
+    // The dialog's client area in pixels; it cannot be resized.
+    static constexpr int kClientWidth = 487;
+    static constexpr int kClientHeight = 307;
+
+    explicit TParamsForm(QWidget* parent = nullptr);
+
+    // Fills every control from settings.
+    void LoadOptionsDialog(const TSettings& settings);
+    // Writes every control's value into settings, in a fixed order: display, the three integer
+    // edits, tile, the unit texts, the three save flags, the six export options. An integer edit
+    // holding a text that is not an integer throws EConvertError; the values written before it
+    // stay written and the rest are left as they were.
+    void StoreOptionsDialog(TSettings& settings) const;
+
+    // The controls, named by their role in the program. The notebook's pages, in tab order.
+    QTabBar* TabSet;
+    QStackedWidget* Notebook;
+    QPushButton* BtnOK;
+    QPushButton* BtnCancel;
+    QPushButton* BtnHelp; // hidden
+
+    // Page "&Export".
+    QGroupBox* GBBlock;
+    TRadioGroup* RGBlockTitle;
+    TRadioGroup* RGBlockPoint;
+    TRadioGroup* RGBlockAs;
+    QGroupBox* GBFrame;
+    TRadioGroup* RGFrameTitle;
+    TRadioGroup* RGFramePoint;
+    QGroupBox* GBValues;
+    QCheckBox* CBPointValues;
+
+    // Page "&View".
+    QGroupBox* AxeTitles;
+    QLabel* ATL1;
+    QLineEdit* ATE1;
+    QLabel* ATL2;
+    QLineEdit* ATE2;
+    QGroupBox* GridSteps;
+    QLabel* GSL1;
+    QLineEdit* GSE1;
+    QLabel* GSL2;
+    QLineEdit* GSE2;
+    QGroupBox* StepForScale;
+    QLineEdit* SFSE;
+    QLabel* SFSL;
+
+    // Page "&General".
+    TRadioGroup* RGTile;
+    TRadioGroup* RGScreenDisplay;
+    QGroupBox* GBSaveOnExit;
+    QGroupBox* GBPlace;
+    QCheckBox* CBMain;
+    QCheckBox* CBPlot;
+    QCheckBox* CBFrames;
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* CreateExportPage();
+    QWidget* CreateViewPage();
+    QWidget* CreateGeneralPage();
+    // Enter and Escape close the dialog from any control; true when the key was one of them.
+    bool FormKeyDown(int key);
+    void TabSetClick(int index);
+    void EditIntEnter(QLineEdit* edit);
+    void EditIntExit(QLineEdit* edit);
+    void RGBlockAsClick();
+    bool IsIntEdit(QObject* object) const;
+
+    // The number of the integer edit that last received the focus, put back when it is left
+    // holding a text that is not an integer.
+    int m_IntValue = 0;
+    // Set once the dialog closes: the focus leaving an edit then is not the user leaving it, so an
+    // Enter pressed over a non-number reaches storing with that text.
+    bool m_Closing = false;
+    bool m_Centred = false;
+};
+
+// Runs dialog modally on settings: fills it from settings, and when it is confirmed (Ok or Enter)
+// stores its values into settings and returns true. Cancel, Escape and the close box store nothing
+// and return false. When storing meets an integer edit holding a non-number, the error
+// "'<text>' is not a valid integer value" is shown through TQuestions::Current(), the values stored
+// before that edit stay in settings, and the result is false.
+//
+// On true the caller saves the settings file at once (SaveSettings), so that the new values
+// survive an abnormal end of the program, and repaints the grid view; on false it writes nothing.
+bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings);
+// The same on a dialog of its own, owned by parent (the main window) and released before
+// returning.
+bool RunOptionsDialog(QWidget* parent, TSettings& settings);

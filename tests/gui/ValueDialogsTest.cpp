@@ -1,0 +1,229 @@
+// The number dialogs: their results for OK, Cancel, Enter, Escape and values out of range, and
+// their widths.
+#include "frames/InputNumber.h"
+#include "frames/TPointDialog.h"
+#include "frames/TValueEdit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Runs action on the modal dialog as soon as it is up; closes it after 5 s if the action did not,
+// so a fault cannot hang the suite.
+void WhenModal(std::function<void(QDialog*)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, action, started] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            action(dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dialog->reject();
+            }
+        } else if (started->elapsed() > 5000) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no dialog came up";
+        }
+    });
+    poll->start();
+}
+
+TValueEdit* Field(QDialog* dialog, const char* name) {
+    auto* field = dialog->findChild<TValueEdit*>(name);
+    EXPECT_NE(field, nullptr) << name;
+    return field;
+}
+
+void Type(TValueEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void Press(QDialog* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+// The grid's Blocks Count dialog.
+void BlocksCount(TPointDialog& d, int columns, int rows) {
+    d.MinItems = 1;
+    d.MaxItems = 20;
+    d.Value1 = columns;
+    d.Value2 = rows;
+}
+} // namespace
+
+TEST(TPointDialog, Defaults) {
+    TPointDialog d;
+    EXPECT_EQ(d.Title, "Set Blocks Count in");
+    EXPECT_EQ(d.Label1, "Column&s");
+    EXPECT_EQ(d.Label2, "&Rows");
+    EXPECT_EQ(d.MinItems, 0);
+    EXPECT_EQ(d.MaxItems, 9);
+    EXPECT_EQ(d.Value1, 4);
+    EXPECT_EQ(d.Value2, 4);
+}
+
+TEST(TPointDialog, Results) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog*)> act;
+        bool result;
+        int value1, value2;
+    };
+    const Case cases[] = {
+        {"6 and 3, OK",
+         [](QDialog* d) {
+             Type(Field(d, "Field1"), "6");
+             Type(Field(d, "Field2"), "3");
+             Press(d, "OkButton");
+         },
+         true, 6, 3},
+        {"25 columns, Enter",
+         [](QDialog* d) {
+             Type(Field(d, "Field1"), "25");
+             QTest::keyClick(Field(d, "Field1"), Qt::Key_Return);
+         },
+         false, 5, 5},
+        {"0 rows, OK",
+         [](QDialog* d) {
+             Type(Field(d, "Field2"), "0");
+             Press(d, "OkButton");
+         },
+         false, 5, 5},
+        {"Enter in the second field",
+         [](QDialog* d) {
+             Type(Field(d, "Field2"), "7");
+             QTest::keyClick(Field(d, "Field2"), Qt::Key_Enter);
+         },
+         true, 5, 7},
+        {"Escape",
+         [](QDialog* d) {
+             Type(Field(d, "Field1"), "8");
+             QTest::keyClick(Field(d, "Field1"), Qt::Key_Escape);
+         },
+         false, 5, 5},
+        {"Cancel",
+         [](QDialog* d) {
+             Type(Field(d, "Field1"), "8");
+             Press(d, "CancelButton");
+         },
+         false, 5, 5},
+    };
+    for (const Case& c : cases) {
+        TPointDialog d;
+        BlocksCount(d, 5, 5);
+        WhenModal(c.act);
+        EXPECT_EQ(d.Execute(), c.result) << c.what;
+        EXPECT_EQ(d.Value1, c.value1) << c.what;
+        EXPECT_EQ(d.Value2, c.value2) << c.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(TPointDialog, LongCaptionWidensTheWindow) {
+    TPointDialog d;
+    BlocksCount(d, 5, 5);
+    d.Title = QString(120, QChar('W'));
+    int width = 0, expected = 0;
+    WhenModal([&](QDialog* dialog) {
+        width = dialog->width();
+        expected = dialog->fontMetrics().horizontalAdvance(d.Title) + 100;
+        dialog->reject();
+    });
+    d.Execute();
+    EXPECT_EQ(width, expected);
+}
+
+TEST(InputNumber, Results) {
+    struct Case {
+        const char* what;
+        std::function<void(QDialog*)> act;
+        int result;
+    };
+    const Case cases[] = {
+        {"Cancel", [](QDialog* d) { Press(d, "CancelButton"); }, 5},
+        {"7, OK",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "7");
+             Press(d, "OkButton");
+         },
+         7},
+        {"150, OK",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "150");
+             Press(d, "OkButton");
+         },
+         5},
+        {"1, OK",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "1");
+             Press(d, "OkButton");
+         },
+         5},
+        {"42, Enter",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "42");
+             QTest::keyClick(Field(d, "Field"), Qt::Key_Return);
+         },
+         42},
+        {"42, Escape",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "42");
+             QTest::keyClick(Field(d, "Field"), Qt::Key_Escape);
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        WhenModal(c.act);
+        EXPECT_EQ(InputNumber("Set number of frames", "      Input number", 2, 99, 5), c.result)
+            << c.what;
+    }
+}
+
+TEST(InputNumber, NeverNarrowerThan300AndWidenedByItsCaption) {
+    int width = 0;
+    WhenModal([&](QDialog* d) {
+        width = d->width();
+        EXPECT_EQ(d->height(), 116);
+        d->reject();
+    });
+    InputNumber("N", "", 2, 99, 5);
+    EXPECT_EQ(width, 300);
+
+    const QString title(100, QChar('W'));
+    int expected = 0;
+    WhenModal([&](QDialog* d) {
+        width = d->width();
+        expected = d->fontMetrics().horizontalAdvance(title) + 80;
+        d->reject();
+    });
+    InputNumber(title, "", 2, 99, 5);
+    EXPECT_GT(expected, 300);
+    EXPECT_EQ(width, expected);
+}
+
+TEST(TValueEdit, StepsStayInRangeButTypingDoesNot) {
+    TValueEdit field;
+    field.SetRange(2, 99);
+    field.SetValue(150);
+    EXPECT_EQ(field.Value(), 99);
+    field.stepUp();
+    EXPECT_EQ(field.Value(), 99);
+    field.SetValue(2);
+    field.stepDown();
+    EXPECT_EQ(field.Value(), 2);
+    Type(&field, "150");
+    EXPECT_EQ(field.Value(), 150);
+}
