@@ -54,14 +54,16 @@ double TBlock::Mean(TFrameSpan span) const {
     return Divide(sum, b - a + 1);
 }
 
-int TBlock::IndexOfMax(TFrameSpan span) const {
+// The first sample of the window that no later one beats: strictly greater (or smaller) wins, so
+// the earliest of equal extremes stays. The window is not tested: b < a gives a.
+template <typename Beats> int TBlock::IndexOfExtreme(TFrameSpan span, Beats beats) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
     int candidate = a;
     std::int16_t value = Get(a);
     for (int i = a; i <= b; ++i) {
         const std::int16_t v = Get(i);
-        if (v > value) {
+        if (beats(v, value)) {
             candidate = i;
             value = v;
         }
@@ -69,23 +71,14 @@ int TBlock::IndexOfMax(TFrameSpan span) const {
     return candidate;
 }
 
-double TBlock::MaxValue(TFrameSpan span) const {
-    return Get(IndexOfMax(span));
+int TBlock::IndexOfMax(TFrameSpan span) const {
+    return IndexOfExtreme(span, [](std::int16_t v, std::int16_t best) { return v > best; });
 }
+
+double TBlock::MaxValue(TFrameSpan span) const { return Get(IndexOfMax(span)); }
 
 int TBlock::IndexOfMin(TFrameSpan span) const {
-    const int a = IndexOf(span.Start);
-    const int b = IndexOf(span.Finish);
-    int candidate = a;
-    std::int16_t value = Get(a);
-    for (int i = a; i <= b; ++i) {
-        const std::int16_t v = Get(i);
-        if (v < value) {
-            candidate = i;
-            value = v;
-        }
-    }
-    return candidate;
+    return IndexOfExtreme(span, [](std::int16_t v, std::int16_t best) { return v < best; });
 }
 
 double TBlock::MinValue(TFrameSpan span) const {

@@ -57,6 +57,9 @@ public:
 
 protected:
     [[noreturn]] virtual void Error() const { throw EBlockError(); }
+
+private:
+    template <typename Beats> int IndexOfExtreme(TFrameSpan span, Beats beats) const;
 };
 
 // A box's blocks, in order; the list owns them.

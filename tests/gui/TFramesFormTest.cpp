@@ -1,0 +1,504 @@
+// The frames editor offscreen: frame selection and its labels, dragging a window, switching frames
+// off, types from the pop-up, Set Number, the view keys, the axis growing, and the frames dialog
+// with its backup, restore, hand-over to the painter and refusal of an empty type list.
+#include "frames/TFramesForm.h"
+#include "app/TQuestions.h"
+#include "frames/TFramesDialog.h"
+#include "frames/TFramesEditorGeometry.h"
+#include "frames/TValueEdit.h"
+#include "view/TCustomBlockPainter.h"
+#include "view/TListBtnPanel.h"
+#include "view/TListButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QRgb kSilver = qRgb(192, 192, 192);
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kFuchsia = qRgb(255, 0, 255);
+const QRgb kLime = qRgb(0, 255, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+QStringList TypeNames() {
+    return {"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"};
+}
+
+std::unique_ptr<TBlock> FlatBlock(std::int16_t value, int duration = 100) {
+    auto b = std::make_unique<TBlock>();
+    b->Duration = static_cast<std::uint16_t>(duration);
+    for (int i = 0; i < 501; ++i) b->Add(value);
+    return b;
+}
+
+// The colour at x of PB's surface, halfway down (below the markers' texts).
+QRgb MidPixel(TFramesForm& form, int x) {
+    const QImage image = form.Canvas();
+    return image.pixel(x, image.height() / 2);
+}
+
+// The frames dialog as the main window sets it up: a painter, five frames of Kind 0, the five
+// type names.
+struct FramesEditor : ::testing::Test {
+    TCustomBlockPainter painter;
+    TFramesDialog dlg;
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        dlg.SetHelpContext(9);
+        dlg.SetTitle("Set up Frames");
+        dlg.SetBlockPainter(&painter);
+        dlg.SetCount(5);
+        dlg.SetFrameTypes(TypeNames());
+        dlg.SetPlacement(TFramesDialog::kDefaultPlacement);
+    }
+    // Shows the window laid out with a drawing area width pixels wide.
+    static void Open(TFramesForm& form, int width = 502) {
+        form.resize(width + TFramesForm::kBtnPanelWidth, 300);
+        form.show();
+        QCoreApplication::processEvents();
+    }
+    const TFrame& Frame(int i) const { return dlg.Frames().Frame(i); }
+};
+
+TFramesForm* OpenForm() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TFramesForm*>(w); form && form->isVisible()) return form;
+    return nullptr;
+}
+
+void Drag(QWidget* pb, int fromX, int toX) {
+    const int y = pb->height() / 2;
+    QTest::mousePress(pb, Qt::LeftButton, {}, QPoint(fromX, y));
+    QTest::mouseMove(pb, QPoint(toX, y));
+    QTest::mouseRelease(pb, Qt::LeftButton, {}, QPoint(toX, y));
+}
+
+// Answers the next InputNumber window: its caption and prompt are noted, then the answer is typed
+// and confirmed (a negative answer cancels).
+struct NumberAnswer {
+    QString Title;
+    QString Prompt;
+    int InitialValue = 0;
+    void Arm(int answer) {
+        QTimer::singleShot(0, [this, answer] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            Title = window->windowTitle();
+            if (auto* prompt = window->findChild<QLabel*>("Prompt")) Prompt = prompt->text();
+            auto* field = window->findChild<TValueEdit*>("Field");
+            ASSERT_NE(field, nullptr);
+            InitialValue = field->Value();
+            if (answer < 0) {
+                window->findChild<QPushButton*>("CancelButton")->click();
+                return;
+            }
+            field->setValue(answer);
+            window->findChild<QPushButton*>("OkButton")->click();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(FramesEditor, OpensOnFrame2WithItsWindowAndType) {
+    TFramesForm form(&dlg);
+    Open(form);
+    EXPECT_EQ(form.windowTitle(), "Set up Frames");
+    ASSERT_EQ(form.Btns()->Count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(form.Btns()->Button(i)->Caption(), QString("&%1").arg(i));
+    EXPECT_EQ(form.SelectedFrame(), 2);
+    EXPECT_EQ(form.Points()->text(), " 21.00 - 30.00 ms");
+    EXPECT_EQ(form.FrameType()->text(), "frame for Mean");
+    EXPECT_TRUE(form.FrameType()->isChecked());
+    EXPECT_TRUE(form.FrameType()->isEnabled());
+    EXPECT_EQ(form.FrameType()->x(), form.Points()->x() + form.Points()->width() + 3);
+    EXPECT_EQ(form.FrameType()->width(),
+              QFontMetrics(form.font()).horizontalAdvance("frame for Mean") + 20);
+    EXPECT_EQ(form.ContextMenu(), form.Popup());
+    ASSERT_EQ(form.Popup()->actions().size(), 5);
+    EXPECT_EQ(form.Popup()->actions()[3]->text(), "MinInMax");
+    EXPECT_EQ(form.View(), dvReal);
+    EXPECT_EQ(form.PB()->width(), 502);
+}
+
+TEST_F(FramesEditor, SelectingFrames012) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.Btns()->Button(0)->click();
+    EXPECT_EQ(form.SelectedFrame(), 0);
+    EXPECT_EQ(form.Points()->text(), " 1.00 - 10.00 ms");
+    EXPECT_EQ(form.FrameType()->text(), "frame for baseline");
+    EXPECT_TRUE(form.FrameType()->isChecked());
+    EXPECT_FALSE(form.FrameType()->isEnabled());
+    EXPECT_EQ(form.ContextMenu(), nullptr);
+
+    form.Btns()->Button(1)->click();
+    EXPECT_EQ(form.Points()->text(), " 11.00 - 20.00 ms");
+    EXPECT_EQ(form.FrameType()->text(), "frame for norma");
+    EXPECT_FALSE(form.FrameType()->isEnabled());
+    EXPECT_EQ(form.ContextMenu(), nullptr);
+
+    form.Btns()->Button(2)->click();
+    EXPECT_EQ(form.FrameType()->text(), "frame for Mean");
+    EXPECT_TRUE(form.FrameType()->isEnabled());
+    EXPECT_EQ(form.ContextMenu(), form.Popup());
+}
+
+TEST_F(FramesEditor, MarkersInTheirColours) {
+    TFramesForm form(&dlg);
+    Open(form);
+    // 100 ms across 502 pixels.
+    EXPECT_EQ(form.MaxTime(), 100.0);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(1)), kRed);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(20)), kRed);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(21)), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(50)), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(50) + 1), kSilver);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(55)), kSilver);
+}
+
+TEST_F(FramesEditor, DragSetsStartAndFinishThroughXToTime) {
+    TFramesForm form(&dlg, nullptr);
+    Open(form, 402);
+    QWidget* pb = form.PB();
+    const int y = pb->height() / 2;
+    const int oldStart = form.TimeToX(21);
+
+    // A right-to-left drag: the white line where it began, the old markers erased, the sizing
+    // cursor while the button is down.
+    QTest::mousePress(pb, Qt::LeftButton, {}, QPoint(300, y));
+    EXPECT_EQ(MidPixel(form, 300), kWhite);
+    EXPECT_EQ(MidPixel(form, oldStart), kSilver);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(pb, QPoint(60, y));
+    EXPECT_EQ(form.MousePos()->text(), "15.00 ms "); // 100 * 60 / 400
+    QTest::mouseRelease(pb, Qt::LeftButton, {}, QPoint(60, y));
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_DOUBLE_EQ(Frame(2).Span.Start, form.XToTime(60));
+    EXPECT_DOUBLE_EQ(Frame(2).Span.Finish, form.XToTime(300));
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(15, 75));
+    EXPECT_EQ(form.Points()->text(), " 15.00 - 75.00 ms");
+    EXPECT_EQ(form.SelectedFrame(), 2);
+    // The white line is gone; the new markers stand at TimeToX of the new ends (a pixel further
+    // right than where the mouse was: the axis maps x to time over width - 2).
+    EXPECT_EQ(form.TimeToX(75), 302);
+    EXPECT_EQ(MidPixel(form, 300), kSilver);
+    EXPECT_EQ(MidPixel(form, 302), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(15)), kFuchsia);
+    EXPECT_EQ(MidPixel(form, oldStart), kSilver);
+
+    // The other buttons do not drag; a click without movement gives Start = Finish.
+    QTest::mousePress(pb, Qt::RightButton, {}, QPoint(100, y));
+    QTest::mouseRelease(pb, Qt::RightButton, {}, QPoint(200, y));
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(15, 75));
+    Drag(pb, 80, 80);
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(20, 20));
+}
+
+TEST_F(FramesEditor, SwitchedOffFrameShowsShortMarkersAndADragSwitchesItOn) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.Btns()->Button(3)->click();
+    form.FrameType()->click();
+    EXPECT_FALSE(Frame(3).Enabled);
+    const int h = form.PB()->height();
+    const int x = form.TimeToX(31);
+    const QImage image = form.Canvas();
+    EXPECT_EQ(image.pixel(x, h / 3 - 2), kFuchsia);
+    EXPECT_EQ(image.pixel(x, h / 3 + 2), kSilver);
+    EXPECT_EQ(image.pixel(x, h - 2), kSilver);
+    // The same after a full repaint.
+    form.RepaintPB();
+    EXPECT_EQ(form.Canvas().pixel(x, h / 3 + 2), kSilver);
+    EXPECT_EQ(form.Canvas().pixel(x, h / 3 - 2), kFuchsia);
+
+    Drag(form.PB(), 100, 150);
+    EXPECT_TRUE(Frame(3).Enabled);
+    EXPECT_TRUE(form.FrameType()->isChecked());
+    EXPECT_EQ(Frame(3).Span, MakeFrameSpan(20, 30));
+}
+
+TEST_F(FramesEditor, PopupGivesTheTypeAndColour) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.Btns()->Button(3)->click();
+    form.Popup()->actions()[2]->trigger();
+    EXPECT_EQ(Frame(3).Kind, 2);
+    EXPECT_EQ(form.FrameType()->text(), "frame for Minimum");
+    EXPECT_EQ(form.SelectedFrame(), 3);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(31)), kLime);
+    form.RepaintPB();
+    EXPECT_EQ(MidPixel(form, form.TimeToX(40)), kLime);
+}
+
+TEST_F(FramesEditor, AxisGrowsTo123msAfterADragTo120ms) {
+    TFramesForm form(&dlg);
+    Open(form); // XToTime(x) = x / 5
+    EXPECT_EQ(form.MaxTime(), 100.0);
+    Drag(form.PB(), 100, 600); // released beyond the drawing area
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(20, 120));
+    EXPECT_EQ(form.MaxTime(), 123.0);
+    EXPECT_EQ(form.TimeToX(120), 490); // 489.76
+    EXPECT_EQ(MidPixel(form, 490), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(20)), kFuchsia);
+}
+
+TEST_F(FramesEditor, SetNumberSevenOnFiveFrames) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.Btns()->Button(0)->click();
+    NumberAnswer answer;
+    answer.Arm(7);
+    form.BtnSet()->click();
+    EXPECT_EQ(answer.Title, "Set number of frames");
+    EXPECT_EQ(answer.Prompt, "      Input number");
+    EXPECT_EQ(answer.InitialValue, 5);
+    ASSERT_EQ(dlg.Count(), 7);
+    EXPECT_EQ(Frame(5).Span, MakeFrameSpan(51, 60));
+    EXPECT_EQ(Frame(6).Span, MakeFrameSpan(61, 70));
+    ASSERT_EQ(form.Btns()->Count(), 7);
+    EXPECT_EQ(form.Btns()->Button(5)->Caption(), "&5");
+    EXPECT_EQ(form.Btns()->Button(6)->Caption(), "&6");
+    EXPECT_EQ(form.SelectedFrame(), 2);
+    // Their kinds follow the five type names: 5 mod 5 = 0, 6 mod 5 = 1.
+    EXPECT_EQ(Frame(5).Kind, 0);
+    EXPECT_EQ(Frame(6).Kind, 1);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(51)), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(61)), kBlue);
+
+    // A cancelled question keeps the count but still returns to frame 2.
+    form.Btns()->Button(6)->click();
+    answer.Arm(-1);
+    form.BtnSet()->click();
+    EXPECT_EQ(dlg.Count(), 7);
+    EXPECT_EQ(form.SelectedFrame(), 2);
+
+    // Fewer frames: the buttons past them go.
+    answer.Arm(2);
+    form.BtnSet()->click();
+    EXPECT_EQ(dlg.Count(), 2);
+    EXPECT_EQ(form.Btns()->Count(), 2);
+    EXPECT_EQ(form.SelectedFrame(), 1);
+    EXPECT_EQ(form.FrameType()->text(), "frame for norma");
+}
+
+TEST_F(FramesEditor, F11AndF12SwitchTheViewOfTheCurves) {
+    // A flat block at 1024: row h/4 in the real view, the middle row once the baseline is gone.
+    TBlockList blocks;
+    blocks.push_back(FlatBlock(1024));
+    dlg.SetBlocks(&blocks);
+    TFramesForm form(&dlg);
+    Open(form);
+    const int h = form.PB()->height();
+    const int quarter = static_cast<int>(std::nearbyint(h / 2.0 - 1024.0 * h / 4096));
+    const int x = form.TimeToX(70); // clear of the markers
+    EXPECT_EQ(form.Canvas().pixel(x, quarter), kBlack);
+
+    struct Step {
+        Qt::Key key;
+        TViewType view;
+    } steps[] = {{Qt::Key_F11, dvLine}, {Qt::Key_F11, dvReal}, {Qt::Key_F12, dvNorN},
+                 {Qt::Key_F12, dvNorP}, {Qt::Key_F11, dvLine}, {Qt::Key_F12, dvNorN},
+                 {Qt::Key_F12, dvNorP}, {Qt::Key_F11, dvLine}};
+    for (const Step& step : steps) {
+        QTest::keyClick(form.FrameType(), step.key);
+        EXPECT_EQ(form.View(), step.view);
+    }
+    // dvLine: the block's own level is its baseline.
+    const QImage image = form.Canvas();
+    const int middle = static_cast<int>(std::nearbyint(h / 2.0));
+    EXPECT_EQ(image.pixel(x, middle), kBlack) << h;
+    EXPECT_EQ(image.pixel(x, quarter), kSilver);
+    EXPECT_EQ(form.ModalResult(), TFramesForm::mrNone);
+
+    QTest::keyClick(form.FrameType(), Qt::Key_Escape);
+    EXPECT_EQ(form.ModalResult(), TFramesForm::mrCancel);
+    QTest::keyClick(form.BtnSet(), Qt::Key_Return);
+    EXPECT_EQ(form.ModalResult(), TFramesForm::mrOk);
+}
+
+TEST_F(FramesEditor, CancelledEditRestoresTheFramesAndStillFeedsThePainter) {
+    const std::vector<TFrame> before = dlg.Frames().Frames();
+    ASSERT_NE(painter.BaseFrame(), before[0].Span);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        TFramesForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        ran = true;
+        Drag(form->PB(), 100, 200);
+        form->Btns()->Button(0)->click();
+        Drag(form->PB(), 10, 30);
+        form->Btns()->Button(3)->click();
+        form->FrameType()->click();
+        NumberAnswer answer;
+        answer.Arm(9);
+        form->BtnSet()->click();
+        EXPECT_EQ(dlg.Count(), 9);
+        QTest::keyClick(form->FrameType(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dlg.Frames().Frames(), before);
+    EXPECT_EQ(painter.BaseFrame(), MakeFrameSpan(1, 10));
+    EXPECT_EQ(painter.NormFrame(), MakeFrameSpan(11, 20));
+    // The window's placement stays with the dialog for the next opening.
+    EXPECT_TRUE(dlg.Placement().endsWith(',')) << dlg.Placement().toStdString();
+    EXPECT_NE(dlg.Placement(), TFramesDialog::kDefaultPlacement);
+}
+
+TEST_F(FramesEditor, ConfirmedEditKeepsTheFramesAndFeedsThePainter) {
+    QTimer::singleShot(0, [&] {
+        TFramesForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        form->Btns()->Button(0)->click();
+        const int x1 = form->TimeToX(4); // frame 0 to about 4 .. 8 ms
+        const int x2 = form->TimeToX(8);
+        Drag(form->PB(), x1, x2);
+        form->BtnOk()->click();
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_NE(Frame(0).Span, MakeFrameSpan(1, 10));
+    EXPECT_EQ(painter.BaseFrame(), Frame(0).Span);
+    EXPECT_EQ(painter.NormFrame(), MakeFrameSpan(11, 20));
+
+    // The close box counts as a cancel.
+    const TFrameSpan kept = Frame(0).Span;
+    QTimer::singleShot(0, [&] {
+        TFramesForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        form->Btns()->Button(0)->click();
+        Drag(form->PB(), 10, 300);
+        form->close();
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(Frame(0).Span, kept);
+}
+
+TEST_F(FramesEditor, HelpAsksForTheDialogsContext) {
+    QSignalSpy help(&dlg, &TFramesDialog::HelpRequested);
+    TFramesForm form(&dlg);
+    form.BtnHelp()->click();
+    ASSERT_EQ(help.count(), 1);
+    EXPECT_EQ(help[0][0].toInt(), 9);
+}
+
+TEST(FramesDialog, NewComponentAndPainterMinimum) {
+    TFramesDialog dlg;
+    EXPECT_EQ(dlg.Count(), 4);
+    EXPECT_EQ(dlg.FrameTypes(), QStringList{"*Kind of frame*"});
+    EXPECT_TRUE(dlg.Placement().isEmpty());
+    EXPECT_TRUE(dlg.FormIcon().isNull());
+    EXPECT_EQ(dlg.BlockPainter(), nullptr);
+    dlg.SetCount(1);
+    EXPECT_EQ(dlg.Count(), 1);
+    TCustomBlockPainter painter;
+    dlg.SetBlockPainter(&painter);
+    EXPECT_EQ(dlg.BlockPainter(), &painter);
+    EXPECT_EQ(dlg.Count(), 2);
+    dlg.SetCount(1);
+    EXPECT_EQ(dlg.Count(), 2);
+}
+
+TEST(FramesDialog, EmptyFrameTypesAreRefusedWithAMessage) {
+    TScriptedQuestions questions;
+    TQuestionsScope scope(&questions);
+    TFramesDialog dlg;
+    dlg.SetFrameTypes(TypeNames());
+    dlg.SetFrameTypes({});
+    ASSERT_EQ(questions.Asked.size(), 1u);
+    EXPECT_EQ(questions.Asked[0].Kind, "message");
+    EXPECT_EQ(questions.Asked[0].Text, "FrameTypes.Count must be more then 0");
+    EXPECT_EQ(dlg.FrameTypes(), TypeNames());
+}
+
+TEST(FramesDialog, MaxTimeFollowsBlocksAndFrames) {
+    TFramesDialog dlg;
+    EXPECT_EQ(dlg.MaxTime(), 100.0);
+    TBlockList blocks;
+    blocks.push_back(FlatBlock(0, 100));
+    blocks.push_back(FlatBlock(0, 200));
+    dlg.SetBlocks(&blocks);
+    dlg.Frames().Frame(3).Span = MakeFrameSpan(30, 250);
+    EXPECT_EQ(dlg.MaxTime(), 253.0);
+}
+
+TEST_F(FramesEditor, PlacementComesFromTheDialogAndGoesBack) {
+    dlg.SetPlacement("120,80,600,450,");
+    {
+        TFramesForm form(&dlg);
+        EXPECT_EQ(form.size(), QSize(600, 450));
+        EXPECT_EQ(form.pos(), QPoint(120, 80));
+    }
+    EXPECT_EQ(dlg.Placement(), "120,80,600,450,");
+}
+
+TEST_F(FramesEditor, PaintErrorIsReportedOnceAndTheCurvesDrawnStay) {
+    TScriptedQuestions questions;
+    TQuestionsScope scope(&questions);
+    TBlockList blocks;
+    blocks.push_back(FlatBlock(1024));
+    dlg.SetBlocks(&blocks);
+    // A baseline window that ends before it starts cannot be averaged.
+    dlg.Frames().Frame(0).Span = MakeFrameSpan(10, 5);
+    TFramesForm form(&dlg);
+    Open(form);
+    const int h = form.PB()->height();
+    const int quarter = static_cast<int>(std::nearbyint(h / 2.0 - 1024.0 * h / 4096));
+    EXPECT_EQ(form.Canvas().pixel(10, quarter), kBlack); // the real view needs no baseline
+    QTest::keyClick(form.FrameType(), Qt::Key_F11);
+    form.Canvas();
+    QCoreApplication::processEvents();
+    form.RepaintPB();
+    form.Canvas();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(questions.Asked.size(), 1u);
+    EXPECT_EQ(questions.Asked[0].Text, "Internal Block Calculations Error");
+    // The markers are not reached; the window stays usable.
+    EXPECT_EQ(MidPixel(form, form.TimeToX(21)), kSilver);
+    QTest::keyClick(form.FrameType(), Qt::Key_F11);
+    EXPECT_EQ(form.View(), dvReal);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(21)), kFuchsia);
+}
+
+TEST_F(FramesEditor, AltDigitSelectsAFrameAndTheBarOffersTheTypeMenu) {
+    TFramesForm form(&dlg);
+    Open(form);
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // A button's mnemonic presses it with a short animation.
+    QTest::keyClick(form.FrameType(), Qt::Key_0, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.SelectedFrame() == 0; }, 1000));
+    QTest::keyClick(form.FrameType(), Qt::Key_4, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.SelectedFrame() == 4; }, 1000));
+    EXPECT_EQ(form.FrameType()->text(), "frame for Mean");
+
+    // A right click on the bar offers the type menu for a measurement frame only.
+    QContextMenuEvent onBar(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form.Btns()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.Btns(), &onBar);
+    EXPECT_TRUE(form.Popup()->isVisible());
+    form.Popup()->hide();
+    form.Btns()->Button(1)->click();
+    QApplication::sendEvent(form.Btns(), &onBar);
+    EXPECT_FALSE(form.Popup()->isVisible());
+}
