@@ -5,27 +5,28 @@
 #include "app/BlockEdits.h"
 #include "app/BoxNames.h"
 #include "app/TAboutBox.h"
-#include "app/THelpWindow.h"
 #include "app/TBox.h"
+#include "app/THelpWindow.h"
 #include "app/TParamsForm.h"
 #include "controls/TMultiOpenDialog.h"
 #include "controls/TNeatoMeter.h"
+#include "export/TPlot.h"
 #include "export/TPlotWindows.h"
-#include "frames/TFramesDialog.h"
 #include "frames/TFrameSet.h"
+#include "frames/TFramesDialog.h"
 #include "frames/TPointDialog.h"
 #include "model/Errors.h"
 #include "view/BlocksMime.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
 #include "view/TListButton.h"
-#include "export/TPlot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDrag>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,10 +34,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTimer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -46,10 +46,15 @@ QPointer<TMainForm> MainForm;
 
 namespace {
 
-std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
-QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
+std::filesystem::path ToPath(const QString& text) {
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 // "Oskan files (*.dat,*.dt)|*.dat;*.dt|..." as the name filters of a file dialog.
 QStringList DialogFilters(const QString& filter) {
@@ -116,7 +121,9 @@ TMainForm::~TMainForm() {
     if (MainForm == this) MainForm = nullptr;
 }
 
-qint64 TMainForm::TickCount() const { return m_Clock.elapsed() + m_ClockOffset; }
+qint64 TMainForm::TickCount() const {
+    return m_Clock.elapsed() + m_ClockOffset;
+}
 
 void TMainForm::BuildWindow() {
     setWindowTitle(QApplication::applicationName());
@@ -193,9 +200,12 @@ void TMainForm::BuildWindow() {
     Boxes->SetColorCurrentBoxBorder(QColor(0, 255, 0));
     Boxes->SetTimePattern(nl_langinfo(T_FMT));
 
-    connect(Boxes, &TCustomBlockPainter::ViewChange, this, [this](TViewType view) { BoxesViewChange(view); });
-    connect(Boxes, &TBoxer::BoxesMouseEvent, this, [this](int n, int x, int y) { BoxesBoxesMouseEvent(n, x, y); });
-    connect(Boxes, &TBoxer::DragBlocksRequested, this, [this](int selected) { BoxesMouseDown(selected); });
+    connect(Boxes, &TCustomBlockPainter::ViewChange, this,
+            [this](TViewType view) { BoxesViewChange(view); });
+    connect(Boxes, &TBoxer::BoxesMouseEvent, this,
+            [this](int n, int x, int y) { BoxesBoxesMouseEvent(n, x, y); });
+    connect(Boxes, &TBoxer::DragBlocksRequested, this,
+            [this](int selected) { BoxesMouseDown(selected); });
     connect(Boxes, &TCustomBlockPainter::PaintError, this, [this](const QString& message) {
         // Reported after the paint has finished; the view stays usable.
         QTimer::singleShot(0, this, [this, message] { ReportError(message); });
@@ -203,11 +213,13 @@ void TMainForm::BuildWindow() {
 
     SBPanel->SetItems({Q(std::string(kTrashName))});
     SBPanel->SetGap(3);
-    connect(SBPanel, &TListBtnPanel::CurrentBoxChanged, this, [this](int, TBlockList* list) { Boxes->SetBlocks(list); });
+    connect(SBPanel, &TListBtnPanel::CurrentBoxChanged, this,
+            [this](int, TBlockList* list) { Boxes->SetBlocks(list); });
     connect(SBPanel, &TListBtnPanel::ListDeleted, this, [this](TBlockList* list) {
         if (Boxes->Blocks() == list) Boxes->SetBlocks(nullptr);
     });
-    connect(SBPanel, &TListBtnPanel::BlocksDropped, this, [this](int index) { Guard([&] { DropBlocksOn(index); }); });
+    connect(SBPanel, &TListBtnPanel::BlocksDropped, this,
+            [this](int index) { Guard([&] { DropBlocksOn(index); }); });
 
     DlgOpen.Title = "Open";
     DlgOpen.Filters = DialogFilters(kOskanFilter);
@@ -216,7 +228,8 @@ void TMainForm::BuildWindow() {
     DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
     DlgSave.DefaultSuffix = "mvl";
     DlgExpo.Title = "Export Data to Text File";
-    DlgExpo.Filters = DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
+    DlgExpo.Filters =
+        DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
     DlgExpo.FilterIndex = 1; // the second filter, "Text for Origin"
     DlgExpo.DefaultSuffix = "dat";
 
@@ -255,7 +268,8 @@ void TMainForm::BuildMenu() {
         {"MMEditPasteSpecial", "&Edit", "", "Paste &Special...", 4, "", false, &M::MMEditClick},
         {"MMEditDelete", "&Edit", "", "&Delete", 5, "Del", false, &M::MMEditClick},
         {"MMEditSelectAll", "&Edit", "", "Select &All", 1, "A", true, &M::MMSelectClick},
-        {"MMEditInvertSelection", "&Edit", "", "&Invert Selection", 2, "I", false, &M::MMSelectClick},
+        {"MMEditInvertSelection", "&Edit", "", "&Invert Selection", 2, "I", false,
+         &M::MMSelectClick},
         {"MMExportBPlot", "E&xport", "", "&Overlay Blocks", 1, "F9", false, &M::MMExportToPlot},
         {"MMExportFPlot", "E&xport", "", "Fra&mes -> Plot", 2, "F8", false, &M::MMExportToPlot},
         {"MMExportBFile", "E&xport", "", "&Blocks -> File", 3, "F4", true, &M::MMExportToFile},
@@ -265,19 +279,21 @@ void TMainForm::BuildMenu() {
         {"MMToolsRenameBox", "&Tools", "", "Rename Bo&x", 2, "", false, &M::MMToolsClick},
         {"MMWindowTile", "&Tools", "&Plots", "&Tile", 1, "Shift+F4", true, &M::MMToolsPlotsClick},
         {"MMWindowCascade", "&Tools", "&Plots", "&Cascade", 2, "", false, &M::MMToolsPlotsClick},
-        {"MMWindowCloseAll", "&Tools", "&Plots", "Close &All", 3, "Ctrl+F4", false, &M::MMToolsPlotsClick},
+        {"MMWindowCloseAll", "&Tools", "&Plots", "Close &All", 3, "Ctrl+F4", false,
+         &M::MMToolsPlotsClick},
         {"MMToolsOptions", "&Tools", "", "&Options", 9, "F2", false, &M::MMToolsClick},
         {"MMHelpContents", "&Help", "", "&Contents", 1, "", false, &M::MMHelpClick},
-        {"MMHelpSearchforHelpOn", "&Help", "", "&Search for Help On...", 2, "", false, &M::MMHelpClick},
+        {"MMHelpSearchforHelpOn", "&Help", "", "&Search for Help On...", 2, "", false,
+         &M::MMHelpClick},
         {"MMHelpAbout", "&Help", "", "&About...", 99, "", true, &M::MMHelpClick},
     };
     const struct {
         const char* Caption;
         const char* Name;
         int Help;
-    } menus[] = {{"&File", "MMFile", hcFile},     {"&Edit", "MMEdit", hcEdit},
-                 {"&View", "MMView", hcView},     {"E&xport", "MMExport", hcExport},
-                 {"&Tools", "MMTools", hcTools},  {"&Help", "MMHelp", hcBoxes}};
+    } menus[] = {{"&File", "MMFile", hcFile},    {"&Edit", "MMEdit", hcEdit},
+                 {"&View", "MMView", hcView},    {"E&xport", "MMExport", hcExport},
+                 {"&Tools", "MMTools", hcTools}, {"&Help", "MMHelp", hcBoxes}};
     QHash<QString, QMenu*> top;
     for (const auto& m : menus) {
         QMenu* menu = MM->addMenu(m.Caption);
@@ -313,7 +329,8 @@ void TMainForm::BuildMenu() {
         if (r.Handler) {
             const auto handler = r.Handler;
             const int tag = r.Tag;
-            connect(item, &QAction::triggered, this, [this, handler, tag] { Guard([&] { (this->*handler)(tag); }); });
+            connect(item, &QAction::triggered, this,
+                    [this, handler, tag] { Guard([&] { (this->*handler)(tag); }); });
         }
     }
     // Save and Save As are never used.
@@ -321,7 +338,8 @@ void TMainForm::BuildMenu() {
         MenuItem(name)->setVisible(false);
         MenuItem(name)->setEnabled(false);
     }
-    connect(MenuItem("MMExportSetFrames"), &QAction::triggered, this, [this] { Guard([&] { MMExportSetFramesClick(); }); });
+    connect(MenuItem("MMExportSetFrames"), &QAction::triggered, this,
+            [this] { Guard([&] { MMExportSetFramesClick(); }); });
 
     SBPopup = new QMenu(this);
     SBPopup->setObjectName("SBPopup");
@@ -334,7 +352,9 @@ void TMainForm::BuildMenu() {
     SBPanel->SetPopupMenu(SBPopup);
 }
 
-QAction* TMainForm::MenuItem(const QString& name) const { return MM->findChild<QAction*>(name); }
+QAction* TMainForm::MenuItem(const QString& name) const {
+    return MM->findChild<QAction*>(name);
+}
 
 void TMainForm::FormCreate(const QStringList& arguments) {
     // Settings, then the frames file; a file that cannot be read is reported and the defaults
@@ -351,8 +371,8 @@ void TMainForm::FormCreate(const QStringList& arguments) {
         ReportError(QString::fromStdString(e.what()));
     }
     // The grid's baseline and normalisation windows come from frames 0 and 1 of the loaded set.
-    Boxes->SetBaseFrame(DlgFrames->Frames().Frames()[0].Span);
-    Boxes->SetNormFrame(DlgFrames->Frames().Frames()[1].Span);
+    Boxes->SetBaseFrame(DlgFrames->Frames().Frame(0).Span);
+    Boxes->SetNormFrame(DlgFrames->Frames().Frame(1).Span);
 
     // Every new plot window takes "Places"/"Plot"; it hands its placement back when so set.
     TPlotWindows::Instance().SetMainWindow(this);
@@ -484,10 +504,12 @@ void TMainForm::ReportError(const QString& text) {
 TBoxPrompts TMainForm::Prompts() {
     TBoxPrompts prompts;
     prompts.TryRepair = [this](const std::string& text) {
-        return TQuestions::Current().Message(this, Q(text), TMsgStyle::Error, mbYes | mbNo) == mbYes;
+        return TQuestions::Current().Message(this, Q(text), TMsgStyle::Error, mbYes | mbNo) ==
+               mbYes;
     };
     prompts.ConfirmClose = [this](const std::string& text) {
-        return TQuestions::Current().Message(this, Q(text), TMsgStyle::Confirmation, mbYes | mbNo) == mbYes;
+        return TQuestions::Current().Message(this, Q(text), TMsgStyle::Confirmation,
+                                             mbYes | mbNo) == mbYes;
     };
     prompts.ShowError = [this](const std::string& text) { ReportError(Q(text)); };
     return prompts;
@@ -507,25 +529,40 @@ void TMainForm::ShowStatus(bool asTitle, const QString& text) {
 
 void TMainForm::AppIdle() {
     const TBlockList* list = Boxes->Blocks();
-    SPKolvo->setText(Q(BlockCounterText(Boxes->SelectedCount(), list ? static_cast<int>(list->size()) : 0)));
-    if (m_PanelText != m_TitleName && TickCount() - m_TitleStamp > 5000) ShowStatus(true, m_TitleName);
+    SPKolvo->setText(
+        Q(BlockCounterText(Boxes->SelectedCount(), list ? static_cast<int>(list->size()) : 0)));
+    if (m_PanelText != m_TitleName && TickCount() - m_TitleStamp > 5000)
+        ShowStatus(true, m_TitleName);
 }
 
 void TMainForm::BoxesViewChange(int view) {
     switch (view) {
-    case dvReal: SPView->setText("R"); break;
-    case dvLine: SPView->setText("L"); break;
-    case dvNorP: SPView->setText("N+"); break;
-    case dvNorN: SPView->setText("N-"); break;
-    default: SPView->setText("Err"); break;
+    case dvReal:
+        SPView->setText("R");
+        break;
+    case dvLine:
+        SPView->setText("L");
+        break;
+    case dvNorP:
+        SPView->setText("N+");
+        break;
+    case dvNorN:
+        SPView->setText("N-");
+        break;
+    default:
+        SPView->setText("Err");
+        break;
     }
 }
 
 void TMainForm::BoxesBoxesMouseEvent(int blockNum, int x, int y) {
     const TBlockList* list = Boxes->Blocks();
     const std::int64_t count = list ? static_cast<std::int64_t>(list->size()) : 0;
-    const TBlock* block = blockNum >= 0 && blockNum < count ? (*list)[static_cast<std::size_t>(blockNum)].get() : nullptr;
-    const TMouseReadout r = MouseReadout(block, blockNum, count, {x, y}, Boxes->CellSize(), Boxes->View(), Boxes->Gain());
+    const TBlock* block = blockNum >= 0 && blockNum < count
+                              ? (*list)[static_cast<std::size_t>(blockNum)].get()
+                              : nullptr;
+    const TMouseReadout r = MouseReadout(block, blockNum, count, {x, y}, Boxes->CellSize(),
+                                         Boxes->View(), Boxes->Gain());
     if (!r.Valid) {
         SPMouse->setText("-");
         return;
@@ -558,7 +595,8 @@ void TMainForm::DropBlocksOn(int index) {
     if (!current || index < 0 || index >= SBPanel->Count()) return;
     TBlockList* target = SBPanel->Lists(index);
     if (!target) return;
-    if (MoveBlocksTo(*current, *target, Boxes->BlockIndex(Boxes->CurrentCell()))) Boxes->SetBlocks(current);
+    if (MoveBlocksTo(*current, *target, Boxes->BlockIndex(Boxes->CurrentCell())))
+        Boxes->SetBlocks(current);
 }
 
 bool TMainForm::AddBox(const QString& fileName) {
@@ -599,7 +637,7 @@ void TMainForm::MMFileClick(int tag) {
         AddBox("");
         SBPanel->SetItemIndex(SBPanel->Count() - 1);
         break;
-    case 2: // Open
+    case 2:   // Open
     case 4: { // Append
         TFileRequest request = DlgOpen;
         request.Title = tag == 2 ? "Open" : "Append";
@@ -645,7 +683,9 @@ void TMainForm::MMFileClick(int tag) {
         const int index = SBPanel->ItemIndex();
         if (index < 0) break;
         const QString name = SBPanel->Button(index) ? SBPanel->Button(index)->text() : QString();
-        if (ask.Message(this, Q(CloseBoxText(S(name))), TMsgStyle::Confirmation, mbYes | mbNo) != mbYes) break;
+        if (ask.Message(this, Q(CloseBoxText(S(name))), TMsgStyle::Confirmation, mbYes | mbNo) !=
+            mbYes)
+            break;
         if (index > 0) SBPanel->DeleteButton(index);
         break;
     }
@@ -657,7 +697,8 @@ void TMainForm::MMFileClick(int tag) {
     case 99: // Exit
         close();
         break;
-    default: return;
+    default:
+        return;
     }
     SBPanel->Arrange();
 }
@@ -669,9 +710,15 @@ void TMainForm::MMEditClick(int tag) {
     const bool inTrash = SBPanel->ItemIndex() == 0;
     bool changed = false;
     switch (tag) {
-    case 1: changed = CutBlocks(*current, m_BlockClipboard, *trash, inTrash); break;
-    case 2: (void)CopyBlocks(*current, m_BlockClipboard); break;
-    case 3: changed = PasteBlocks(*current, m_BlockClipboard, Boxes->BlockIndex(Boxes->CurrentCell())); break;
+    case 1:
+        changed = CutBlocks(*current, m_BlockClipboard, *trash, inTrash);
+        break;
+    case 2:
+        (void)CopyBlocks(*current, m_BlockClipboard);
+        break;
+    case 3:
+        changed = PasteBlocks(*current, m_BlockClipboard, Boxes->BlockIndex(Boxes->CurrentCell()));
+        break;
     case 4: // Paste Special
         if (m_BlockClipboard.empty()) return;
         AddBox("");
@@ -680,8 +727,11 @@ void TMainForm::MMEditClick(int tag) {
         changed = PasteBlocks(*current, m_BlockClipboard, Boxes->BlockIndex(Boxes->CurrentCell()));
         SBPanel->Arrange();
         break;
-    case 5: changed = DeleteBlocks(*current, *trash, inTrash); break;
-    default: return;
+    case 5:
+        changed = DeleteBlocks(*current, *trash, inTrash);
+        break;
+    default:
+        return;
     }
     if (changed) Boxes->SetBlocks(current);
 }
@@ -690,9 +740,12 @@ void TMainForm::MMSelectClick(int tag) {
     TBlockList* current = CurrentList();
     if (!current) return;
     bool changed = false;
-    if (tag == 1) changed = SelectAllBlocks(*current);
-    else if (tag == 2) changed = InvertSelection(*current);
-    else return;
+    if (tag == 1)
+        changed = SelectAllBlocks(*current);
+    else if (tag == 2)
+        changed = InvertSelection(*current);
+    else
+        return;
     if (changed) Boxes->update();
 }
 
@@ -708,8 +761,12 @@ void TMainForm::MMExportSetFramesClick() {
 
 void TMainForm::MMToolsClick(int tag) {
     switch (tag) {
-    case 1: EditLayout(); break;
-    case 2: SBPanel->RenameCurrent(); break;
+    case 1:
+        EditLayout();
+        break;
+    case 2:
+        SBPanel->RenameCurrent();
+        break;
     case 9: {
         CollectSettings();
         if (!RunOptionsDialog(this, m_Settings)) break;
@@ -718,7 +775,8 @@ void TMainForm::MMToolsClick(int tag) {
         Boxes->update();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -747,7 +805,8 @@ QPixmap TMainForm::DragCursor(bool many) const {
         painter.fillRect(sheet, Qt::white);
         painter.setPen(Qt::black);
         painter.drawRect(sheet);
-        if (i == 0) painter.drawPolyline(QPolygon({{7, 16}, {10, 9}, {13, 19}, {16, 12}, {19, 14}}));
+        if (i == 0)
+            painter.drawPolyline(QPolygon({{7, 16}, {10, 9}, {13, 19}, {16, 12}, {19, 14}}));
     }
     return pixmap;
 }
@@ -755,18 +814,32 @@ QPixmap TMainForm::DragCursor(bool many) const {
 void TMainForm::MMToolsPlotsClick(int tag) {
     TPlotWindows& plots = TPlotWindows::Instance();
     switch (tag) {
-    case 1: plots.Tile(m_Settings.TileVertical, WorkArea()); break;
-    case 2: plots.Cascade(WorkArea()); break;
-    case 3: plots.CloseAll(); break;
-    default: break;
+    case 1:
+        plots.Tile(m_Settings.TileVertical, WorkArea());
+        break;
+    case 2:
+        plots.Cascade(WorkArea());
+        break;
+    case 3:
+        plots.CloseAll();
+        break;
+    default:
+        break;
     }
 }
 
 void TMainForm::MMHelpClick(int tag) {
     switch (tag) {
-    case 1: ShowHelpContents(); break;
-    case 2: ShowHelpSearch(); break;
-    case 99: ShowAboutBox(this); break;
-    default: break;
+    case 1:
+        ShowHelpContents();
+        break;
+    case 2:
+        ShowHelpSearch();
+        break;
+    case 99:
+        ShowAboutBox(this);
+        break;
+    default:
+        break;
     }
 }

@@ -16,13 +16,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 
 #include <langinfo.h>
 
 namespace {
 
-std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+std::filesystem::path ToPath(const QString& text) {
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
 
 // The locale's decimal separator and long time format, as the text exports write them.
 TTextFormat LocaleTextFormat() {
@@ -71,8 +74,9 @@ void TMainForm::MMExportToPlot(int tag) {
         const TBlockList* current = CurrentList();
         TExpoList list;
         const std::string selection = PrepareExport(current ? *current : kNoBlocks, list, meter);
-        const TPlotExport plot = tag == 1 ? PlotBlocks(selection, ViewSettings(), list, meter)
-                                          : PlotFrames(selection, DlgFrames->Frames(), list, m_Settings.Export, meter);
+        const TPlotExport plot =
+            tag == 1 ? PlotBlocks(selection, ViewSettings(), list, meter)
+                     : PlotFrames(selection, DlgFrames->Frames(), list, m_Settings.Export, meter);
         ShowPlot(QString::fromStdString(plot.Caption), plot.Data);
         ShowStatus(false, QString::fromStdString(plot.ResultText));
     } catch (const std::exception& e) {
@@ -92,11 +96,13 @@ void TMainForm::MMExportToFile(int tag) {
         const TViewSettings settings = ViewSettings();
         const int index = SBPanel->ItemIndex();
         const QString caption = SBPanel->Button(index) ? SBPanel->Button(index)->text() : QString();
-        const std::string suffix = tag == 3 ? BlocksExportSuffix(settings.View) : kFramesExportSuffix;
+        const std::string suffix =
+            tag == 3 ? BlocksExportSuffix(settings.View) : kFramesExportSuffix;
         TFileRequest request = DlgExpo;
         request.FileName = QString::fromStdString(
             ProposedExportName(caption.toStdString(), suffix, DlgExpo.DefaultSuffix.toStdString()));
-        if (!request.InitialDir.isEmpty()) request.FileName = request.InitialDir + "/" + request.FileName;
+        if (!request.InitialDir.isEmpty())
+            request.FileName = request.InitialDir + "/" + request.FileName;
         request.OverwritePrompt = true;
 
         // X scales the frame values; it is asked before anything is written.
@@ -107,10 +113,13 @@ void TMainForm::MMExportToFile(int tag) {
         }
         if (tag == 4) {
             QString text = "3000";
-            if (!TQuestions::Current().InputQuery(this, "Input X", "use only for current, else X=3000", text))
+            if (!TQuestions::Current().InputQuery(this, "Input X",
+                                                  "use only for current, else X=3000", text))
                 text = "3000";
             const auto parsed = ParseX(text.toStdString(), QLocale().decimalPoint().toStdString());
-            if (!parsed) throw EExportError("'" + text.toStdString() + "' is not a valid floating point value");
+            if (!parsed)
+                throw EExportError("'" + text.toStdString() +
+                                   "' is not a valid floating point value");
             x = *parsed;
             FrameFactor(x); // X = 0 fails here, before the file is touched
         }
@@ -119,10 +128,12 @@ void TMainForm::MMExportToFile(int tag) {
         std::string result;
         if (tag == 3) {
             result = m_Settings.Export.ExportAsTable
-                         ? ExportBlocks(file, settings, list, m_Settings.Export, LocaleTextFormat(), meter)
+                         ? ExportBlocks(file, settings, list, m_Settings.Export, LocaleTextFormat(),
+                                        meter)
                          : ExportBlocksLong(file, settings, list);
         } else {
-            result = ExportFrames(file, DlgFrames->Frames(), list, m_Settings.Export, x, LocaleTextFormat(), meter);
+            result = ExportFrames(file, DlgFrames->Frames(), list, m_Settings.Export, x,
+                                  LocaleTextFormat(), meter);
         }
         DlgExpo.InitialDir = QFileInfo(request.FileName).absolutePath();
         DlgExpo.FilterIndex = request.FilterIndex;

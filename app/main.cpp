@@ -1,6 +1,6 @@
 // tervako: the desktop program. Opens the main window; the first command-line argument, if any, is
 // a recording loaded into a box.
-#include "app/ProgramResources.h"
+#include "app/TAboutBox.h"
 #include "app/TMainForm.h"
 #include "app/TProgramFiles.h"
 

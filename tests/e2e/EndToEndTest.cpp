@@ -141,13 +141,19 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
     ASSERT_GE(dark, 500) << "no curves in the grid";
 
     // F11: the linearised view; the curves move, so the picture changes.
-    X("xdotool windowactivate --sync " + window + " key F11");
+    X("xdotool windowfocus --sync " + window);
+    X("xdotool key F11");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const QImage linearised = Shot(window, "linearised.png");
     EXPECT_NE(first, linearised);
 
+    // F9: the overlay of all blocks opens in a plot window named after its caption.
+    X("xdotool key F9");
+    EXPECT_FALSE(FindWindow("1-10000 linearised blocks", 60).empty()) << "no plot window";
+
     // File > Exit through the keyboard.
-    X("xdotool windowactivate --sync " + window + " key alt+f");
+    X("xdotool windowfocus --sync " + window);
+    X("xdotool key alt+f");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     X("xdotool key x");
     int status = 0;

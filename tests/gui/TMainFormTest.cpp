@@ -3,8 +3,8 @@
 #include "app/TMainForm.h"
 
 #include "app/TSettings.h"
-#include "frames/TFramesDialog.h"
 #include "frames/TFrameSet.h"
+#include "frames/TFramesDialog.h"
 #include "support/TestFiles.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString Q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -32,9 +35,11 @@ protected:
         form->resize(800, 600);
         return form;
     }
-    std::filesystem::path Recording(const std::string& name, int blocks, const std::string& extra = "") {
+    std::filesystem::path Recording(const std::string& name, int blocks,
+                                    const std::string& extra = "") {
         std::vector<TOskanRecord> records(static_cast<std::size_t>(blocks));
-        for (int i = 0; i < blocks; ++i) records[static_cast<std::size_t>(i)].Comment = "b" + std::to_string(i);
+        for (int i = 0; i < blocks; ++i)
+            records[static_cast<std::size_t>(i)].Comment = "b" + std::to_string(i);
         WriteRecords(m_Dir / name, records, extra);
         return m_Dir / name;
     }
@@ -70,12 +75,22 @@ TEST_F(MainFormTest, StartsWithTheDefaults) {
 
 TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     auto form = Make();
-    struct Row { const char* name; const char* caption; int tag; const char* shortcut; };
-    const Row rows[] = {{"MMFileOpen", "&Open...", 2, "Ctrl+O"},      {"MMFileAppend", "&Append...", 4, "Ctrl+D"},
-                        {"MMFileExit", "E&xit", 99, ""},              {"MMEditDelete", "&Delete", 5, "Del"},
-                        {"MMEditSelectAll", "Select &All", 1, "A"},   {"MMExportFFile", "Fr&ames - > File", 4, "F3"},
-                        {"MMExportBPlot", "&Overlay Blocks", 1, "F9"}, {"MMWindowTile", "&Tile", 1, "Shift+F4"},
-                        {"MMWindowCloseAll", "Close &All", 3, "Ctrl+F4"}, {"MMToolsOptions", "&Options", 9, "F2"},
+    struct Row {
+        const char* name;
+        const char* caption;
+        int tag;
+        const char* shortcut;
+    };
+    const Row rows[] = {{"MMFileOpen", "&Open...", 2, "Ctrl+O"},
+                        {"MMFileAppend", "&Append...", 4, "Ctrl+D"},
+                        {"MMFileExit", "E&xit", 99, ""},
+                        {"MMEditDelete", "&Delete", 5, "Del"},
+                        {"MMEditSelectAll", "Select &All", 1, "A"},
+                        {"MMExportFFile", "Fr&ames - > File", 4, "F3"},
+                        {"MMExportBPlot", "&Overlay Blocks", 1, "F9"},
+                        {"MMWindowTile", "&Tile", 1, "Shift+F4"},
+                        {"MMWindowCloseAll", "Close &All", 3, "Ctrl+F4"},
+                        {"MMToolsOptions", "&Options", 9, "F2"},
                         {"MMHelpAbout", "&About...", 99, ""}};
     for (const auto& r : rows) {
         QAction* item = form->MenuItem(r.name);
@@ -225,7 +240,8 @@ TEST_F(MainFormTest, MouseReadout) {
 }
 
 TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
-    WriteFileBytes(m_Dir / "tervako.ini", "[Options]\r\nColumns=0x6\r\nRows=3\r\nXTitle=s\r\n[Mine]\r\nKeep=me\r\n");
+    WriteFileBytes(m_Dir / "tervako.ini",
+                   "[Options]\r\nColumns=0x6\r\nRows=3\r\nXTitle=s\r\n[Mine]\r\nKeep=me\r\n");
     {
         auto form = Make();
         EXPECT_EQ(form->Boxes->Columns(), 6);
@@ -244,8 +260,8 @@ TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
 
 TEST_F(MainFormTest, FramesFromTheFileDriveTheGridWindows) {
     TFrameSet set = DefaultFrameSet();
-    set.Frames()[0].Span = MakeFrameSpan(2, 4);
-    set.Frames()[1].Span = MakeFrameSpan(30, 60);
+    set.Frame(0).Span = MakeFrameSpan(2, 4);
+    set.Frame(1).Span = MakeFrameSpan(30, 60);
     set.SaveFrames(m_Dir / "tervako.frs");
     auto form = Make();
     EXPECT_EQ(form->Boxes->BaseFrame(), MakeFrameSpan(2, 4));
