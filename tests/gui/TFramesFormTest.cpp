@@ -2,6 +2,7 @@
 // off, types from the pop-up, Set Number, the view keys, the axis growing, and the frames dialog
 // with its backup, restore, hand-over to the painter and refusal of an empty type list.
 #include "frames/TFramesForm.h"
+#include "app/THelpWindow.h"
 #include "app/TQuestions.h"
 #include "frames/TFramesDialog.h"
 #include "frames/TFramesEditorGeometry.h"
@@ -19,7 +20,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -393,12 +393,12 @@ TEST_F(FramesEditor, ConfirmedEditKeepsTheFramesAndFeedsThePainter) {
     EXPECT_EQ(Frame(0).Span, kept);
 }
 
-TEST_F(FramesEditor, HelpAsksForTheDialogsContext) {
-    QSignalSpy help(&dlg, &TFramesDialog::HelpRequested);
+TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
     TFramesForm form(&dlg);
     form.BtnHelp()->click();
-    ASSERT_EQ(help.count(), 1);
-    EXPECT_EQ(help[0][0].toInt(), 9);
+    EXPECT_TRUE(HelpWindow().isVisible());
+    EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(9));
+    HelpWindow().close();
 }
 
 TEST(FramesDialog, NewComponentAndPainterMinimum) {
