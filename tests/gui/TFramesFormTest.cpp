@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -118,9 +119,14 @@ struct NumberAnswer {
 } // namespace
 
 TEST_F(FramesEditor, OpensOnFrame2WithItsWindowAndType) {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    dlg.SetFormIcon(QIcon(icon));
     TFramesForm form(&dlg);
     Open(form);
     EXPECT_EQ(form.windowTitle(), "Set up Frames");
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.focusWidget(), form.FrameType());
     ASSERT_EQ(form.Btns()->Count(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(form.Btns()->Button(i)->Caption(), QString("&%1").arg(i));
     EXPECT_EQ(form.SelectedFrame(), 2);
