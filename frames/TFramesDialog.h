@@ -50,7 +50,7 @@ public:
     QIcon FormIcon() const { return m_FormIcon; }
     void SetFormIcon(const QIcon& icon) { m_FormIcon = icon; }
 
-    // The help topic of the editor window (the editor's Help button asks for it).
+    // The help topic of the editor window, shown by its Help button.
     int HelpContext() const { return m_HelpContext; }
     void SetHelpContext(int context) { m_HelpContext = context; }
 
@@ -79,12 +79,6 @@ public:
     // frames are put back as they were. Either way the painter then receives the spans of frames
     // 0 (BaseFrame) and 1 (NormFrame). The caller repaints the grid after true.
     bool Execute(QWidget* parent = nullptr);
-
-    // The frames editor's Help button: emits HelpRequested with HelpContext.
-    void RequestHelp() { emit HelpRequested(m_HelpContext); }
-
-signals:
-    void HelpRequested(int helpContext);
 
 private:
     void HandSpansToPainter();

@@ -2,6 +2,7 @@
 // editor.
 #include "frames/TFramesForm.h"
 
+#include "app/THelpWindow.h"
 #include "app/TQuestions.h"
 #include "frames/InputNumber.h"
 #include "frames/TFramesDialog.h"
@@ -299,7 +300,7 @@ void TFramesForm::BtnSetClick() {
 }
 
 void TFramesForm::BtnHelpClick() {
-    m_Owner->RequestHelp();
+    ShowHelpTopic(m_Owner->HelpContext());
 }
 
 QMenu* TFramesForm::ContextMenu() const {

@@ -2,6 +2,7 @@
 // off, types from the pop-up, Set Number, the view keys, the axis growing, and the frames dialog
 // with its backup, restore, hand-over to the painter and refusal of an empty type list.
 #include "frames/TFramesForm.h"
+#include "app/THelpWindow.h"
 #include "app/TQuestions.h"
 #include "frames/TFramesDialog.h"
 #include "frames/TFramesEditorGeometry.h"
@@ -18,8 +19,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -118,9 +119,14 @@ struct NumberAnswer {
 } // namespace
 
 TEST_F(FramesEditor, OpensOnFrame2WithItsWindowAndType) {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    dlg.SetFormIcon(QIcon(icon));
     TFramesForm form(&dlg);
     Open(form);
     EXPECT_EQ(form.windowTitle(), "Set up Frames");
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.focusWidget(), form.FrameType());
     ASSERT_EQ(form.Btns()->Count(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(form.Btns()->Button(i)->Caption(), QString("&%1").arg(i));
     EXPECT_EQ(form.SelectedFrame(), 2);
@@ -393,12 +399,12 @@ TEST_F(FramesEditor, ConfirmedEditKeepsTheFramesAndFeedsThePainter) {
     EXPECT_EQ(Frame(0).Span, kept);
 }
 
-TEST_F(FramesEditor, HelpAsksForTheDialogsContext) {
-    QSignalSpy help(&dlg, &TFramesDialog::HelpRequested);
+TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
     TFramesForm form(&dlg);
     form.BtnHelp()->click();
-    ASSERT_EQ(help.count(), 1);
-    EXPECT_EQ(help[0][0].toInt(), 9);
+    EXPECT_TRUE(HelpWindow().isVisible());
+    EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(9));
+    HelpWindow().close();
 }
 
 TEST(FramesDialog, NewComponentAndPainterMinimum) {
