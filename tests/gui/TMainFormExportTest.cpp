@@ -1,0 +1,166 @@
+// The Export commands of the main window: proposed names, cancel, Long Entry, X, result texts in
+// the status panel, plot windows and their saved placement.
+#include "app/TMainForm.h"
+
+#include "controls/TNeatoMeter.h"
+#include "export/TPlot.h"
+#include "export/TPlotWindows.h"
+#include "support/TestFiles.h"
+#include "view/TBoxer.h"
+#include "view/TListBtnPanel.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+QString Q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+class MainFormExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<TOskanRecord> records(12);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            records[i].Samples[5] = static_cast<std::int16_t>(100 * i + 100);
+            records[i].Samples[100] = -200;
+        }
+        WriteRecords(m_Dir / "SWEEP01.DAT", records);
+        m_Form =
+            std::make_unique<TMainForm>(TProgramFiles{m_Dir / "tervako.ini", m_Dir / "tervako.frs",
+                                                      m_Dir.Path().string() + "/"},
+                                        QStringList{Q(m_Dir / "SWEEP01.DAT")});
+        m_Form->resize(800, 600);
+    }
+    void TearDown() override {
+        TPlotWindows::Instance().CloseAll();
+        m_Form.reset();
+    }
+    QString Status() const { return m_Form->SPStatus->text(); }
+
+    TTempDir m_Dir;
+    TScriptedQuestions m_Ask;
+    TQuestionsScope m_Scope{&m_Ask};
+    std::unique_ptr<TMainForm> m_Form;
+};
+
+} // namespace
+
+TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
+    struct Case {
+        int box;
+        TViewType view;
+        int tag;
+        const char* name;
+    };
+    const Case cases[] = {{1, dvLine, 3, "SWEEP0-l.dat"},
+                          {1, dvNorN, 3, "SWEEP0-n.dat"},
+                          {0, dvReal, 3, "Trash-r.dat"},
+                          {0, dvReal, 4, "Trash-f.dat"},
+                          {1, dvReal, 4, "SWEEP0-f.dat"}};
+    for (const auto& c : cases) {
+        m_Form->SBPanel->SetItemIndex(c.box);
+        if (c.box == 0) { // "Trash" needs a block to export
+            m_Form->SBPanel->SetItemIndex(1);
+            (*m_Form->CurrentList())[0]->Selected = true;
+            m_Form->MMEditClick(2); // Copy
+            m_Form->SBPanel->SetItemIndex(0);
+            m_Form->MMEditClick(3); // Paste
+            m_Form->SBPanel->SetItemIndex(1);
+            (*m_Form->CurrentList())[0]->Selected = false;
+            m_Form->SBPanel->SetItemIndex(0);
+        }
+        m_Form->Boxes->SetView(c.view);
+        m_Ask.Asked.clear();
+        m_Ask.FileAnswers.push_back(QString()); // cancel
+        m_Form->MMExportToFile(c.tag);
+        ASSERT_FALSE(m_Ask.Asked.empty()) << c.name;
+        EXPECT_EQ(m_Ask.Asked.back().Kind, "save");
+        EXPECT_EQ(m_Ask.Asked.back().Text, "Export Data to Text File");
+        EXPECT_EQ(QFileInfo(m_Ask.Asked.back().Request.FileName).fileName(), c.name);
+        EXPECT_EQ(Status(), "EXPORT CANCELLED");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_Dir.Path()) ||
+                !std::filesystem::exists(m_Dir / "SWEEP0-l.dat"));
+}
+
+TEST_F(MainFormExportTest, FramesToFileAsksXFirstAndReportsTheResult) {
+    const auto out = m_Dir / "out.dat";
+    WriteFileBytes(out, "old contents");
+    // X = 0 fails before anything is written.
+    m_Ask.FileAnswers.push_back(Q(out));
+    m_Ask.InputAnswers.push_back("0");
+    m_Form->MMExportToFile(4);
+    EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
+    EXPECT_EQ(m_Ask.Asked.back().Text, "Floating point division by zero");
+    EXPECT_EQ(ReadFileBytes(out), "old contents");
+    // "abc" too.
+    m_Ask.FileAnswers.push_back(Q(out));
+    m_Ask.InputAnswers.push_back("abc");
+    m_Form->MMExportToFile(4);
+    EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
+    EXPECT_EQ(ReadFileBytes(out), "old contents");
+
+    // A cancelled input box means 3000.
+    m_Ask.FileAnswers.push_back(Q(out));
+    m_Form->MMExportToFile(4);
+    const auto& asked = m_Ask.Asked.back();
+    EXPECT_EQ(asked.Kind, "input");
+    EXPECT_EQ(asked.Request.Title, "Input X");
+    EXPECT_EQ(asked.Text, "use only for current, else X=3000");
+    EXPECT_EQ(asked.Request.FileName, "3000");
+    EXPECT_EQ(Status(), "3 FRAMES FROM 12 BLOCKS EXPORTED IN OUT.DAT FILE");
+    EXPECT_NE(ReadFileBytes(out), "old contents");
+    EXPECT_EQ(m_Form->DlgExpo.InitialDir, Q(m_Dir.Path()));
+}
+
+TEST_F(MainFormExportTest, LongEntryWritesNothing) {
+    m_Form->Settings().Export.ExportAsTable = false;
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "long.dat"));
+    m_Form->MMExportToFile(3);
+    EXPECT_EQ(Status(), "NOT WORK");
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "long.dat"));
+}
+
+TEST_F(MainFormExportTest, BlocksOfDifferentSizesAreRefusedWithThePosition) {
+    TBlockList& list = *m_Form->CurrentList();
+    list[3]->Duration = 50;
+    m_Form->MMExportToPlot(1);
+    EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
+    EXPECT_EQ(m_Ask.Asked.back().Text, "4th block have a different Size from others");
+    EXPECT_TRUE(TPlotWindows::Instance().Plots().empty());
+}
+
+TEST_F(MainFormExportTest, OverlayOpensAPlotWindowNamedByItsCaption) {
+    m_Form->Boxes->SetView(dvNorP);
+    m_Form->MMExportToPlot(1);
+    EXPECT_EQ(Status(), "OVERLAY 1-12 NORMALISED+ BLOCKS");
+    ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
+    EXPECT_EQ(TPlotWindows::Instance().Plots().front()->windowTitle(), "1-12 normalised+ blocks");
+    EXPECT_FALSE(m_Form->Meteo->isVisible());
+
+    (*m_Form->CurrentList())[1]->Selected = true;
+    (*m_Form->CurrentList())[2]->Selected = true;
+    m_Form->MMExportToPlot(2);
+    EXPECT_EQ(Status(), "OVERLAY 3 FRAMES FROM 2-3 BLOCKS");
+    EXPECT_EQ(TPlotWindows::Instance().Plots().size(), 2u);
+}
+
+TEST_F(MainFormExportTest, PlotPlacementIsSavedWhenAskedFor) {
+    m_Form->Settings().SavePlacePlot = true;
+    m_Form->MMExportToPlot(1);
+    ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
+    TPlot* plot = TPlotWindows::Instance().Plots().front();
+    plot->resize(333, 222);
+    plot->close();
+    QApplication::processEvents();
+    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    EXPECT_THAT(ini, HasSubstr("Plot="));
+    EXPECT_THAT(ini, HasSubstr(",333,222,"));
+}
