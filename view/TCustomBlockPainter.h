@@ -8,6 +8,7 @@
 #include "model/TFrameSpan.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -28,10 +29,11 @@ public:
 };
 
 // A descendant places the blocks on the surface through CalcLayout, DrawBlocks and DrawGrid.
-// Drawing is either a full repaint (update() or Paint(), which fills the background, draws the
-// blocks, the grid when ShowGrid, and emits Painted) or an immediate partial redraw over what is
-// on screen (DrawNow): the view and gain changes redraw the blocks at once, switching the grid on
-// only draws its lines over them.
+// The surface is an image of the widget's size that keeps what is shown, so that a partial
+// redraw draws over it. Drawing is either a full repaint (update() or Paint(), which fills the
+// background, draws the blocks, the grid when ShowGrid, and emits Painted) or an immediate partial
+// redraw over what is on screen (DrawNow): the view and gain changes redraw the blocks at once,
+// switching the grid on only draws its lines over them.
 class TCustomBlockPainter : public QWidget {
     Q_OBJECT
 public:
@@ -119,14 +121,27 @@ signals:
     void PaintError(const QString& message);
 
 protected:
+    // Full repaint from the event loop (the control invalidated). A partial redraw that comes
+    // first is then drawn as the full repaint.
+    void Invalidate();
     // Full repaint at once (the background, the blocks, the grid when ShowGrid, Painted).
     void Paint();
     // Geometry of the drawing areas after a size change; nothing here.
     virtual void CalcLayout() {}
+    // Fills the widget with Color before a full repaint; a descendant whose drawing areas cover
+    // parts of it may fill only the rest.
+    virtual void EraseBackground();
     // Draws the drawing areas and their blocks, without erasing the widget first; nothing here.
     virtual void DrawBlocks(QPainter& painter);
     // Sets the grid colour; a descendant then draws the lines.
     virtual void DrawGrid(QPainter& painter);
+    // One-pixel lines from each point to the next, each without its end point, in colour, drawn
+    // straight into the surface of the current pass (clipped to it). Does nothing outside a pass.
+    void DrawPolyline(const QPoint* points, int n, QColor colour);
+    // A filled rectangle of w x h pixels from (x, y), straight into the surface (clipped).
+    void FillRect(int x, int y, int w, int h, QColor colour);
+    // Copies an image (RGB32) with its top-left pixel at (x, y) into the surface (clipped).
+    void CopyImage(int x, int y, const QImage& image);
     // Runs step at once on the widget's surface, over what is shown (nothing when hidden).
     void DrawNow(const std::function<void(QPainter&)>& step);
 
@@ -169,7 +184,12 @@ private:
     QPointer<QMenu> m_Menu;
     TData m_Curve;
 
+    // What the widget shows: every pass draws here, then copies it to the screen.
+    QImage m_Surface;
+    quint32* m_SurfaceBits = nullptr; // during a pass
+    int m_SurfaceStride = 0;          // pixels per row of m_Surface
     std::function<void(QPainter&)> m_PartialStep;
+    bool m_FullPending = false; // invalidated, not yet repainted
     std::string m_PassError;
     bool m_PaintErrorReported = false;
 };
