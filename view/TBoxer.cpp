@@ -122,6 +122,7 @@ void TBoxer::SetLayout(int newColumns, int newRows) {
 }
 
 void TBoxer::SetGap(int value) {
+    value = std::clamp(value, 0, 255);
     if (value == m_Geometry.Gap) return;
     m_Geometry.Gap = value;
     CalcLayout();

@@ -48,7 +48,7 @@ public:
     void SetRows(int value) { SetLayout(Columns(), value); }
     void SetLayout(int newColumns, int newRows);
 
-    // Pixels between cells and from the edges; a change lays out and repaints.
+    // Pixels between cells and from the edges, 0 .. 255; a change lays out and repaints.
     int Gap() const { return m_Geometry.Gap; }
     void SetGap(int value);
 

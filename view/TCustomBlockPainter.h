@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -52,9 +53,9 @@ public:
     // Equal parts of a drawing area's width (height): GridVertical - 1 vertical lines
     // (GridHorisontal - 1 horizontal ones). Stored only; shown at the next redraw.
     int GridVertical() const { return m_GridVertical; }
-    void SetGridVertical(int value) { m_GridVertical = value; }
+    void SetGridVertical(int value) { m_GridVertical = std::clamp(value, 0, 255); }
     int GridHorisontal() const { return m_GridHorisontal; }
-    void SetGridHorisontal(int value) { m_GridHorisontal = value; }
+    void SetGridHorisontal(int value) { m_GridHorisontal = std::clamp(value, 0, 255); }
 
     // The view of the curves. A new value redraws the blocks (and the grid) at once; every
     // assignment, changed or not, emits ViewChange. The check marks of the view commands stay.
@@ -68,7 +69,7 @@ public:
     void SetGain(double value);
     // Step of the keyboard gain change in percent (50 = 0.5).
     int Increment() const { return m_Increment; }
-    void SetIncrement(int value) { m_Increment = value; }
+    void SetIncrement(int value) { m_Increment = std::clamp(value, 0, 255); }
 
     // Baseline window of the linearised and normalised views and the window whose extreme scales
     // the normalised views, in ms. Stored only: the frames dialog writes them and then has the
@@ -96,6 +97,10 @@ public:
     // "&Normalised-" F12. Referenced, not owned; assigning again appends another set.
     QMenu* Menu() const { return m_Menu; }
     virtual void SetMenu(QMenu* value);
+
+    // What the widget shows: the image that every full repaint and partial redraw draws on
+    // before it goes to the screen (null before the first paint).
+    const QImage& Surface() const { return m_Surface; }
 
     // The receiver of every block's pixel rows while drawing, reused from cell to cell.
     TData& Curve() { return m_Curve; }
