@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <optional>
 
@@ -54,13 +55,6 @@ std::optional<TScrollKey> ScrollKeyOf(int key) {
     }
 }
 
-QPen LinePen(QColor colour) {
-    // One pixel wide, without the end point of a line: the pixels a line to a point covers.
-    QPen pen(colour, 0);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
 } // namespace
 
 TBoxer::TBoxer(QWidget* parent) : TCustomBlockPainter(parent) {
@@ -75,9 +69,9 @@ TBoxer::TBoxer(QWidget* parent) : TCustomBlockPainter(parent) {
     connect(m_ScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         m_Geometry.SetPosition(value);
         // Moving the thumb alone redraws nothing; the end of the scroll action does.
-        if (!m_ScrollBar->isSliderDown()) update();
+        if (!m_ScrollBar->isSliderDown()) Paint();
     });
-    connect(m_ScrollBar, &QScrollBar::sliderReleased, this, [this] { update(); });
+    connect(m_ScrollBar, &QScrollBar::sliderReleased, this, [this] { Paint(); });
     setMouseTracking(true);
     m_Geometry.Width = width();
     m_Geometry.Height = height();
@@ -124,14 +118,15 @@ void TBoxer::SetLayout(int newColumns, int newRows) {
     } else {
         CalcLayout();
     }
-    update();
+    Invalidate();
 }
 
 void TBoxer::SetGap(int value) {
+    value = std::clamp(value, 0, 255);
     if (value == m_Geometry.Gap) return;
     m_Geometry.Gap = value;
     CalcLayout();
-    update();
+    Invalidate();
 }
 
 void TBoxer::CalcLayout() {
@@ -147,7 +142,7 @@ void TBoxer::SetShowTime(bool value) {
     m_ShowTime = value;
     if (QAction* item = MenuItemFromEnd(8)) {
         item->setChecked(value);
-        update();
+        Invalidate();
     }
 }
 
@@ -155,7 +150,7 @@ void TBoxer::SetShowComment(bool value) {
     m_ShowComment = value;
     if (QAction* item = MenuItemFromEnd(7)) {
         item->setChecked(value);
-        update();
+        Invalidate();
     }
 }
 
@@ -208,26 +203,41 @@ void TBoxer::ToggleClick(QAction* item) {
     Paint();
 }
 
-void TBoxer::DrawCellFrame(QPainter& painter, TGridPoint cell) {
-    const TGridRect r = m_Geometry.CellRect(cell);
-    painter.fillRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, ColorBoxBorder());
+void TBoxer::DrawCellFrame(TGridPoint cell) {
+    DrawCellBorder(cell, ColorBoxBorder());
     const TGridPoint o = m_Geometry.CellOrigin(cell);
     const TGridPoint size = m_Geometry.CellSize();
-    painter.fillRect(o.X, o.Y, size.X, size.Y, ColorField());
+    FillRect(o.X, o.Y, size.X, size.Y, ColorField());
 }
 
-void TBoxer::DrawCellBorder(QPainter& painter, TGridPoint cell, QColor colour) {
+void TBoxer::EraseBackground() {
+    // Every cell is drawn whole by DrawBlocks: only the gaps and margins around them are filled.
+    const int px = m_Geometry.PitchX();
+    const int py = m_Geometry.PitchY();
+    const int gap = m_Geometry.Gap;
+    const int w = width();
+    const QColor colour = Color();
+    for (int r = 0; r < Rows(); ++r) {
+        FillRect(0, r * py, w, gap, colour);
+        const int top = gap + r * py;
+        for (int c = 0; c < Columns(); ++c) FillRect(c * px, top, gap, py - gap, colour);
+        FillRect(Columns() * px, top, w - Columns() * px, py - gap, colour);
+    }
+    FillRect(0, Rows() * py, w, height() - Rows() * py, colour);
+}
+
+void TBoxer::DrawCellBorder(TGridPoint cell, QColor colour) {
     const TGridRect r = m_Geometry.CellRect(cell);
     const int w = r.Right - r.Left;
     const int h = r.Bottom - r.Top;
     if (w <= 0 || h <= 0) return;
-    painter.fillRect(r.Left, r.Top, 1, h, colour);
-    painter.fillRect(r.Left, r.Bottom - 1, w, 1, colour);
-    painter.fillRect(r.Right - 1, r.Top, 1, h, colour);
-    painter.fillRect(r.Left, r.Top, w, 1, colour);
+    FillRect(r.Left, r.Top, 1, h, colour);
+    FillRect(r.Left, r.Bottom - 1, w, 1, colour);
+    FillRect(r.Right - 1, r.Top, 1, h, colour);
+    FillRect(r.Left, r.Top, w, 1, colour);
 }
 
-void TBoxer::DrawCellBlock(QPainter& painter, TGridPoint cell) {
+void TBoxer::DrawCellBlock(TGridPoint cell) {
     const std::int64_t i = m_Geometry.BlockIndex(cell);
     if (!Blocks() || i < 0 || i >= static_cast<std::int64_t>(Blocks()->size())) return;
     const TBlock* block = (*Blocks())[static_cast<std::size_t>(i)].get();
@@ -250,101 +260,96 @@ void TBoxer::DrawCellBlock(QPainter& painter, TGridPoint cell) {
         m_ShowTime ? FormatTimeOfDay(block->Time, m_TimePattern.c_str()) : std::string();
     const QString label =
         QString::fromStdString(BlockLabel(i, block->Selected, m_BlackWhite, m_ShowTime, timeText));
-    const int ascent = painter.fontMetrics().ascent();
-    painter.setPen(colour);
-    painter.drawText(o.X + kLabelInset, o.Y + kLabelInset + ascent, label);
+    if (const QImage* text = m_Texts.Image(label, colour, ColorField(), font()))
+        CopyImage(o.X + kLabelInset, o.Y + kLabelInset, *text);
 
     if (curveDrawn) {
         const int n = curve.Count();
         const std::int16_t* rows = curve.Items();
-        painter.setPen(LinePen(colour));
         if (n >= 2) {
+            const int* xs = CurveColumns(cell.X, o.X, n, size.X);
             m_Points.resize(n);
             QPoint* points = m_Points.data();
-            for (int k = 0; k < n; ++k)
-                points[k] = QPoint(TBoxerGeometry::CurveX(o.X, k, n, size.X), o.Y + rows[k]);
-            painter.drawPolyline(points, n);
+            for (int k = 0; k < n; ++k) points[k] = QPoint(xs[k], o.Y + rows[k]);
+            DrawPolyline(points, n, colour);
         } else if (n == 1) {
             // A single sample cannot be laid across the area: its row is drawn across it.
-            painter.drawLine(o.X, o.Y + rows[0], o.X + size.X, o.Y + rows[0]);
+            const QPoint across[2] = {{o.X, o.Y + rows[0]}, {o.X + size.X, o.Y + rows[0]}};
+            DrawPolyline(across, 2, colour);
         }
     }
 
     if (m_ShowComment) {
-        painter.setPen(colour);
-        painter.drawText(o.X + kLabelInset, o.Y + kCommentTop + ascent,
-                         QString::fromLatin1(block->Comment.data(),
-                                             static_cast<qsizetype>(block->Comment.size())));
+        const QString comment = QString::fromLatin1(block->Comment.data(),
+                                                    static_cast<qsizetype>(block->Comment.size()));
+        if (const QImage* text = m_Texts.Image(comment, colour, ColorField(), font()))
+            CopyImage(o.X + kLabelInset, o.Y + kCommentTop, *text);
     }
 }
 
-void TBoxer::DrawBlocks(QPainter& painter) {
+const int* TBoxer::CurveColumns(int column, int x0, int n, int width) {
+    if (column < 0 || column >= TBoxerGeometry::kMaxCells + 1)
+        column = TBoxerGeometry::kMaxCells + 1;
+    TCurveColumns& c = m_CurveColumns[static_cast<std::size_t>(column)];
+    if (c.X0 != x0 || c.Width != width || static_cast<int>(c.Xs.size()) != n) {
+        c.X0 = x0;
+        c.Width = width;
+        c.Xs.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            c.Xs[static_cast<std::size_t>(k)] = TBoxerGeometry::CurveX(x0, k, n, width);
+    }
+    return c.Xs.data();
+}
+
+void TBoxer::ClearTextCache() {
+    m_Texts.Clear();
+}
+
+void TBoxer::DrawBlocks(QPainter&) {
     const int columns = Columns();
     const int rows = Rows();
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) DrawCellFrame(painter, {c, r});
+        for (int c = 0; c < columns; ++c) DrawCellFrame({c, r});
     if (Blocks()) {
-        // Text is written on the field colour.
-        painter.setBackgroundMode(Qt::OpaqueMode);
-        painter.setBackground(ColorField());
-        painter.setFont(font());
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) DrawCellBlock(painter, {c, r});
-        painter.setBackgroundMode(Qt::TransparentMode);
+            for (int c = 0; c < columns; ++c) DrawCellBlock({c, r});
     }
-    DrawCellBorder(painter, m_CurrentCell, m_ColorCurrentBoxBorder);
+    DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
 }
 
-void TBoxer::AddCellGrid(TGridPoint cell) {
+void TBoxer::DrawCellGrid(TGridPoint cell) {
+    // Lines stop one pixel short of their end point: a vertical line covers rows 0 .. CellSize.Y
+    // - 1 of the area, a horizontal one columns 0 .. CellSize.X - 1.
     const TGridPoint o = m_Geometry.CellOrigin(cell);
     const TGridPoint size = m_Geometry.CellSize();
-    for (int k = 1; k < GridVertical(); ++k) {
-        const int x = o.X + TBoxerGeometry::GridLineOffset(k, size.X, GridVertical());
-        m_GridLines.append(QLine(x, o.Y, x, o.Y + size.Y));
-    }
-    for (int k = 1; k < GridHorisontal(); ++k) {
-        const int y = o.Y + TBoxerGeometry::GridLineOffset(k, size.Y, GridHorisontal());
-        m_GridLines.append(QLine(o.X, y, o.X + size.X, y));
-    }
-}
-
-void TBoxer::FlushGridLines(QPainter& painter) {
-    // Lines stop one pixel short of their end point.
-    painter.setPen(LinePen(ColorGrid()));
-    if (!m_GridLines.isEmpty()) painter.drawLines(m_GridLines.constData(), m_GridLines.size());
-    m_GridLines.clear();
+    for (int k = 1; k < GridVertical(); ++k)
+        FillRect(o.X + TBoxerGeometry::GridLineOffset(k, size.X, GridVertical()), o.Y, 1, size.Y,
+                 ColorGrid());
+    for (int k = 1; k < GridHorisontal(); ++k)
+        FillRect(o.X, o.Y + TBoxerGeometry::GridLineOffset(k, size.Y, GridHorisontal()), size.X, 1,
+                 ColorGrid());
 }
 
 void TBoxer::DrawGrid(QPainter& painter) {
     TCustomBlockPainter::DrawGrid(painter);
-    m_GridLines.clear();
     for (int r = 0; r < Rows(); ++r)
-        for (int c = 0; c < Columns(); ++c) AddCellGrid({c, r});
-    FlushGridLines(painter);
+        for (int c = 0; c < Columns(); ++c) DrawCellGrid({c, r});
 }
 
-void TBoxer::RedrawCell(QPainter& painter, TGridPoint cell) {
+void TBoxer::RedrawCell(TGridPoint cell) {
     // Here the grid lies under the curve; after a full repaint it lies over it.
-    DrawCellFrame(painter, cell);
-    if (ShowGrid()) {
-        m_GridLines.clear();
-        AddCellGrid(cell);
-        FlushGridLines(painter);
-    }
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(ColorField());
-    painter.setFont(font());
-    DrawCellBlock(painter, cell);
-    painter.setBackgroundMode(Qt::TransparentMode);
+    DrawCellFrame(cell);
+    if (ShowGrid()) DrawCellGrid(cell);
+    DrawCellBlock(cell);
 }
 
 void TBoxer::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const TGridPoint old = m_CurrentCell;
     m_CurrentCell = CellAt(pos);
-    DrawNow([this, old](QPainter& p) {
-        DrawCellBorder(p, old, ColorBoxBorder());
-        DrawCellBorder(p, m_CurrentCell, m_ColorCurrentBoxBorder);
+    DrawNow([this, old](QPainter&) {
+        DrawCellBorder(old, ColorBoxBorder());
+        DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
     });
     const QPoint cellPoint = ToQt(CellPoint(pos));
     emit MouseDown(event->button(), event->modifiers(), cellPoint);
@@ -377,14 +382,14 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
             TBlock* block = (*Blocks())[static_cast<std::size_t>(t.Index)].get();
             if (block) block->Selected = !block->Selected;
         }
-        DrawNow([this, &cells](QPainter& p) {
+        DrawNow([this, &cells](QPainter&) {
             for (const TToggledCell& t : cells) {
                 // The cell that shows the block: a corner in a margin names blocks of the next
                 // row or page, which are redrawn where they stand, or not at all when off the page.
                 const int k = t.Index - m_Geometry.Position();
-                if (k >= 0 && k < m_Geometry.Cells()) RedrawCell(p, {k % Columns(), k / Columns()});
+                if (k >= 0 && k < m_Geometry.Cells()) RedrawCell({k % Columns(), k / Columns()});
             }
-            DrawCellBorder(p, m_CurrentCell, m_ColorCurrentBoxBorder);
+            DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
         });
         if (!cells.empty()) emit SelectionChanged();
     }

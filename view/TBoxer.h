@@ -5,13 +5,16 @@
 #include "view/MouseReadout.h"
 #include "view/TBoxerGeometry.h"
 #include "view/TCustomBlockPainter.h"
+#include "view/TTextImageCache.h"
 
 #include <QLine>
 #include <QPoint>
 #include <QPolygon>
 #include <QVector>
 
+#include <array>
 #include <string>
+#include <vector>
 
 class QScrollBar;
 
@@ -45,7 +48,7 @@ public:
     void SetRows(int value) { SetLayout(Columns(), value); }
     void SetLayout(int newColumns, int newRows);
 
-    // Pixels between cells and from the edges; a change lays out and repaints.
+    // Pixels between cells and from the edges, 0 .. 255; a change lays out and repaints.
     int Gap() const { return m_Geometry.Gap; }
     void SetGap(int value);
 
@@ -96,6 +99,10 @@ public:
     // "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
     void SetMenu(QMenu* value) override;
 
+    // Frees the images of the labels and comments drawn so far (they are written anew when next
+    // shown).
+    void ClearTextCache();
+
 signals:
     // Every mouse move over the view: the index of the block in the cell under the mouse (not
     // checked against the number of blocks) and the point in its drawing area, (-1, -1) off it.
@@ -114,6 +121,7 @@ signals:
 
 protected:
     void CalcLayout() override;
+    void EraseBackground() override;
     void DrawBlocks(QPainter& painter) override;
     void DrawGrid(QPainter& painter) override;
 
@@ -126,13 +134,14 @@ private:
     void UpdateScrollBar(std::int64_t count);
     void SyncScrollBar();
     void ToggleClick(QAction* item);
-    void DrawCellFrame(QPainter& painter, TGridPoint cell);
-    void DrawCellBlock(QPainter& painter, TGridPoint cell);
-    void DrawCellBorder(QPainter& painter, TGridPoint cell, QColor colour);
-    void AddCellGrid(TGridPoint cell);
-    void FlushGridLines(QPainter& painter);
-    void RedrawCell(QPainter& painter, TGridPoint cell);
+    // The drawing steps of one cell; they draw into the surface of the current pass.
+    void DrawCellFrame(TGridPoint cell);
+    void DrawCellBlock(TGridPoint cell);
+    void DrawCellBorder(TGridPoint cell, QColor colour);
+    void DrawCellGrid(TGridPoint cell);
+    void RedrawCell(TGridPoint cell);
     int BlockCount() const;
+    const int* CurveColumns(int column, int x0, int n, int width);
 
     QScrollBar* m_ScrollBar = nullptr;
     TBoxerGeometry m_Geometry;
@@ -144,7 +153,15 @@ private:
     QColor m_ColorCurrentBoxBorder{0, 255, 0};
     std::string m_TimePattern = "%H:%M:%S";
 
-    // Reused from paint to paint: the curve's points and the grid lines.
+    // Reused from paint to paint: the curve's points.
     QPolygon m_Points;
-    QVector<QLine> m_GridLines;
+    TTextImageCache m_Texts;
+    // The pixel columns of the curve points of one column of cells (they depend only on the
+    // area's left edge, its width and the number of samples); one slot per column and one spare.
+    struct TCurveColumns {
+        int X0 = -1;
+        int Width = -1;
+        std::vector<int> Xs;
+    };
+    std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
 };

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 // Tags of the four view commands, in menu order.
@@ -42,7 +45,7 @@ TCustomBlockPainter::~TCustomBlockPainter() = default;
 void TCustomBlockPainter::SetBlocks(TBlockList* list) {
     m_Blocks = list;
     ResetPaintError();
-    update();
+    Invalidate();
 }
 
 void TCustomBlockPainter::SetShowGrid(bool value) {
@@ -88,13 +91,13 @@ void TCustomBlockPainter::SetNormFrame(TFrameSpan value) {
 void TCustomBlockPainter::SetColorField(QColor value) {
     if (value == m_ColorField) return;
     m_ColorField = value;
-    update();
+    Invalidate();
 }
 
 void TCustomBlockPainter::SetColor(QColor value) {
     if (value == m_Color) return;
     m_Color = value;
-    update();
+    Invalidate();
 }
 
 QAction* TCustomBlockPainter::MenuItemFromEnd(int placesFromEnd) const {
@@ -228,12 +231,21 @@ void TCustomBlockPainter::keyReleaseEvent(QKeyEvent* event) {
     QWidget::keyReleaseEvent(event);
 }
 
+void TCustomBlockPainter::EraseBackground() {
+    FillRect(0, 0, width(), height(), m_Color);
+}
+
 void TCustomBlockPainter::DrawBlocks(QPainter&) {}
 
 void TCustomBlockPainter::DrawGrid(QPainter& painter) {
     QPen pen(m_ColorGrid, 0);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
+}
+
+void TCustomBlockPainter::Invalidate() {
+    m_FullPending = true;
+    update();
 }
 
 void TCustomBlockPainter::Paint() {
@@ -248,23 +260,104 @@ void TCustomBlockPainter::DrawNow(const std::function<void(QPainter&)>& step) {
     m_PartialStep = nullptr;
 }
 
-void TCustomBlockPainter::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    m_PassError.clear();
-    if (m_PartialStep) {
-        const auto step = std::move(m_PartialStep);
-        m_PartialStep = nullptr;
-        step(painter);
-        FinishPaintPass(false);
-        return;
+void TCustomBlockPainter::paintEvent(QPaintEvent* event) {
+    if (width() <= 0 || height() <= 0) return;
+    // Every pass draws on the surface, which then goes to the screen in one copy; a partial
+    // pass draws over what the surface holds. A pending invalidation served by the same pass
+    // makes it a full one.
+    bool full = !m_PartialStep || m_FullPending;
+    if (m_Surface.size() != size()) {
+        m_Surface = QImage(size(), QImage::Format_RGB32);
+        full = true;
     }
-    painter.fillRect(rect(), m_Color);
-    DrawBlocks(painter);
-    if (m_ShowGrid) DrawGrid(painter);
-    painter.end();
-    FinishPaintPass(true);
-    emit Painted();
+    m_PassError.clear();
+    m_SurfaceBits = reinterpret_cast<quint32*>(m_Surface.bits());
+    m_SurfaceStride = static_cast<int>(m_Surface.bytesPerLine() / 4);
+    {
+        QPainter painter(&m_Surface);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (full) {
+            EraseBackground();
+            DrawBlocks(painter);
+            if (m_ShowGrid) DrawGrid(painter);
+        } else {
+            m_PartialStep(painter);
+        }
+    }
+    m_PartialStep = nullptr;
+    if (full) m_FullPending = false;
+    m_SurfaceBits = nullptr;
+    {
+        QPainter screen(this);
+        const QRect r = event->rect();
+        screen.drawImage(r.topLeft(), m_Surface, r);
+    }
+    FinishPaintPass(full);
+    if (full) emit Painted();
+}
+
+void TCustomBlockPainter::FillRect(int x, int y, int w, int h, QColor colour) {
+    if (m_SurfaceBits == nullptr) return;
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + w, m_Surface.width());
+    const int bottom = std::min(y + h, m_Surface.height());
+    if (left >= right || top >= bottom) return;
+    const quint32 pixel = colour.rgb();
+    for (int row = top; row < bottom; ++row) {
+        quint32* line = m_SurfaceBits + static_cast<std::ptrdiff_t>(row) * m_SurfaceStride;
+        std::fill(line + left, line + right, pixel);
+    }
+}
+
+void TCustomBlockPainter::CopyImage(int x, int y, const QImage& image) {
+    if (m_SurfaceBits == nullptr || image.format() != QImage::Format_RGB32) return;
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + image.width(), m_Surface.width());
+    const int bottom = std::min(y + image.height(), m_Surface.height());
+    if (left >= right || top >= bottom) return;
+    for (int row = top; row < bottom; ++row) {
+        const auto* from =
+            reinterpret_cast<const quint32*>(image.constScanLine(row - y)) + (left - x);
+        quint32* to = m_SurfaceBits + static_cast<std::ptrdiff_t>(row) * m_SurfaceStride + left;
+        std::copy(from, from + (right - left), to);
+    }
+}
+
+void TCustomBlockPainter::DrawPolyline(const QPoint* points, int n, QColor colour) {
+    if (m_SurfaceBits == nullptr || n < 2) return;
+    const quint32 pixel = colour.rgb();
+    const int w = m_Surface.width();
+    const int h = m_Surface.height();
+    quint32* const bits = m_SurfaceBits;
+    const int stride = m_SurfaceStride;
+    // A run of lines to each next point, each without its end point (the next line starts
+    // there; the polyline's last point stays undrawn).
+    for (int k = 0; k + 1 < n; ++k) {
+        int x = points[k].x();
+        int y = points[k].y();
+        const int x1 = points[k + 1].x();
+        const int y1 = points[k + 1].y();
+        const int dx = std::abs(x1 - x);
+        const int dy = -std::abs(y1 - y);
+        const int sx = x < x1 ? 1 : -1;
+        const int sy = y < y1 ? 1 : -1;
+        int err = dx + dy;
+        while (x != x1 || y != y1) {
+            if (x >= 0 && x < w && y >= 0 && y < h)
+                bits[static_cast<std::ptrdiff_t>(y) * stride + x] = pixel;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
 }
 
 void TCustomBlockPainter::NotePaintError(const std::string& message) {

@@ -8,11 +8,13 @@
 #include "model/TFrameSpan.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -28,10 +30,11 @@ public:
 };
 
 // A descendant places the blocks on the surface through CalcLayout, DrawBlocks and DrawGrid.
-// Drawing is either a full repaint (update() or Paint(), which fills the background, draws the
-// blocks, the grid when ShowGrid, and emits Painted) or an immediate partial redraw over what is
-// on screen (DrawNow): the view and gain changes redraw the blocks at once, switching the grid on
-// only draws its lines over them.
+// The surface is an image of the widget's size that keeps what is shown, so that a partial
+// redraw draws over it. Drawing is either a full repaint (update() or Paint(), which fills the
+// background, draws the blocks, the grid when ShowGrid, and emits Painted) or an immediate partial
+// redraw over what is on screen (DrawNow): the view and gain changes redraw the blocks at once,
+// switching the grid on only draws its lines over them.
 class TCustomBlockPainter : public QWidget {
     Q_OBJECT
 public:
@@ -50,9 +53,9 @@ public:
     // Equal parts of a drawing area's width (height): GridVertical - 1 vertical lines
     // (GridHorisontal - 1 horizontal ones). Stored only; shown at the next redraw.
     int GridVertical() const { return m_GridVertical; }
-    void SetGridVertical(int value) { m_GridVertical = value; }
+    void SetGridVertical(int value) { m_GridVertical = std::clamp(value, 0, 255); }
     int GridHorisontal() const { return m_GridHorisontal; }
-    void SetGridHorisontal(int value) { m_GridHorisontal = value; }
+    void SetGridHorisontal(int value) { m_GridHorisontal = std::clamp(value, 0, 255); }
 
     // The view of the curves. A new value redraws the blocks (and the grid) at once; every
     // assignment, changed or not, emits ViewChange. The check marks of the view commands stay.
@@ -66,7 +69,7 @@ public:
     void SetGain(double value);
     // Step of the keyboard gain change in percent (50 = 0.5).
     int Increment() const { return m_Increment; }
-    void SetIncrement(int value) { m_Increment = value; }
+    void SetIncrement(int value) { m_Increment = std::clamp(value, 0, 255); }
 
     // Baseline window of the linearised and normalised views and the window whose extreme scales
     // the normalised views, in ms. Stored only: the frames dialog writes them and then has the
@@ -95,6 +98,10 @@ public:
     QMenu* Menu() const { return m_Menu; }
     virtual void SetMenu(QMenu* value);
 
+    // What the widget shows: the image that every full repaint and partial redraw draws on
+    // before it goes to the screen (null before the first paint).
+    const QImage& Surface() const { return m_Surface; }
+
     // The receiver of every block's pixel rows while drawing, reused from cell to cell.
     TData& Curve() { return m_Curve; }
 
@@ -119,14 +126,27 @@ signals:
     void PaintError(const QString& message);
 
 protected:
+    // Full repaint from the event loop (the control invalidated). A partial redraw that comes
+    // first is then drawn as the full repaint.
+    void Invalidate();
     // Full repaint at once (the background, the blocks, the grid when ShowGrid, Painted).
     void Paint();
     // Geometry of the drawing areas after a size change; nothing here.
     virtual void CalcLayout() {}
+    // Fills the widget with Color before a full repaint; a descendant whose drawing areas cover
+    // parts of it may fill only the rest.
+    virtual void EraseBackground();
     // Draws the drawing areas and their blocks, without erasing the widget first; nothing here.
     virtual void DrawBlocks(QPainter& painter);
     // Sets the grid colour; a descendant then draws the lines.
     virtual void DrawGrid(QPainter& painter);
+    // One-pixel lines from each point to the next, each without its end point, in colour, drawn
+    // straight into the surface of the current pass (clipped to it). Does nothing outside a pass.
+    void DrawPolyline(const QPoint* points, int n, QColor colour);
+    // A filled rectangle of w x h pixels from (x, y), straight into the surface (clipped).
+    void FillRect(int x, int y, int w, int h, QColor colour);
+    // Copies an image (RGB32) with its top-left pixel at (x, y) into the surface (clipped).
+    void CopyImage(int x, int y, const QImage& image);
     // Runs step at once on the widget's surface, over what is shown (nothing when hidden).
     void DrawNow(const std::function<void(QPainter&)>& step);
 
@@ -169,7 +189,12 @@ private:
     QPointer<QMenu> m_Menu;
     TData m_Curve;
 
+    // What the widget shows: every pass draws here, then copies it to the screen.
+    QImage m_Surface;
+    quint32* m_SurfaceBits = nullptr; // during a pass
+    int m_SurfaceStride = 0;          // pixels per row of m_Surface
     std::function<void(QPainter&)> m_PartialStep;
+    bool m_FullPending = false; // invalidated, not yet repainted
     std::string m_PassError;
     bool m_PaintErrorReported = false;
 };

@@ -508,3 +508,47 @@ TEST(BoxerPainting, PaintErrorIsReportedOnceAndTheOtherCellsAreDrawn) {
     EXPECT_EQ(image.pixel(50, 4 + 34), kBlack);
     EXPECT_EQ(image.pixel(250, 4 + 34), kBlack);
 }
+
+TEST(BoxerPainting, PartialRedrawsDrawOverWhatIsShown) {
+    TBoxer boxer;
+    boxer.resize(400, 300);
+    boxer.SetShowTime(false);
+    boxer.SetShowComment(false);
+    TBlockList list = FlatBlocks(1);
+    boxer.SetBlocks(&list);
+    boxer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&boxer));
+    boxer.SetShowGrid(false); // a full repaint without the grid
+    const QPoint gridPixel(4 + 19, 4 + 10);
+    const QPoint oldRow(50, 4 + 34);
+    const QPoint newRow(50, 4 + 17); // 1024 at gain 1
+    ASSERT_EQ(boxer.Surface().pixel(gridPixel), kWhite);
+    ASSERT_EQ(boxer.Surface().pixel(oldRow), kBlack);
+
+    // The samples change behind the view's back: only a redraw of the blocks shows them.
+    list[0]->SetCount(0);
+    for (int i = 0; i < 501; ++i) list[0]->Add(1024);
+    boxer.SetShowGrid(true); // the lines over what is there
+    EXPECT_EQ(boxer.Surface().pixel(gridPixel), kGreen);
+    EXPECT_EQ(boxer.Surface().pixel(oldRow), kBlack);
+    EXPECT_EQ(boxer.Surface().pixel(newRow), kWhite);
+
+    // A gain key redraws the blocks at once without the grid; its release brings the grid back.
+    QTest::keyPress(&boxer, Qt::Key_Asterisk, Qt::KeypadModifier); // gain stays 1.0: nothing
+    EXPECT_EQ(boxer.Surface().pixel(oldRow), kBlack);
+    QTest::keyPress(&boxer, Qt::Key_Minus, Qt::KeypadModifier);
+    // 34.5 - 1024 x 0.5 x 69 / 4096 = 25.875 -> row 26.
+    EXPECT_EQ(boxer.Surface().pixel(50, 4 + 26), kBlack);
+    EXPECT_EQ(boxer.Surface().pixel(oldRow), kWhite);
+    EXPECT_EQ(boxer.Surface().pixel(gridPixel), kWhite);
+    QTest::keyRelease(&boxer, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(boxer.Surface().pixel(gridPixel), kGreen);
+
+    // A left press moves the current cell's mark at once.
+    TBlockList more = FlatBlocks(3);
+    boxer.SetBlocks(&more);
+    QApplication::processEvents();
+    QTest::mouseClick(&boxer, Qt::LeftButton, {}, QPoint(150, 30));
+    EXPECT_EQ(boxer.Surface().pixel(102, 3), kLime);
+    EXPECT_EQ(boxer.Surface().pixel(3, 3), kBlue);
+}
