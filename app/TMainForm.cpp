@@ -14,7 +14,6 @@
 #include "export/TPlotWindows.h"
 #include "frames/TFrameSet.h"
 #include "frames/TFramesDialog.h"
-#include "frames/TPointDialog.h"
 #include "model/Errors.h"
 #include "view/BlocksMime.h"
 #include "view/TBoxer.h"
@@ -762,7 +761,7 @@ void TMainForm::MMExportSetFramesClick() {
 void TMainForm::MMToolsClick(int tag) {
     switch (tag) {
     case 1:
-        EditLayout();
+        Boxes->EditLayout();
         break;
     case 2:
         SBPanel->RenameCurrent();
@@ -783,15 +782,6 @@ void TMainForm::MMToolsClick(int tag) {
 QRect TMainForm::WorkArea() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-void TMainForm::EditLayout() {
-    TPointDialog dialog(this);
-    dialog.MinItems = 1;
-    dialog.MaxItems = 20;
-    dialog.Value1 = Boxes->Columns();
-    dialog.Value2 = Boxes->Rows();
-    if (dialog.Execute()) Boxes->SetLayout(dialog.Value1, dialog.Value2);
 }
 
 // A sheet of paper for one block, a small stack of them for several.

@@ -137,7 +137,6 @@ private:
     TViewSettings ViewSettings() const;
     // "Error during exporting to Plot" in the status panel, then the error's own message.
     void ExportFailed(const std::exception& error);
-    void EditLayout();
     QRect WorkArea() const;
     QPixmap DragCursor(bool many) const;
     qint64 TickCount() const;

@@ -1,6 +1,7 @@
 // TBoxer: layout, drawing, mouse selection and scrolling of the box grid view.
 #include "view/TBoxer.h"
 
+#include "frames/TPointDialog.h"
 #include "model/TimeOfDay.h"
 #include "view/BlockLabel.h"
 
@@ -108,6 +109,20 @@ void TBoxer::SyncScrollBar() {
     m_ScrollBar->setMaximum(m_Geometry.ScrollMax());
     m_ScrollBar->setValue(m_Geometry.Position());
     m_ScrollBar->setVisible(m_Geometry.ScrollBarVisible());
+}
+
+bool TBoxer::EditLayout() {
+    TPointDialog dialog(this);
+    dialog.Title = QStringLiteral("Set Blocks Count in");
+    dialog.Label1 = QStringLiteral("Column&s");
+    dialog.Label2 = QStringLiteral("&Rows");
+    dialog.MinItems = 1;
+    dialog.MaxItems = 20;
+    dialog.Value1 = Columns();
+    dialog.Value2 = Rows();
+    if (!dialog.Execute()) return false;
+    SetLayout(dialog.Value1, dialog.Value2);
+    return true;
 }
 
 void TBoxer::SetLayout(int newColumns, int newRows) {

@@ -47,6 +47,9 @@ public:
     int Rows() const { return m_Geometry.Rows(); }
     void SetRows(int value) { SetLayout(Columns(), value); }
     void SetLayout(int newColumns, int newRows);
+    // The two-value dialog "Set Blocks Count in" for Columns and Rows, 1 to 20 each; after OK
+    // the new layout. True when confirmed.
+    bool EditLayout();
 
     // Pixels between cells and from the edges, 0 .. 255; a change lays out and repaints.
     int Gap() const { return m_Geometry.Gap; }
