@@ -10,10 +10,17 @@
 #include "view/TListBtnPanel.h"
 #include "view/TListButton.h"
 
+#include "controls/TMFODlgForm.h"
+#include "controls/TMultiOpenDialog.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -276,4 +283,52 @@ TEST_F(MainFormTest, AnUnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
     }
     ASSERT_FALSE(m_Ask.Asked.empty());
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("tervako.ini"));
+}
+
+TEST_F(MainFormTest, OpenMultiplayReportsMissingFilesAndLoadsTheOthers) {
+    auto form = Make();
+    form->MMFileClick(11);
+    const auto a = Recording("one.dat", 2), b = Recording("two.dat", 3);
+    const QString missing = Q(m_Dir / "gone.dat");
+    form->DlgOpenMultiplay->Runner = [&](TMFODlgForm& dialog) {
+        for (const QString& file : {Q(a), missing, Q(b)}) dialog.LB->addItem(file);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    form->MMFileClick(5);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "ONE.DAT", "TWO.DAT"}));
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_EQ(m_Ask.Asked[0].Text, missing + " not exists!");
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/untitled.mvl");
+    form->MMFileClick(11);
+    EXPECT_EQ(BoxNames(*form).back(), "Data1"); // the counter starts again
+
+    // Nothing exists: one message per file, "Trash" current.
+    m_Ask.Asked.clear();
+    form->DlgOpenMultiplay->Runner = [&](TMFODlgForm& dialog) {
+        dialog.LB->addItem(missing);
+        dialog.LB->addItem(Q(m_Dir / "also-gone.dat"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    form->MMFileClick(5);
+    EXPECT_EQ(m_Ask.Asked.size(), 2u);
+    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+}
+
+TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
+    auto form = Make({Q(Recording("f.dat", 12))});
+    const TFrameSet before = form->DlgFrames->Frames();
+    // The editor is modal: close it from the event loop with Escape as soon as it shows.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("TFramesForm")) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(w, &escape);
+            }
+    });
+    form->MMExportSetFramesClick();
+    EXPECT_EQ(form->DlgFrames->Frames().Frames(), before.Frames());
+    EXPECT_EQ(form->DlgFrames->Blocks(), nullptr);
+    EXPECT_EQ(form->Boxes->BaseFrame(), before.Frame(0).Span);
 }
