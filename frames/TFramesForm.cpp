@@ -101,6 +101,7 @@ TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
     m_Btns = new TListBtnPanel(client);
     m_Btns->setObjectName(QStringLiteral("Btns"));
     m_Btns->SetGap(2);
+    m_Btns->SetAcceleratorCaptions(true);
 
     m_FrameView = new QFrame(client);
     m_FrameView->setObjectName(QStringLiteral("FrameView"));

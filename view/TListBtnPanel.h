@@ -43,6 +43,11 @@ public:
     // Width in pixels of each of the two bevels (outer raised, inner lowered); a change
     // re-arranges. Default 1.
     int BevelWidth() const { return m_BevelWidth; }
+    // Captions with an '&' before their accelerator key, shown underlined ("&0" shows 0 with the
+    // 0 underlined), as the frames editor's buttons have. Off for box names, which are data: an
+    // '&' in them is shown as it is. Set before adding buttons.
+    bool AcceleratorCaptions() const { return m_AcceleratorCaptions; }
+    void SetAcceleratorCaptions(bool on) { m_AcceleratorCaptions = on; }
     void SetBevelWidth(int width);
 
     // The current button, -1 for none. Setting an index of a button chooses it exactly as a press
@@ -126,6 +131,7 @@ private:
     QStringList m_Items;
     int m_Gap = 3;
     int m_BevelWidth = 1;
+    bool m_AcceleratorCaptions = false;
     int m_ItemIndex = -1;
     int m_FirstVisible = 0;
     QToolButton* m_LeftButton = nullptr;

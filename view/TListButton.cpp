@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <qdrawutil.h>
 
 TListButton::TListButton(const QString& caption, std::unique_ptr<TBlockList> list,
@@ -32,7 +33,14 @@ void TListButton::SetCaption(const QString& caption) {
 }
 
 int TListButton::CaptionWidth() const {
-    return fontMetrics().horizontalAdvance(text()) + 8;
+    return fontMetrics().horizontalAdvance(ShownText()) + 8;
+}
+
+QString TListButton::ShownText() const {
+    if (!m_Panel || !m_Panel->AcceleratorCaptions()) return text();
+    QString shown = text();
+    shown.replace(QRegularExpression("&(.)"), "\\1");
+    return shown;
 }
 
 QSize TListButton::sizeHint() const {
@@ -44,9 +52,13 @@ void TListButton::paintEvent(QPaintEvent*) {
     const bool down = isDown() || isChecked();
     qDrawWinButton(&p, rect(), palette(), down, &palette().brush(QPalette::Button));
     p.setPen(palette().color(QPalette::ButtonText));
-    // Box names are data: an '&' in them is shown, not taken as an accelerator.
+    // Box names are data: an '&' in them is shown, not taken as an accelerator, unless the panel
+    // says its captions carry accelerators.
     const QRect textRect = rect().translated(down ? 1 : 0, down ? 1 : 0);
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const bool accelerators = m_Panel && m_Panel->AcceleratorCaptions();
+    p.drawText(textRect,
+               Qt::AlignCenter | Qt::TextSingleLine | (accelerators ? Qt::TextShowMnemonic : 0),
+               text());
 }
 
 void TListButton::dragEnterEvent(QDragEnterEvent* event) {

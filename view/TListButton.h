@@ -47,6 +47,8 @@ protected:
 
 private:
     std::unique_ptr<TBlockList> m_List;
+    // The caption as drawn: without accelerator marks when the panel uses them.
+    QString ShownText() const;
     TListBtnPanel* m_Panel;
     int m_Tag = 0;
 };
