@@ -72,8 +72,12 @@ int MarkerLength(int height, bool shortMarker) {
 }
 
 std::string FramePointsText(const TFrameSpan& span, char decimalSeparator) {
-    return " " + TwoDecimals(span.Start, decimalSeparator) + " - " +
-           TwoDecimals(span.Finish, decimalSeparator) + " ms";
+    std::string text = " ";
+    text += TwoDecimals(span.Start, decimalSeparator);
+    text += " - ";
+    text += TwoDecimals(span.Finish, decimalSeparator);
+    text += " ms";
+    return text;
 }
 
 std::string MousePosText(double time, char decimalSeparator) {
@@ -83,11 +87,15 @@ std::string MousePosText(double time, char decimalSeparator) {
 std::string FrameTypeCaption(int index, const TFrameSet& set) {
     if (index == 0) return "frame for baseline";
     if (index == 1) return "frame for norma";
-    return "frame for " + set.TypeName(set.Frame(index).Kind);
+    std::string text = "frame for ";
+    text += set.TypeName(set.Frame(index).Kind);
+    return text;
 }
 
 std::string FrameButtonCaption(int index) {
-    return "&" + std::to_string(index);
+    std::string text = "&";
+    text += std::to_string(index);
+    return text;
 }
 
 int InitialFrameButton(int frameCount) {
