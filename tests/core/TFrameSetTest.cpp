@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <unistd.h>
 
 namespace {
@@ -202,18 +205,27 @@ TEST(TFrameSet, MissingAndUnreadableFrameFiles) {
     EXPECT_THROW(set.SaveFrames(dir / "folder.frs"), EInOutError);
 }
 
+// A disk that fills up while the file is written: the size limit stops writes even for root.
 TEST(TFrameSet, FailedSaveLeavesTheOldFile) {
     TTempDir dir;
     WriteFileBytes(dir / "f.frs", "old");
-    // A folder without write permission stops the temporary file; root is not stopped by it.
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    if (::access(dir.Path().c_str(), W_OK) == 0) {
-        std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "permissions do not apply to this user";
+    TFrameSet set = FiveWithTypes();
+    set.SetCount(1000); // 14000 bytes, past the limit below
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool thrown = false;
+    try {
+        set.SaveFrames(dir / "f.frs");
+    } catch (const EInOutError&) {
+        thrown = true;
     }
-    EXPECT_THROW(FiveWithTypes().SaveFrames(dir / "f.frs"), EInOutError);
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(thrown);
     EXPECT_EQ(ReadFileBytes(dir / "f.frs"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
