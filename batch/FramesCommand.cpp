@@ -6,6 +6,7 @@
 #include "batch/BatchLocale.h"
 #include "batch/CsvTable.h"
 #include "batch/ExportCommandLine.h"
+#include "batch/ParallelFramesExport.h"
 #include "datafiles/TFileReader.h"
 #include "export/BlocksExport.h"
 #include "export/ExportPreparation.h"
@@ -13,6 +14,7 @@
 #include "export/TFramesPass.h"
 #include "model/TimeOfDay.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -28,21 +30,17 @@ struct TFramesCommandLine {
     CLI::Option* CsvOption = nullptr;
 };
 
-// Measures every exported block while the file is read, without keeping the blocks.
+// Measures every exported block while the file is read, without keeping the blocks; threads:
+// how many parts of the file are read at once.
 TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
                          const TExportCommandLine& common, const TFrameSet& frames,
-                         const TExportOptions& options, double x, const TTextFormat& format) {
-    TOskanFileReader reader(LocaleTimeSeparator());
+                         const TExportOptions& options, double x, const TTextFormat& format,
+                         unsigned threads) {
     const std::int64_t count = CheckedBlockCount(file, common.Repair);
-    std::vector<std::int64_t> positions = SelectedPositions(common, count);
-    std::int64_t read = 0;
+    const std::vector<std::int64_t> positions = SelectedPositions(common, count);
     const auto pass = [&](std::ostream& out, std::string_view name) {
-        TFramesPass framesPass(out, frames, options, x, format, std::move(positions));
-        reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
-            framesPass.Add(index, block);
-            read = index + 1;
-        });
-        return framesPass.Finish(read, name);
+        return ParallelFramesExport(out, file, count, positions, frames, options, x, format,
+                                    threads, name, LocaleTimeSeparator());
     };
     TJobOutcome outcome;
     if (target.Path.empty()) {
@@ -205,10 +203,15 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
             return;
         }
         const auto targets = ExportTargets(common, kFramesExportSuffix);
+        // The cores left over when there are fewer files than jobs read parts of each file.
+        const unsigned jobs = TJobRunner(common.Jobs).Jobs();
+        const unsigned threads = std::max(
+            1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, common.Files.size())));
         RunExports(
             common, targets,
             [&](std::size_t i, const TExportTarget& target) {
-                return FramesOfFile(common.Files[i], target, common, frames, options, *x, format);
+                return FramesOfFile(common.Files[i], target, common, frames, options, *x, format,
+                                    threads);
             },
             exitCode);
     });

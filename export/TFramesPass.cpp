@@ -25,7 +25,8 @@ void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFra
 }
 
 TFramesPass::TFramesPass(std::ostream& out, const TFrameSet& frames, const TExportOptions& options,
-                         double x, const TTextFormat& format, std::vector<std::int64_t> selected)
+                         double x, const TTextFormat& format, std::vector<std::int64_t> selected,
+                         const std::optional<TFramesPassPart>& part)
     : m_Frames(frames), m_Options(options), m_Factor(FrameFactor(x)),
       m_Enabled(EnabledFrames(frames)) {
     if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
@@ -42,6 +43,12 @@ TFramesPass::TFramesPass(std::ostream& out, const TFrameSet& frames, const TExpo
     m_Values.resize(m_Enabled.size());
     m_Cells = std::make_unique<TCells>(out, format);
 
+    if (part) {
+        m_HaveReference = true;
+        m_ReferenceCount = part->ReferenceCount;
+        m_ReferenceDuration = part->ReferenceDuration;
+        if (!part->Heading) return;
+    }
     // The heading line depends on the options alone, so it can go first.
     TCellWriter& cells = m_Cells->Writer;
     const TBlockTimeColumn column = BlockTimeColumn(m_Options.ExportBlockTime);
@@ -108,6 +115,15 @@ std::string TFramesPass::Finish(std::int64_t count, std::string_view fileName) {
     if (m_SizeError) std::rethrow_exception(m_SizeError);
     if (m_MeasureError) std::rethrow_exception(m_MeasureError);
     m_Cells->Writer.Flush();
-    return std::to_string(m_Enabled.size()) + " frames from " + std::to_string(m_Exported) +
+    return ResultText(m_Enabled.size(), m_Exported, fileName);
+}
+
+void TFramesPass::Flush() {
+    m_Cells->Writer.Flush();
+}
+
+std::string TFramesPass::ResultText(std::size_t frames, std::int64_t blocks,
+                                    std::string_view fileName) {
+    return std::to_string(frames) + " frames from " + std::to_string(blocks) +
            " blocks exported in " + std::string(fileName) + " file";
 }

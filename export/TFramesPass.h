@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,13 +23,23 @@
 void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
                        const std::vector<int>& enabled, bool negate, double factor, double* values);
 
+// A pass over one part of a box, when the parts are read apart (in parallel) and their texts
+// joined in order: whether this part writes the heading line, and the size of the first exported
+// block of the whole box, against which every block is checked.
+struct TFramesPassPart {
+    bool Heading = true;
+    int ReferenceCount = 0;
+    std::uint16_t ReferenceDuration = 0;
+};
+
 class TFramesPass {
 public:
     // selected: 1-based positions of the exported blocks (any order, repeats allowed); empty
     // exports every block, as with no selection in the box. Throws as ExportFrames does for an x
     // that is not usable (FrameFactor), before anything is written.
     TFramesPass(std::ostream& out, const TFrameSet& frames, const TExportOptions& options, double x,
-                const TTextFormat& format, std::vector<std::int64_t> selected);
+                const TTextFormat& format, std::vector<std::int64_t> selected,
+                const std::optional<TFramesPassPart>& part = std::nullopt);
     ~TFramesPass();
     TFramesPass(const TFramesPass&) = delete;
     TFramesPass& operator=(const TFramesPass&) = delete;
@@ -44,6 +55,18 @@ public:
     // differs from the first exported one, then the first block whose measurement fails. What was
     // written to out is then incomplete; the caller discards it.
     std::string Finish(std::int64_t count, std::string_view fileName);
+
+    // For a part: hands the text written so far to out, and tells the first faults met, each
+    // empty when there was none: a block of another size, then a failing measurement. Exported()
+    // counts the exported blocks up to the first size fault.
+    void Flush();
+    std::exception_ptr SizeError() const { return m_SizeError; }
+    std::exception_ptr MeasureError() const { return m_MeasureError; }
+    std::int64_t Exported() const { return m_Exported; }
+    // The result text of a whole box.
+    static std::string ResultText(std::size_t frames, std::int64_t blocks,
+                                  std::string_view fileName);
+    std::size_t EnabledCount() const { return m_Enabled.size(); }
 
 private:
     struct TCells;

@@ -4,6 +4,7 @@
 #include "model/Errors.h"
 #include "model/Nearest.h"
 
+#include <algorithm>
 #include <cmath>
 
 void TBlock::Assign(const TBlock& source) {
@@ -50,23 +51,27 @@ double TBlock::Mean(TFrameSpan span) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
     std::int32_t sum = 0;
-    for (int i = a; i <= b; ++i) sum += Get(i);
+    if (a <= b) {
+        // Both ends checked once, so that the loop runs over the bare samples.
+        Get(a);
+        Get(b);
+        const std::int16_t* items = Items();
+        for (int i = a; i <= b; ++i) sum += items[i];
+    }
     return Divide(sum, b - a + 1);
 }
 
 int TBlock::IndexOfMax(TFrameSpan span) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
-    int candidate = a;
-    std::int16_t value = Get(a);
-    for (int i = a; i <= b; ++i) {
-        const std::int16_t v = Get(i);
-        if (v > value) {
-            candidate = i;
-            value = v;
-        }
-    }
-    return candidate;
+    Get(a);
+    if (b <= a) return a;
+    Get(b);
+    // The largest value first, then its first index: both loops run over the bare samples.
+    const std::int16_t* items = Items();
+    std::int16_t value = items[a];
+    for (int i = a + 1; i <= b; ++i) value = std::max(value, items[i]);
+    return static_cast<int>(std::find(items + a, items + b + 1, value) - items);
 }
 
 double TBlock::MaxValue(TFrameSpan span) const {
@@ -76,16 +81,13 @@ double TBlock::MaxValue(TFrameSpan span) const {
 int TBlock::IndexOfMin(TFrameSpan span) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
-    int candidate = a;
-    std::int16_t value = Get(a);
-    for (int i = a; i <= b; ++i) {
-        const std::int16_t v = Get(i);
-        if (v < value) {
-            candidate = i;
-            value = v;
-        }
-    }
-    return candidate;
+    Get(a);
+    if (b <= a) return a;
+    Get(b);
+    const std::int16_t* items = Items();
+    std::int16_t value = items[a];
+    for (int i = a + 1; i <= b; ++i) value = std::min(value, items[i]);
+    return static_cast<int>(std::find(items + a, items + b + 1, value) - items);
 }
 
 double TBlock::MinValue(TFrameSpan span) const {
