@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,11 +48,11 @@ std::optional<double> ReadReal(std::string_view text) {
     return value;
 }
 
-// The same file or folder, also through another spelling of its path or a link.
-bool SamePath(const fs::path& a, const fs::path& b) {
+// A path's spelling that two spellings of one file share: links followed, "." and ".." gone.
+fs::path Canonical(const fs::path& path) {
     std::error_code ec;
-    if (fs::equivalent(a, b, ec)) return true;
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec) && !ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
 }
 
 } // namespace
@@ -190,24 +191,25 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
     if (!folder && line.Files.size() > 1)
         throw CLI::ValidationError("-o", "with several inputs, " + line.Out +
                                              " must be an existing folder");
+    // Each path is made canonical once: a run over many files stays linear.
+    std::set<fs::path> inputs;
+    for (const std::string& input : line.Files) inputs.insert(Canonical(input));
+    std::map<fs::path, std::size_t> written; // canonical target -> the input that writes it
     for (std::size_t i = 0; i < line.Files.size(); ++i) {
         TExportTarget& target = targets[i];
         target.Path = folder ? fs::path(line.Out) / ProposedExportName(BoxNameOfFile(line.Files[i]),
                                                                        suffix, line.Ext)
                              : fs::path(line.Out);
-        for (const std::string& input : line.Files)
-            if (SamePath(target.Path, input)) {
-                target.Error = "the output " + target.Path.string() +
-                               " is an input recording; it is not overwritten";
-                break;
-            }
-        if (!target.Error.empty()) continue;
-        for (std::size_t j = 0; j < i; ++j)
-            if (targets[j].Error.empty() && SamePath(targets[j].Path, target.Path)) {
-                target.Error = "the output " + target.Path.string() + " is already written for " +
-                               line.Files[j] + "; it is not overwritten";
-                break;
-            }
+        const fs::path canonical = Canonical(target.Path);
+        if (inputs.count(canonical) > 0) {
+            target.Error = "the output " + target.Path.string() +
+                           " is an input recording; it is not overwritten";
+            continue;
+        }
+        const auto [at, added] = written.emplace(canonical, i);
+        if (!added)
+            target.Error = "the output " + target.Path.string() + " is already written for " +
+                           line.Files[at->second] + "; it is not overwritten";
     }
     return targets;
 }
