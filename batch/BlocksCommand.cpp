@@ -67,9 +67,9 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
         "--norm", line.Norm,
         "The normalisation window START,FINISH in ms (default: the span of frame 1)");
     AddChoiceOption(*cmd, "--title", {{"time", 0}, {"number", 1}, {"comment", 2}}, line.BlockTitle,
-                    "The title of each column");
+                    "The title of each column (default: time, or as --settings says)");
     AddChoiceOption(*cmd, "--row-title", {{"number", 0}, {"time", 1}}, line.RowTitle,
-                    "The title of each row");
+                    "The title of each row (default: time, or as --settings says)");
     line.LongOption = cmd->add_flag("--long,!--table", line.Long,
                                     "\"Long Entry\": as in the program, nothing is written and "
                                     "the result is \"Not Work\" (--table: the table)");

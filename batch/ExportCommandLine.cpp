@@ -74,7 +74,13 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
         "The output file of the one input, or an existing folder where each output gets the name "
         "the program proposes (default: standard output for one input)");
     cmd.add_option("--ext", line.Ext, "The extension of proposed output names")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check([](const std::string& ext) {
+            // A name inside the output folder, never a path out of it.
+            return ext.find_first_of(std::string("/\0", 2)) == std::string::npos
+                       ? std::string()
+                       : std::string("the extension cannot hold \"/\"");
+        });
     cmd.add_option("--jobs", line.Jobs,
                    "Files processed in parallel (default: the number of cores)")
         ->check(CLI::PositiveNumber);
@@ -84,8 +90,6 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
 CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
                              const std::vector<std::pair<std::string, int>>& choices,
                              std::optional<int>& value, const std::string& help) {
-    std::string names;
-    for (const auto& [text, number] : choices) names += (names.empty() ? "" : "|") + text;
     return cmd
         .add_option_function<std::string>(
             name,
@@ -93,7 +97,7 @@ CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
                 for (const auto& [choice, number] : choices)
                     if (text == choice) value = number;
             },
-            help + " (" + names + ")")
+            help)
         ->check(CLI::IsMember([&choices] {
             std::vector<std::string> texts;
             for (const auto& choice : choices) texts.push_back(choice.first);

@@ -161,10 +161,11 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
     static TFramesCommandLine line;
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--frame-title", {{"number", 0}, {"type", 1}}, line.FrameTitle,
-                    "The heading of each frame's column");
+                    "The heading of each frame's column (default: type, or as --settings says)");
     AddChoiceOption(*cmd, "--block-time",
                     {{"ms", 0}, {"s", 1}, {"number", 2}, {"min", 3}, {"hours", 4}, {"none", 5}},
-                    line.BlockTime, "The first column of each block line");
+                    line.BlockTime,
+                    "The first column of each block line (default: min, or as --settings says)");
     line.NegateOption = cmd->add_flag("--negate,!--no-negate", line.Negate,
                                       "\"Multiply  -1\": negate every value but the latencies");
     cmd->add_option("--x", line.X,

@@ -470,6 +470,7 @@ TEST(BatchExport, UsageAndSetupErrors) {
         {"blocks --norm 1,x" + a, 2},
         {"frames --block-time days" + a, 2},
         {"frames --jobs 0" + a, 2},
+        {"frames --ext ../x -o " + Q(dir.Path()) + a, 2},
         {"frames --csv " + Q(dir / "t.csv") + " -o " + Q(dir / "x.txt") + a, 2},
         {"frames", 2},
         {"frames --frames " + Q(dir / "none.frs") + a, 1},   // a frames file that is missing
