@@ -48,13 +48,6 @@ std::optional<double> ReadReal(std::string_view text) {
     return value;
 }
 
-// A path's spelling that two spellings of one file share: links followed, "." and ".." gone.
-fs::path Canonical(const fs::path& path) {
-    std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(path, ec);
-    return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
-}
-
 } // namespace
 
 void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
@@ -197,14 +190,14 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
                                              " must be an existing folder");
     // Each path is made canonical once: a run over many files stays linear.
     std::set<fs::path> inputs;
-    for (const std::string& input : line.Files) inputs.insert(Canonical(input));
+    for (const std::string& input : line.Files) inputs.insert(CanonicalPath(input));
     std::map<fs::path, std::size_t> written; // canonical target -> the input that writes it
     for (std::size_t i = 0; i < line.Files.size(); ++i) {
         TExportTarget& target = targets[i];
         target.Path = folder ? fs::path(line.Out) / ProposedExportName(BoxNameOfFile(line.Files[i]),
                                                                        suffix, line.Ext)
                              : fs::path(line.Out);
-        const fs::path canonical = Canonical(target.Path);
+        const fs::path canonical = CanonicalPath(target.Path);
         if (inputs.count(canonical) > 0) {
             target.Error = "the output " + target.Path.string() +
                            " is an input recording; it is not overwritten";
@@ -216,6 +209,12 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
                            line.Files[at->second] + "; it is not overwritten";
     }
     return targets;
+}
+
+fs::path CanonicalPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
 }
 
 std::string FileErrorText(const std::string& file, const std::string& message) {

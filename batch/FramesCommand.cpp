@@ -111,6 +111,10 @@ void WriteCsvTable(const TFramesCommandLine& line, const TFrameSet& frames, bool
                    double factor, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::vector<int> enabled = EnabledFrames(frames);
+    for (const std::string& input : common.Files)
+        if (CanonicalPath(input) == CanonicalPath(line.Csv))
+            throw EExportError(line.Csv + ": the table would replace the input recording " + input +
+                               "; it is not written");
     TAtomicFile table(line.Csv);
     std::ostream& out = table.Stream();
     std::string header = "file,block,time,comment";

@@ -473,6 +473,7 @@ TEST(BatchExport, UsageAndSetupErrors) {
         {"frames --ext ../x -o " + Q(dir.Path()) + a, 2},
         {"frames --csv " + Q(dir / "t.csv") + " -o " + Q(dir / "x.txt") + a, 2},
         {"frames", 2},
+        {"frames --csv " + Q(dir / "b.dat") + ab, 1},        // the table would replace an input
         {"frames --frames " + Q(dir / "none.frs") + a, 1},   // a frames file that is missing
         {"blocks --settings " + Q(dir / "none.ini") + a, 1}, // a settings file that is missing
         {"frames " + Q(dir / "none.dat"), 1},
@@ -484,4 +485,5 @@ TEST(BatchExport, UsageAndSetupErrors) {
         EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args << "\n" << r.Err;
     }
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
+    EXPECT_EQ(ReadFileBytes(dir / "b.dat"), ReadFileBytes(dir / "a.dat"));
 }
