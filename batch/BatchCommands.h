@@ -7,3 +7,5 @@
 void AddInfoCommand(CLI::App& app, int& exitCode);
 void AddCheckCommand(CLI::App& app, int& exitCode);
 void AddSynthCommand(CLI::App& app, int& exitCode);
+void AddBlocksCommand(CLI::App& app, int& exitCode);
+void AddFramesCommand(CLI::App& app, int& exitCode);

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     AddInfoCommand(app, exitCode);
     AddCheckCommand(app, exitCode);
     AddSynthCommand(app, exitCode);
+    AddBlocksCommand(app, exitCode);
+    AddFramesCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

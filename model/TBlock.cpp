@@ -4,6 +4,7 @@
 #include "model/Errors.h"
 #include "model/Nearest.h"
 
+#include <algorithm>
 #include <cmath>
 
 void TBlock::Assign(const TBlock& source) {
@@ -50,35 +51,41 @@ double TBlock::Mean(TFrameSpan span) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
     std::int32_t sum = 0;
-    for (int i = a; i <= b; ++i) sum += Get(i);
+    if (a <= b) {
+        // Both ends checked once, so that the loop runs over the bare samples.
+        Get(a);
+        Get(b);
+        const std::int16_t* items = Items();
+        for (int i = a; i <= b; ++i) sum += items[i];
+    }
     return Divide(sum, b - a + 1);
 }
 
-// The first sample of the window that no later one beats: strictly greater (or smaller) wins, so
-// the earliest of equal extremes stays. The window is not tested: b < a gives a.
-template <typename Beats> int TBlock::IndexOfExtreme(TFrameSpan span, Beats beats) const {
+// The index of the first sample of the window that holds pick's choice of all of them (the
+// largest or the smallest), so that the earliest of equal extremes wins. The window is not
+// tested: b <= a gives a. Both ends are checked once; the loops run over the bare samples.
+template <typename Pick> int TBlock::IndexOfExtreme(TFrameSpan span, Pick pick) const {
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
-    int candidate = a;
-    std::int16_t value = Get(a);
-    for (int i = a; i <= b; ++i) {
-        const std::int16_t v = Get(i);
-        if (beats(v, value)) {
-            candidate = i;
-            value = v;
-        }
-    }
-    return candidate;
+    Get(a);
+    if (b <= a) return a;
+    Get(b);
+    const std::int16_t* items = Items();
+    std::int16_t value = items[a];
+    for (int i = a + 1; i <= b; ++i) value = pick(value, items[i]);
+    return static_cast<int>(std::find(items + a, items + b + 1, value) - items);
 }
 
 int TBlock::IndexOfMax(TFrameSpan span) const {
-    return IndexOfExtreme(span, [](std::int16_t v, std::int16_t best) { return v > best; });
+    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::max(x, y); });
 }
 
-double TBlock::MaxValue(TFrameSpan span) const { return Get(IndexOfMax(span)); }
+double TBlock::MaxValue(TFrameSpan span) const {
+    return Get(IndexOfMax(span));
+}
 
 int TBlock::IndexOfMin(TFrameSpan span) const {
-    return IndexOfExtreme(span, [](std::int16_t v, std::int16_t best) { return v < best; });
+    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::min(x, y); });
 }
 
 double TBlock::MinValue(TFrameSpan span) const {

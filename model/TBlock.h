@@ -59,7 +59,7 @@ protected:
     [[noreturn]] virtual void Error() const { throw EBlockError(); }
 
 private:
-    template <typename Beats> int IndexOfExtreme(TFrameSpan span, Beats beats) const;
+    template <typename Pick> int IndexOfExtreme(TFrameSpan span, Pick pick) const;
 };
 
 // A box's blocks, in order; the list owns them.

@@ -1,0 +1,252 @@
+// The options and the run shared by the blocks and frames commands.
+#include "batch/ExportCommandLine.h"
+
+#include "app/BoxNames.h"
+#include "app/TSettings.h"
+#include "app/Utils.h"
+#include "batch/BatchLocale.h"
+#include "datafiles/OskanRecord.h"
+#include "export/ExportPreparation.h"
+#include "model/Errors.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::int64_t> ReadInteger(std::string_view text) {
+    text = Trimmed(text);
+    std::int64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ReadReal(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
+    cmd.add_option("--settings", line.Settings,
+                   "Take the export options from this settings file (section \"Options\", key "
+                   "\"Export\"); the options given here override it");
+    cmd.add_option("--frames", line.FramesFile,
+                   "The frame set from this frames file (default: the program's five frames, "
+                   "1-10 .. 41-50 ms, all enabled, all \"Mean\")");
+    line.SelectOption = cmd.add_option(
+        "--select", line.Select,
+        "The 1-based box positions to export, as \"1-3,5,7-9\" (default: all blocks)");
+    cmd.add_flag("--repair", line.Repair,
+                 "Read the whole records of a file whose size is not a multiple of 1082 bytes");
+    line.OutOption = cmd.add_option(
+        "-o,--output", line.Out,
+        "The output file of the one input, or an existing folder where each output gets the name "
+        "the program proposes (default: standard output for one input)");
+    cmd.add_option("--ext", line.Ext, "The extension of proposed output names")
+        ->capture_default_str()
+        ->check([](const std::string& ext) {
+            // A name inside the output folder, never a path out of it.
+            return ext.find_first_of(std::string("/\0", 2)) == std::string::npos
+                       ? std::string()
+                       : std::string("the extension cannot hold \"/\"");
+        });
+    cmd.add_option("--jobs", line.Jobs,
+                   "Files processed in parallel (default: the number of cores)")
+        ->check(CLI::PositiveNumber);
+    cmd.add_option("FILE", line.Files, "Oskan recordings")->required();
+}
+
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
+                             const std::vector<std::pair<std::string, int>>& choices,
+                             std::optional<int>& value, const std::string& help) {
+    return cmd
+        .add_option_function<std::string>(
+            name,
+            [&value, choices](const std::string& text) {
+                for (const auto& [choice, number] : choices)
+                    if (text == choice) value = number;
+            },
+            help)
+        ->check(CLI::IsMember([&choices] {
+            std::vector<std::string> texts;
+            for (const auto& choice : choices) texts.push_back(choice.first);
+            return texts;
+        }()));
+}
+
+TExportOptions BaseExportOptions(const TExportCommandLine& line) {
+    if (line.Settings.empty()) return TExportOptions{};
+    return LoadExportOptions(line.Settings);
+}
+
+TFrameSet CommandFrameSet(const TExportCommandLine& line) {
+    TFrameSet frames = DefaultFrameSet();
+    if (line.FramesFile.empty()) return frames;
+    std::error_code ec;
+    if (!fs::exists(line.FramesFile, ec))
+        throw EInOutError("Unable to read " + line.FramesFile + ": " +
+                          (ec ? ec.message() : std::string(std::strerror(ENOENT))));
+    frames.LoadFrames(line.FramesFile);
+    return frames;
+}
+
+TFrameSpan ParseSpanOption(const std::string& option, const std::string& text) {
+    const std::size_t comma = text.find(',');
+    const auto start = ReadReal(std::string_view(text).substr(0, comma));
+    const auto finish = comma == std::string::npos
+                            ? std::nullopt
+                            : ReadReal(std::string_view(text).substr(comma + 1));
+    if (!start || !finish)
+        throw CLI::ValidationError(option, "\"" + text + "\" is not START,FINISH in ms");
+    return MakeFrameSpan(*start, *finish);
+}
+
+void CheckSelectionForm(const std::string& text) {
+    // The form alone: a list of positions and ranges of positions from 1 upward.
+    std::string_view rest = text;
+    const auto fault = [&text](const std::string& why) {
+        throw CLI::ValidationError("--select", "\"" + text + "\": " + why);
+    };
+    if (Trimmed(rest).empty()) fault("no block positions");
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const auto first = ReadInteger(item.substr(0, dash));
+        const auto last =
+            dash == std::string_view::npos ? first : ReadInteger(item.substr(dash + 1));
+        if (!first || !last)
+            fault("\"" + std::string(Trimmed(item)) + "\" is not a block position or range");
+        if (*first < 1 || *last < 1) fault("positions start at 1");
+        if (*last < *first) fault("the range " + std::string(Trimmed(item)) + " runs backwards");
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+TTextFormat LocaleTextFormat() {
+    TTextFormat format;
+    const std::lconv* conv = std::localeconv();
+    format.DecimalSeparator =
+        conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != '\0'
+            ? conv->decimal_point
+            : ".";
+    format.TimePattern = LocaleTimePattern();
+    return format;
+}
+
+std::int64_t CheckedBlockCount(const fs::path& file, bool repair) {
+    const std::int64_t size = FileSizeOf(file);
+    if (size % kRecordSize != 0 && !repair)
+        throw EInOutError(file.string() + ": the size " + std::to_string(size) +
+                          " is not a multiple of " + std::to_string(kRecordSize) +
+                          " bytes (wrong format or file corrupted; --repair reads its " +
+                          std::to_string(size / kRecordSize) + " whole records)");
+    return size / kRecordSize;
+}
+
+std::vector<std::int64_t> SelectedPositions(const TExportCommandLine& line, std::int64_t count) {
+    if (line.SelectOption == nullptr || line.SelectOption->count() == 0) return {};
+    return ParseSelectionText(line.Select, count);
+}
+
+std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
+                                         const std::string& suffix) {
+    std::vector<TExportTarget> targets(line.Files.size());
+    const bool hasOut = line.OutOption != nullptr && line.OutOption->count() > 0;
+    if (!hasOut) {
+        if (line.Files.size() > 1)
+            throw CLI::ValidationError("-o", "several inputs need -o with an existing folder");
+        return targets;
+    }
+    std::error_code ec;
+    const bool folder = fs::is_directory(line.Out, ec);
+    if (!folder && line.Files.size() > 1)
+        throw CLI::ValidationError("-o", "with several inputs, " + line.Out +
+                                             " must be an existing folder");
+    // Each path is made canonical once: a run over many files stays linear.
+    std::set<fs::path> inputs;
+    for (const std::string& input : line.Files) inputs.insert(CanonicalPath(input));
+    std::map<fs::path, std::size_t> written; // canonical target -> the input that writes it
+    for (std::size_t i = 0; i < line.Files.size(); ++i) {
+        TExportTarget& target = targets[i];
+        target.Path = folder ? fs::path(line.Out) / ProposedExportName(BoxNameOfFile(line.Files[i]),
+                                                                       suffix, line.Ext)
+                             : fs::path(line.Out);
+        const fs::path canonical = CanonicalPath(target.Path);
+        if (inputs.count(canonical) > 0) {
+            target.Error = "the output " + target.Path.string() +
+                           " is an input recording; it is not overwritten";
+            continue;
+        }
+        const auto [at, added] = written.emplace(canonical, i);
+        if (!added)
+            target.Error = "the output " + target.Path.string() + " is already written for " +
+                           line.Files[at->second] + "; it is not overwritten";
+    }
+    return targets;
+}
+
+fs::path CanonicalPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(path, ec);
+    return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
+}
+
+std::string FileErrorText(const std::string& file, const std::string& message) {
+    return "tervako-batch: " + (message.rfind(file, 0) == 0 ? "" : file + ": ") + message;
+}
+
+void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>& targets,
+                const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,
+                int& exitCode) {
+    const bool hasOut = line.OutOption != nullptr && line.OutOption->count() > 0;
+    const TJobRunner runner(line.Jobs);
+    runner.Run(
+        line.Files.size(),
+        [&](std::size_t i) -> TJobOutcome {
+            if (!targets[i].Error.empty()) return {false, targets[i].Error, {}};
+            return job(i, targets[i]);
+        },
+        [&](std::size_t i, TJobOutcome& outcome) {
+            if (!outcome.Ok) {
+                std::cerr << FileErrorText(line.Files[i], outcome.Text) << '\n';
+                exitCode = 1;
+                return;
+            }
+            if (!outcome.Data.empty()) {
+                std::cout.write(outcome.Data.data(),
+                                static_cast<std::streamsize>(outcome.Data.size()));
+                std::cout.flush();
+            }
+            (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
+        });
+    if (!std::cout.flush()) {
+        std::cerr << "tervako-batch: standard output: write error\n";
+        exitCode = 1;
+    }
+}

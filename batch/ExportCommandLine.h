@@ -1,0 +1,97 @@
+// The options and the run that the blocks and frames commands share: the inputs, the settings and
+// frames files, the selection, the output files and the parallel jobs.
+#pragma once
+
+#include "batch/TJobRunner.h"
+#include "export/TExportOptions.h"
+#include "export/TTextFormat.h"
+#include "frames/TFrameSet.h"
+#include "model/TFrameSpan.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The display name of an export that goes to standard output, in its result text.
+inline constexpr const char* kStandardOutputName = "stdout";
+
+struct TExportCommandLine {
+    std::vector<std::string> Files;
+    std::string Settings;    // --settings: a settings file, its "Export" key
+    std::string FramesFile;  // --frames: a frames file
+    std::string Select;      // --select: 1-based positions, "1-3,5"
+    bool Repair = false;     // --repair
+    std::string Out;         // -o: a file (one input) or an existing folder
+    std::string Ext = "dat"; // --ext: the extension of proposed names
+    unsigned Jobs = 0;       // --jobs, 0: the number of cores
+
+    CLI::Option* SelectOption = nullptr;
+    CLI::Option* OutOption = nullptr;
+};
+
+// Adds the shared options to a command.
+void AddExportOptions(CLI::App& cmd, TExportCommandLine& line);
+
+// Adds an option with named choices ("real", "line", ...) that sets an option value when given;
+// left unset when the option is absent, so that the settings file's value stays.
+CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
+                             const std::vector<std::pair<std::string, int>>& choices,
+                             std::optional<int>& value, const std::string& help);
+
+// The export options of --settings (the defaults "011130" without it). Throws EInOutError when
+// the file cannot be read.
+TExportOptions BaseExportOptions(const TExportCommandLine& line);
+// The program's default frame set, or that of --frames read as the program reads its frames
+// file. A frames file that does not exist is an error here (the program would quietly keep its
+// defaults), thrown as EInOutError naming it.
+TFrameSet CommandFrameSet(const TExportCommandLine& line);
+// "START,FINISH" in ms, "." decimals. Throws CLI::ValidationError naming the option.
+TFrameSpan ParseSpanOption(const std::string& option, const std::string& text);
+// Checks the form of --select before any file is read (positions past the end of a file are
+// found per file). Throws CLI::ValidationError.
+void CheckSelectionForm(const std::string& text);
+
+// The decimal separator and the long time format of the process locale.
+TTextFormat LocaleTextFormat();
+
+// The number of whole records of file: its size / 1082. A size that is not a multiple of 1082 is
+// an error without --repair. Throws with a message that names the file.
+std::int64_t CheckedBlockCount(const std::filesystem::path& file, bool repair);
+// The 1-based positions of --select in a file of count blocks; empty without --select.
+std::vector<std::int64_t> SelectedPositions(const TExportCommandLine& line, std::int64_t count);
+
+// One output of the run: where input i goes (empty: standard output), or why it cannot go anywhere.
+struct TExportTarget {
+    std::filesystem::path Path;
+    std::string Error;
+};
+
+// The targets of the inputs. Without -o: one input goes to standard output, several are a usage
+// error. With -o naming an existing folder: each input gets the name the program proposes (its
+// box name, suffix, ".", the extension) in it; otherwise -o is the output file of the one input
+// (several inputs are then a usage error). A target that is one of the inputs, or that an
+// earlier input already writes, is refused for that input, so that no recording and no other
+// export is overwritten. Throws CLI::ValidationError for the usage errors.
+std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line, const std::string& suffix);
+
+// Runs export(i, target) for every input on the parallel jobs. Each successful outcome's Text (the
+// result text) goes to standard output with -o, else to standard error, and its Data (an export
+// to standard output) to standard output; each failure goes to standard error as
+// The spelling that two spellings of one path share: links followed, "." and ".." gone.
+std::filesystem::path CanonicalPath(const std::filesystem::path& path);
+
+// "tervako-batch: <file>: <message>" and sets exitCode to 1.
+void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>& targets,
+                const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,
+                int& exitCode);
+
+// The spelling that two spellings of one path share: links followed, "." and ".." gone.
+std::filesystem::path CanonicalPath(const std::filesystem::path& path);
+
+// "tervako-batch: <file>: <message>", without repeating a file name the message starts with.
+std::string FileErrorText(const std::string& file, const std::string& message);

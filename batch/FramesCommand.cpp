@@ -1,0 +1,223 @@
+// tervako-batch frames: the frame measurements of each file's blocks as the program's Frames ->
+// File writes them, or one CSV table of every block of every file.
+#include "batch/BatchCommands.h"
+
+#include "app/TAtomicFile.h"
+#include "batch/BatchLocale.h"
+#include "batch/CsvTable.h"
+#include "batch/ExportCommandLine.h"
+#include "batch/ParallelFramesExport.h"
+#include "datafiles/TFileReader.h"
+#include "export/BlocksExport.h"
+#include "export/ExportPreparation.h"
+#include "export/FramesExport.h"
+#include "export/TFramesPass.h"
+#include "model/TimeOfDay.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+struct TFramesCommandLine {
+    TExportCommandLine Common;
+    std::optional<int> FrameTitle, BlockTime;
+    bool Negate = false;
+    CLI::Option* NegateOption = nullptr;
+    std::string X = "3000";
+    std::string Csv;
+    CLI::Option* CsvOption = nullptr;
+};
+
+// Measures every exported block while the file is read, without keeping the blocks; threads:
+// how many parts of the file are read at once.
+TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
+                         const TExportCommandLine& common, const TFrameSet& frames,
+                         const TExportOptions& options, double x, const TTextFormat& format,
+                         unsigned threads) {
+    const std::int64_t count = CheckedBlockCount(file, common.Repair);
+    const std::vector<std::int64_t> positions = SelectedPositions(common, count);
+    const auto pass = [&](std::ostream& out, std::string_view name) {
+        return ParallelFramesExport(out, file, count, positions, frames, options, x, format,
+                                    threads, name, LocaleTimeSeparator());
+    };
+    TJobOutcome outcome;
+    if (target.Path.empty()) {
+        std::ostringstream out;
+        outcome.Text = pass(out, kStandardOutputName);
+        outcome.Data = std::move(out).str();
+    } else {
+        TAtomicFile out(target.Path);
+        outcome.Text = pass(out.Stream(), ResultFileName(target.Path));
+        out.Commit();
+    }
+    return outcome;
+}
+
+// The rows of one file's exported blocks in the CSV table.
+TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
+                          const TFrameSet& frames, const std::vector<int>& enabled, bool negate,
+                          double factor) {
+    TOskanFileReader reader(LocaleTimeSeparator());
+    const std::int64_t count = CheckedBlockCount(file, common.Repair);
+    std::vector<bool> selected;
+    for (const std::int64_t k : SelectedPositions(common, count)) {
+        if (selected.size() <= static_cast<std::size_t>(k)) selected.resize(k + 1, false);
+        selected[static_cast<std::size_t>(k)] = true;
+    }
+    std::vector<double> values(enabled.size());
+    std::exception_ptr failure;
+    std::int64_t rows = 0;
+    TJobOutcome outcome;
+    std::string& text = outcome.Data;
+    reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
+        const std::int64_t position = index + 1;
+        if (failure) return;
+        if (!selected.empty() && (static_cast<std::size_t>(position) >= selected.size() ||
+                                  !selected[static_cast<std::size_t>(position)]))
+            return;
+        try {
+            MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
+        } catch (...) {
+            failure = std::current_exception();
+            return;
+        }
+        AppendCsvField(text, file);
+        text += ',';
+        text += std::to_string(position);
+        text += ',';
+        text += FormatTimeOfDay(block.Time, "%H:%M:%S");
+        text += ',';
+        AppendCsvField(text, Latin1ToUtf8(block.Comment));
+        for (const double value : values) {
+            text += ',';
+            AppendCsvNumber(text, value);
+        }
+        text += kCsvLineEnd;
+        ++rows;
+    });
+    if (failure) std::rethrow_exception(failure);
+    if (rows == 0) {
+        // The export's own error for an empty box.
+        TExpoList unused;
+        PrepareExport(TBlockList{}, unused);
+    }
+    outcome.Text = std::to_string(rows);
+    return outcome;
+}
+
+void WriteCsvTable(const TFramesCommandLine& line, const TFrameSet& frames, bool negate,
+                   double factor, int& exitCode) {
+    const TExportCommandLine& common = line.Common;
+    const std::vector<int> enabled = EnabledFrames(frames);
+    for (const std::string& input : common.Files)
+        if (CanonicalPath(input) == CanonicalPath(line.Csv))
+            throw EExportError(line.Csv + ": the table would replace the input recording " + input +
+                               "; it is not written");
+    TAtomicFile table(line.Csv);
+    std::ostream& out = table.Stream();
+    std::string header = "file,block,time,comment";
+    for (const int k : enabled) {
+        header += ',';
+        AppendCsvField(header, std::to_string(k) + " " + frames.TypeName(frames.Frame(k).Kind));
+    }
+    header += kCsvLineEnd;
+    out << header;
+
+    std::size_t failed = 0;
+    std::int64_t rows = 0;
+    const TJobRunner runner(common.Jobs);
+    runner.Run(
+        common.Files.size(),
+        [&](std::size_t i) {
+            return CsvRowsOfFile(common.Files[i], common, frames, enabled, negate, factor);
+        },
+        [&](std::size_t i, TJobOutcome& outcome) {
+            if (!outcome.Ok) {
+                std::cerr << FileErrorText(common.Files[i], outcome.Text) << '\n';
+                ++failed;
+                return;
+            }
+            // Rows go out as soon as the files before them are done; after a failure the table
+            // is dropped, so its rows need not be written.
+            if (failed == 0)
+                out.write(outcome.Data.data(), static_cast<std::streamsize>(outcome.Data.size()));
+            rows += std::stoll(outcome.Text);
+        });
+    if (failed > 0) {
+        std::cerr << "tervako-batch: " << line.Csv << ": not written, " << failed << " of "
+                  << common.Files.size() << " files failed\n";
+        exitCode = 1;
+        return;
+    }
+    table.Commit();
+    std::cout << enabled.size() << " frames from " << rows << " blocks of " << common.Files.size()
+              << " files exported in " << ResultFileName(line.Csv) << " file\n";
+}
+
+} // namespace
+
+void AddFramesCommand(CLI::App& app, int& exitCode) {
+    auto* cmd = app.add_subcommand(
+        "frames", "Write the measurements of the enabled frames for each block of each file, as "
+                  "the program's Frames -> File writes them, or with --csv one table of all files");
+    static TFramesCommandLine line;
+    AddExportOptions(*cmd, line.Common);
+    AddChoiceOption(*cmd, "--frame-title", {{"number", 0}, {"type", 1}}, line.FrameTitle,
+                    "The heading of each frame's column (default: type, or as --settings says)");
+    AddChoiceOption(*cmd, "--block-time",
+                    {{"ms", 0}, {"s", 1}, {"number", 2}, {"min", 3}, {"hours", 4}, {"none", 5}},
+                    line.BlockTime,
+                    "The first column of each block line (default: min, or as --settings says)");
+    line.NegateOption = cmd->add_flag("--negate,!--no-negate", line.Negate,
+                                      "\"Multiply  -1\": negate every value but the latencies");
+    cmd->add_option("--x", line.X,
+                    "X of the program's question \"use only for current, else X=3000\": every "
+                    "value is multiplied by 3000 / X")
+        ->capture_default_str();
+    line.CsvOption = cmd->add_option(
+        "--csv", line.Csv,
+        "Write one CSV table of every exported block of every file instead: file, block, time, "
+        "comment, then one column per enabled measurement frame; full precision, \".\" decimals");
+
+    cmd->callback([&exitCode] {
+        TExportCommandLine& common = line.Common;
+        const bool csv = line.CsvOption->count() > 0;
+        if (csv && common.OutOption->count() > 0)
+            throw CLI::ValidationError("--csv", "--csv and -o cannot be given together");
+        TExportOptions options = BaseExportOptions(common);
+        if (line.FrameTitle) options.ExportFrameTitle = *line.FrameTitle;
+        if (line.BlockTime) options.ExportBlockTime = *line.BlockTime;
+        if (line.NegateOption->count() > 0) options.ExportNegate = line.Negate;
+        if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
+
+        const TTextFormat format = LocaleTextFormat();
+        // X is checked before any file is read or written.
+        const std::optional<double> x = ParseX(line.X, format.DecimalSeparator);
+        if (!x) throw EExportError("--x " + line.X + ": X is not a number");
+        double factor = 0;
+        try {
+            factor = FrameFactor(*x);
+        } catch (const std::exception& e) {
+            throw EExportError("--x " + line.X + ": " + e.what());
+        }
+        const TFrameSet frames = CommandFrameSet(common);
+        if (csv) {
+            WriteCsvTable(line, frames, options.ExportNegate, factor, exitCode);
+            return;
+        }
+        const auto targets = ExportTargets(common, kFramesExportSuffix);
+        // The cores left over when there are fewer files than jobs read parts of each file.
+        const unsigned jobs = TJobRunner(common.Jobs).Jobs();
+        const unsigned threads = std::max(
+            1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, common.Files.size())));
+        RunExports(
+            common, targets,
+            [&](std::size_t i, const TExportTarget& target) {
+                return FramesOfFile(common.Files[i], target, common, frames, options, *x, format,
+                                    threads);
+            },
+            exitCode);
+    });
+}

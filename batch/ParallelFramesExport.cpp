@@ -1,0 +1,170 @@
+// The frames export of one file read in parts on several threads.
+#include "batch/ParallelFramesExport.h"
+
+#include "app/Utils.h"
+#include "batch/TJobRunner.h"
+#include "datafiles/OskanRecord.h"
+#include "datafiles/TFileReader.h"
+#include "export/FramesExport.h"
+#include "export/TFramesPass.h"
+#include "model/Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <fcntl.h>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// Records per part: large enough that a part costs far more than handing it over.
+constexpr std::int64_t kPartRecords = 1024;
+// Records per read inside a part.
+constexpr std::int64_t kChunkRecords = 128;
+
+class TReadFd {
+public:
+    explicit TReadFd(const std::filesystem::path& path)
+        : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (m_Fd < 0) throw EInOutError(SystemErrorText(path, errno));
+    }
+    ~TReadFd() { ::close(m_Fd); }
+    TReadFd(const TReadFd&) = delete;
+    TReadFd& operator=(const TReadFd&) = delete;
+    int Get() const { return m_Fd; }
+
+private:
+    int m_Fd;
+};
+
+// Reads up to size bytes at offset; fewer only at the end of the file.
+std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t size, std::int64_t offset,
+                   const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(SystemErrorText(path, errno));
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Decodes records first .. last - 1 (0-based) and hands each block to visit, stopping at the
+// first record that cannot be read; that error is returned, in the reader's own words.
+template <typename Visit>
+std::exception_ptr ReadPart(const std::filesystem::path& file, std::int64_t first,
+                            std::int64_t last, char timeSeparator, Visit&& visit) {
+    try {
+        const TReadFd fd(file);
+        std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
+        TBlock block;
+        for (std::int64_t record = first; record < last;) {
+            const std::int64_t want = std::min(kChunkRecords, last - record);
+            const std::size_t got =
+                ReadAt(fd.Get(), buffer.data(), static_cast<std::size_t>(want) * kRecordSize,
+                       record * kRecordSize, file);
+            const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
+            for (std::int64_t i = 0; i < whole; ++i, ++record) {
+                try {
+                    block.Clear();
+                    DecodeOskanRecord(buffer.data() + i * kRecordSize, block, timeSeparator);
+                } catch (const std::exception& e) {
+                    throw EDataFileError(file, record + 1, e.what());
+                }
+                visit(record, block);
+            }
+            if (whole < want)
+                throw EDataFileError(file, record + 1, "the file ended inside the record");
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+struct TPartState {
+    std::exception_ptr ReadError;
+    std::exception_ptr SizeError;
+    std::exception_ptr MeasureError;
+    std::int64_t Exported = 0;
+};
+
+} // namespace
+
+std::string ParallelFramesExport(std::ostream& out, const std::filesystem::path& file,
+                                 std::int64_t count, const std::vector<std::int64_t>& selected,
+                                 const TFrameSet& frames, const TExportOptions& options, double x,
+                                 const TTextFormat& format, unsigned threads,
+                                 std::string_view fileName, char timeSeparator) {
+    const std::int64_t parts = (count + kPartRecords - 1) / kPartRecords;
+    // The first exported block sets the size every other one must have.
+    std::optional<TFramesPassPart> reference;
+    if (threads > 1 && parts > 1) {
+        const std::int64_t first =
+            selected.empty() ? 1 : *std::min_element(selected.begin(), selected.end());
+        if (first >= 1 && first <= count)
+            ReadPart(file, first - 1, first, timeSeparator, [&](std::int64_t, TBlock& block) {
+                reference = TFramesPassPart{true, block.Count(), block.Duration};
+            });
+    }
+    if (!reference) {
+        // One sequential pass; also when the first exported record cannot be read, so that its
+        // error comes exactly as the reader gives it.
+        TOskanFileReader reader(timeSeparator);
+        TFramesPass pass(out, frames, options, x, format, selected);
+        std::int64_t read = 0;
+        reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
+            pass.Add(index, block);
+            read = index + 1;
+        });
+        return pass.Finish(read, fileName);
+    }
+
+    std::vector<TPartState> states(static_cast<std::size_t>(parts));
+    const TJobRunner runner(threads);
+    bool failed = false;
+    runner.Run(
+        static_cast<std::size_t>(parts),
+        [&](std::size_t i) {
+            TPartState& state = states[i];
+            TFramesPassPart part = *reference;
+            part.Heading = i == 0;
+            std::ostringstream text;
+            TFramesPass pass(text, frames, options, x, format, selected, part);
+            const std::int64_t first = static_cast<std::int64_t>(i) * kPartRecords;
+            state.ReadError =
+                ReadPart(file, first, std::min(count, first + kPartRecords), timeSeparator,
+                         [&](std::int64_t index, TBlock& block) { pass.Add(index, block); });
+            pass.Flush();
+            state.SizeError = pass.SizeError();
+            state.MeasureError = pass.MeasureError();
+            state.Exported = pass.Exported();
+            return TJobOutcome{true, {}, std::move(text).str()};
+        },
+        [&](std::size_t i, TJobOutcome& outcome) {
+            const TPartState& state = states[i];
+            failed = failed || state.ReadError || state.SizeError || state.MeasureError;
+            if (!failed)
+                out.write(outcome.Data.data(), static_cast<std::streamsize>(outcome.Data.size()));
+        });
+
+    // The faults in the order the program meets them: reading the whole file, then the sizes of
+    // all exported blocks, then the measurements, each at its first block.
+    for (const TPartState& state : states)
+        if (state.ReadError) std::rethrow_exception(state.ReadError);
+    for (const TPartState& state : states)
+        if (state.SizeError) std::rethrow_exception(state.SizeError);
+    for (const TPartState& state : states)
+        if (state.MeasureError) std::rethrow_exception(state.MeasureError);
+    std::int64_t exported = 0;
+    for (const TPartState& state : states) exported += state.Exported;
+    if (!out) throw EInOutError("Unable to write the export");
+    return TFramesPass::ResultText(EnabledFrames(frames).size(), exported, fileName);
+}

@@ -1,0 +1,70 @@
+// TJobRunner: parallel jobs, outcomes in input order.
+#include "batch/TJobRunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TJobOutcome Guarded(const std::function<TJobOutcome(std::size_t)>& work, std::size_t i) {
+    try {
+        return work(i);
+    } catch (const std::exception& e) {
+        return {false, e.what(), {}};
+    } catch (...) {
+        return {false, "unknown error", {}};
+    }
+}
+
+} // namespace
+
+TJobRunner::TJobRunner(unsigned jobs) : m_Jobs(jobs == 0 ? Cores() : jobs) {}
+
+unsigned TJobRunner::Cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void TJobRunner::Run(std::size_t count, const std::function<TJobOutcome(std::size_t)>& work,
+                     const std::function<void(std::size_t, TJobOutcome&)>& report) const {
+    const std::size_t threads = std::min<std::size_t>(m_Jobs, count);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            TJobOutcome outcome = Guarded(work, i);
+            report(i, outcome);
+        }
+        return;
+    }
+    std::vector<std::optional<TJobOutcome>> outcomes(count);
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable done;
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (std::size_t i = next++; i < count; i = next++) {
+                    TJobOutcome outcome = Guarded(work, i);
+                    {
+                        const std::lock_guard lock(mutex);
+                        outcomes[i] = std::move(outcome);
+                    }
+                    done.notify_one();
+                }
+            });
+        for (std::size_t i = 0; i < count; ++i) {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return outcomes[i].has_value(); });
+            TJobOutcome outcome = std::move(*outcomes[i]);
+            outcomes[i].reset();
+            lock.unlock();
+            report(i, outcome);
+        }
+    } // the workers have all ended here
+}
