@@ -1,6 +1,8 @@
 // The options and the run shared by the blocks and frames commands.
 #include "batch/ExportCommandLine.h"
 
+#include "batch/DecimalOption.h"
+
 #include "app/BoxNames.h"
 #include "app/TSettings.h"
 #include "app/Utils.h"
@@ -74,8 +76,8 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                        ? std::string()
                        : std::string("the extension cannot hold \"/\"");
         });
-    cmd.add_option("--jobs", line.Jobs,
-                   "Files processed in parallel (default: the number of cores)")
+    AddDecimalOption(cmd, "--jobs", line.Jobs,
+                     "Files processed in parallel (default: the number of cores)")
         ->check(CLI::PositiveNumber);
     cmd.add_option("FILE", line.Files, "Oskan recordings")->required();
 }

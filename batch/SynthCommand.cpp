@@ -1,6 +1,7 @@
 // tervako-batch synth: writes a synthetic recording for demonstrations and tests.
 #include "batch/BatchCommands.h"
 
+#include "batch/DecimalOption.h"
 #include "datafiles/SynthRecording.h"
 
 #include <iostream>
@@ -15,12 +16,12 @@ void AddSynthCommand(CLI::App& app, int& exitCode) {
         "data are not measured; the same seed gives the same bytes.");
     static TSynthOptions options;
     static std::string out;
-    cmd->add_option("--blocks", options.Blocks, "Number of blocks")
-        ->default_val(100)
+    AddDecimalOption(*cmd, "--blocks", options.Blocks, "Number of blocks (default 100)")
         ->check(CLI::NonNegativeNumber);
-    cmd->add_option("--seed", options.Seed, "Seed of the noise and the variation")->default_val(1);
-    cmd->add_option("--duration", options.DurationMs, "Duration of each block in ms")
-        ->default_val(100)
+    AddDecimalOption(*cmd, "--seed", options.Seed,
+                     "Seed of the noise and the variation (default 1)");
+    AddDecimalOption(*cmd, "--duration", options.DurationMs,
+                     "Duration of each block in ms (default 100)")
         ->check(CLI::Range(1, 32767));
     cmd->add_option("OUT", out, "The file to write")->required();
     cmd->callback([&exitCode] {

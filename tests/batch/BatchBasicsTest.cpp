@@ -89,11 +89,16 @@ TEST(BatchSynth, DeterministicAndReadable) {
     EXPECT_THAT(RunCommand(Batch("check " + Q(dir / "c.dat"))).Out,
                 HasSubstr("3 blocks, 501 samples, duration 250 ms"));
     EXPECT_THAT(RunCommand(Batch("synth --help")).Out, HasSubstr("SYNTHETIC"));
+    // Numbers are decimal: a leading zero does not make them octal.
+    EXPECT_EQ(RunCommand(Batch("synth --blocks 010 --seed 08 " + Q(dir / "d.dat"))).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "d.dat").size(), 10u * 1082);
 }
 
 TEST(BatchUsage, UsageErrorsExitWithTwo) {
-    for (const char* args : {"", "nosuchcommand", "info", "synth --blocks -3 x.dat",
-                             "synth --duration 0 x.dat", "check --bogus x"}) {
+    for (const char* args :
+         {"", "nosuchcommand", "info", "synth --blocks -3 x.dat", "synth --duration 0 x.dat",
+          "check --bogus x", "synth --blocks 0x10 x.dat", "synth --seed -1 x.dat",
+          "frames --jobs 2.5 x.dat"}) {
         EXPECT_EQ(RunCommand(Batch(args)).ExitCode, 2) << args;
     }
     EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
