@@ -2,8 +2,10 @@
 // of many labels costs a copy per label instead of a text layout.
 #pragma once
 
+#include <QChar>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -17,7 +19,10 @@ public:
 
     // The image of text (RGB32), or none for an empty text.
     const QImage* Image(const QString& text, QColor colour, QColor background, const QFont& font);
-    void Clear() { m_Images.clear(); }
+    void Clear() {
+        m_Images.clear();
+        m_Glyphs.clear();
+    }
     int Count() const { return static_cast<int>(m_Images.size()); }
 
 private:
@@ -31,6 +36,11 @@ private:
         }
     };
 
+    // The image of one character, written once per colour pair.
+    const QImage& Glyph(QChar c, QColor colour, QColor background, const QFont& font,
+                        const QFontMetrics& metrics);
+
     QHash<TKey, QImage> m_Images;
+    QHash<TKey, QImage> m_Glyphs;
     QFont m_Font;
 };
