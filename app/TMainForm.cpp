@@ -642,18 +642,13 @@ void TMainForm::MMFileClick(int tag) {
         request.Title = tag == 2 ? "Open" : "Append";
         request.OverwritePrompt = false;
         if (!ask.OpenFile(this, request)) break;
-        DlgOpen.InitialDir = request.InitialDir;
         DlgOpen.FilterIndex = request.FilterIndex;
         if (tag == 2) {
             DiscardAllBoxes();
             m_BoxCounter = 1;
-            // The title follows the chosen file even when it cannot be loaded.
-            struct TTitleAfter {
-                TMainForm* Form;
-                QString File;
-                ~TTitleAfter() { Form->ShowStatus(true, File); }
-            } title{this, request.FileName};
             OpenSelectedFiles({request.FileName});
+            // Also when the file made no box (Try repair answered No).
+            ShowStatus(true, request.FileName);
         } else {
             OpenSelectedFiles({request.FileName});
         }
