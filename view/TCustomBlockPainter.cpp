@@ -36,7 +36,9 @@ TCustomBlockPainter::TCustomBlockPainter(QWidget* parent) : QWidget(parent) {
     m_Color = palette().color(QPalette::Base);
     // Partial redraws draw over what the previous paint left.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // The focus comes by code (the grid gives it to its scroll bar or to itself when it gets new
+    // blocks), never by a click: a press on a cell leaves the keys with the scroll bar.
+    setFocusPolicy(Qt::TabFocus);
     resize(180, 100);
 }
 

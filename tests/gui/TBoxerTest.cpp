@@ -552,3 +552,19 @@ TEST(BoxerPainting, PartialRedrawsDrawOverWhatIsShown) {
     EXPECT_EQ(boxer.Surface().pixel(102, 3), kLime);
     EXPECT_EQ(boxer.Surface().pixel(3, 3), kBlue);
 }
+
+TEST_F(BoxerView, ArrowKeysKeepPagingAfterACellIsPressed) {
+    TBlockList list = FlatBlocks(40);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    m_Boxer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_Boxer));
+    ASSERT_EQ(QApplication::focusWidget(), m_Boxer.ScrollBar());
+    // Pressing a cell marks it; the keys still go to the scroll bar.
+    QTest::mouseClick(&m_Boxer, Qt::LeftButton, {}, InCell(1, 1));
+    QTest::mouseClick(&m_Boxer, Qt::RightButton, {}, InCell(2, 1));
+    EXPECT_EQ(QApplication::focusWidget(), m_Boxer.ScrollBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(m_Boxer.ScrollBar()->value(), 16);
+    EXPECT_EQ(m_Boxer.BlockIndex(0, 0), 16);
+}
