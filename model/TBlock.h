@@ -14,6 +14,10 @@
 class EBlockError : public std::runtime_error {
 public:
     EBlockError() : std::runtime_error("Internal Block Calculations Error") {}
+
+protected:
+    // For the block errors of other classes, which carry their own message.
+    explicit EBlockError(const char* message) : std::runtime_error(message) {}
 };
 
 class TBlock : public TData {

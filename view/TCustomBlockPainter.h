@@ -23,10 +23,11 @@ class QAction;
 
 class QPainter;
 
-// The painter's own failure, which nothing in the program raises.
-class EBlockerError : public std::runtime_error {
+// The painter's own failure, which nothing in the program raises: a block error with its own
+// message.
+class EBlockerError : public EBlockError {
 public:
-    EBlockerError() : std::runtime_error("Blocker Error") {}
+    EBlockerError() : EBlockError("Blocker Error") {}
 };
 
 // A descendant places the blocks on the surface through CalcLayout, DrawBlocks and DrawGrid.

@@ -440,6 +440,16 @@ TEST(BoxerKeys, KeypadKeysChangeTheGainAndSlashTheGrid) {
     EXPECT_TRUE(boxer.ShowGrid());
 }
 
+TEST(BoxerPainting, ErrorIsABlockError) {
+    TBoxer boxer;
+    try {
+        boxer.Error();
+        FAIL() << "no error";
+    } catch (const EBlockError& e) {
+        EXPECT_STREQ(e.what(), "Blocker Error");
+    }
+}
+
 TEST(BoxerPainting, RedrawRules) {
     TBoxer boxer;
     boxer.resize(400, 300);
