@@ -233,6 +233,7 @@ void TMainForm::BuildWindow() {
     DlgExpo.DefaultSuffix = "dat";
 
     DlgFrames = new TFramesDialog(this);
+    DlgFrames->SetHelpContext(hcFrames);
     DlgFrames->SetTitle("Set up Frames");
     DlgFrames->SetBlockPainter(Boxes);
     DlgFrames->SetCount(5);

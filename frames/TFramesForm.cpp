@@ -338,6 +338,9 @@ bool TFramesForm::FormKeyDown(int key) {
     case Qt::Key_F12:
         SetView(ViewAfterF12(m_View));
         return true;
+    case Qt::Key_F1:
+        BtnHelpClick();
+        return true;
     default:
         return false;
     }

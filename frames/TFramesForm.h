@@ -109,7 +109,7 @@ private:
     void PopupClick(QAction* item);
     void BtnSetClick();
     void BtnHelpClick();
-    // Enter, Escape, F11, F12; true when the key was one of them.
+    // Enter, Escape, F11, F12 and F1 (the help topic); true when the key was one of them.
     bool FormKeyDown(int key);
     void SetView(TViewType view);
 

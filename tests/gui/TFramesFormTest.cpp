@@ -405,6 +405,15 @@ TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
     EXPECT_TRUE(HelpWindow().isVisible());
     EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(9));
     HelpWindow().close();
+
+    // F1 anywhere in the window opens the same topic.
+    dlg.SetHelpContext(1);
+    TFramesForm other(&dlg);
+    Open(other);
+    QTest::keyClick(other.FrameType(), Qt::Key_F1);
+    EXPECT_TRUE(HelpWindow().isVisible());
+    EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(1));
+    HelpWindow().close();
 }
 
 TEST(FramesDialog, NewComponentAndPainterMinimum) {

@@ -77,6 +77,8 @@ TEST_F(MainFormTest, StartsWithTheDefaults) {
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
     EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
     EXPECT_EQ(form->DlgFrames->Frames().Count(), 5);
+    // The frames editor's Help button and F1 open the frames topic.
+    EXPECT_EQ(form->DlgFrames->HelpContext(), 9);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
 
