@@ -132,6 +132,10 @@ TEST(ExportBlocks, TitlesAndRowTitles) {
     const std::string local = Blocks(dvReal, DecodeExportOptions("011130"), {",", "%H.%M.%S"});
     EXPECT_EQ(local.substr(0, 84), "        ms  10.00.00  10.00.05  23.59.59\r\n"
                                    "      1,60      0,00     -0,24      0,00\r\n");
+    // A time text of 9 characters (15 bytes of UTF-8) still gets its one blank.
+    const std::string wide = Blocks(dvReal, DecodeExportOptions("011130"), {".", "%H時%M分%S秒"});
+    EXPECT_EQ(wide.substr(0, wide.find("\r\n")),
+              "        ms 10時00分00秒 10時00分05秒 23時59分59秒");
 }
 
 TEST(ExportBlocks, ExampleOfTwoBlocksOf501Samples) {
