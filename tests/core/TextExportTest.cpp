@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -212,6 +214,43 @@ TEST(ExportBlocks, FailingExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
     EXPECT_THROW(ExportBlocks(dir / "no" / "x.dat", Settings(dvReal), SmallBlocks(), {}),
                  EInOutError);
+}
+
+// A disk that fills up in the middle of an export: the size limit stops writes even for root.
+TEST(ExportBlocks, FullDiskLeavesTheOldFileAndNamesIt) {
+    TTempDir dir;
+    const auto target = dir / "full.dat";
+    WriteFileBytes(target, "old");
+    TExpoList list;
+    for (int position = 1; position <= 4; ++position)
+        list.push_back(MakeExpoBlock(std::vector<std::int16_t>(5000, 7), 100, 10, 0, "", position));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message, framesMessage;
+    try {
+        ExportBlocks(target, Settings(dvReal), list, {}); // about 250 kB
+    } catch (const EInOutError& e) {
+        message = e.what();
+    }
+    TFrameSet frames = DefaultFrameSet();
+    frames.SetCount(600); // about 360 kB
+    TExpoList many;
+    for (int position = 1; position <= 60; ++position) many.push_back(list.front());
+    try {
+        ExportFrames(target, frames, many, {}, kDefaultX);
+    } catch (const EInOutError& e) {
+        framesMessage = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(message, "Unable to write to " + target.string());
+    EXPECT_EQ(framesMessage, "Unable to write to " + target.string());
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
 
 TEST(ExportFrames, GoldenLayout) {
