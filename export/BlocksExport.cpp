@@ -103,8 +103,14 @@ std::string ExportBlocks(const std::filesystem::path& file, const TViewSettings&
                          const TExpoList& list, const TExportOptions& options,
                          const TTextFormat& format, const TExportMeter& meter) {
     TAtomicFile target(file);
-    std::string result =
-        ExportBlocks(target.Stream(), ResultFileName(file), settings, list, options, format, meter);
+    std::string result;
+    try {
+        result = ExportBlocks(target.Stream(), ResultFileName(file), settings, list, options,
+                              format, meter);
+    } catch (const EInOutError&) {
+        // The cells know only their stream; the user needs the file's name (a full disk).
+        throw EInOutError("Unable to write to " + file.string());
+    }
     target.Commit();
     return result;
 }

@@ -185,8 +185,14 @@ std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& fra
                          const TTextFormat& format, const TExportMeter& meter) {
     FrameFactor(x);
     TAtomicFile target(file);
-    std::string result = ExportFrames(target.Stream(), ResultFileName(file), frames, list, options,
-                                      x, format, meter);
+    std::string result;
+    try {
+        result = ExportFrames(target.Stream(), ResultFileName(file), frames, list, options, x,
+                              format, meter);
+    } catch (const EInOutError&) {
+        // The cells know only their stream; the user needs the file's name (a full disk).
+        throw EInOutError("Unable to write to " + file.string());
+    }
     target.Commit();
     return result;
 }

@@ -9,13 +9,20 @@
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
+
+// The characters of a UTF-8 text: the locale's time texts may hold letters of several bytes.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
+    return count;
 }
+} // namespace
 
 TCellWriter::TCellWriter(std::ostream& out, const TTextFormat& format)
     : m_Out(out), m_Separator(format.DecimalSeparator) {
     // Cells are 10 characters wide: a separator of several UTF-8 bytes counts as its characters.
-    for (const char byte : m_Separator)
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++m_SeparatorWidth;
+    m_SeparatorWidth = CharacterCount(m_Separator);
     m_Buffer.reserve(kFlushSize + 1024);
 }
 
@@ -24,7 +31,7 @@ void TCellWriter::Pad(std::size_t length) {
 }
 
 void TCellWriter::TextCell(std::string_view text) {
-    Pad(text.size());
+    Pad(CharacterCount(text));
     m_Buffer.append(text);
     FlushIfFull();
 }

@@ -20,6 +20,7 @@ public:
     TCellWriter(const TCellWriter&) = delete;
     TCellWriter& operator=(const TCellWriter&) = delete;
 
+    // The text's width is its UTF-8 characters.
     void TextCell(std::string_view text);
     void IntegerCell(std::int64_t value);
     // Fixed point with exactly 2 decimals and the format's separator; a value that rounds to zero

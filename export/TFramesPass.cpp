@@ -34,12 +34,11 @@ TFramesPass::TFramesPass(std::ostream& out, const TFrameSet& frames, const TExpo
         m_LastSelected = *std::max_element(selected.begin(), selected.end());
         m_Selected.assign(static_cast<std::size_t>(std::max<std::int64_t>(m_LastSelected, 0)) + 1,
                           false);
-        for (const std::int64_t k : selected) {
-            if (k < 1)
-                throw ESelectionError("Position " + std::to_string(k) + " is outside the box");
-            m_Selected[static_cast<std::size_t>(k)] = true;
-        }
+        // A position outside the box is reported by Finish, once the box's size is known.
+        for (const std::int64_t k : selected)
+            if (k >= 1) m_Selected[static_cast<std::size_t>(k)] = true;
     }
+    m_Positions = std::move(selected);
     m_Values.resize(m_Enabled.size());
     m_Cells = std::make_unique<TCells>(out, format);
 
@@ -104,9 +103,11 @@ void TFramesPass::Add(std::int64_t index, const TBlock& block) {
 }
 
 std::string TFramesPass::Finish(std::int64_t count, std::string_view fileName) {
-    if (m_LastSelected > count)
-        throw ESelectionError("Position " + std::to_string(m_LastSelected) +
-                              " is outside the box (" + std::to_string(count) + " blocks)");
+    // The first position outside the box in the order given, as SelectPositions names it.
+    for (const std::int64_t k : m_Positions)
+        if (k < 1 || k > count)
+            throw ESelectionError("Position " + std::to_string(k) + " is outside the box (" +
+                                  std::to_string(count) + " blocks)");
     if (count == 0) {
         // The prepared export's own error for an empty box.
         TExpoList unused;

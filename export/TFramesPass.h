@@ -77,7 +77,8 @@ private:
     TExportOptions m_Options;
     double m_Factor;
     std::vector<int> m_Enabled;
-    std::vector<bool> m_Selected; // by 1-based position; empty: all blocks
+    std::vector<bool> m_Selected;          // by 1-based position; empty: all blocks
+    std::vector<std::int64_t> m_Positions; // as given, for the error of a position outside
     std::int64_t m_LastSelected = 0;
     std::unique_ptr<TCells> m_Cells;
     std::vector<double> m_Values;

@@ -111,6 +111,8 @@ TEST(TFramesPass, RaisesThePreparedExportsErrorsInItsOrder) {
         {"measure", {0, 0, 0}, {}},
         {"empty box", {}, {}},
         {"selection past the end", {10, 10}, {3}},
+        {"the first position past the end is named", {10, 10}, {1, 3, 5}},
+        {"a position before the start", {10, 10}, {2, 0, 5}},
     };
     for (const auto& c : cases) {
         const TExportOptions o = Options(3, 1, false);

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -132,6 +134,10 @@ TEST(ExportBlocks, TitlesAndRowTitles) {
     const std::string local = Blocks(dvReal, DecodeExportOptions("011130"), {",", "%H.%M.%S"});
     EXPECT_EQ(local.substr(0, 84), "        ms  10.00.00  10.00.05  23.59.59\r\n"
                                    "      1,60      0,00     -0,24      0,00\r\n");
+    // A time text of 9 characters (15 bytes of UTF-8) still gets its one blank.
+    const std::string wide = Blocks(dvReal, DecodeExportOptions("011130"), {".", "%H時%M分%S秒"});
+    EXPECT_EQ(wide.substr(0, wide.find("\r\n")),
+              "        ms 10時00分00秒 10時00分05秒 23時59分59秒");
 }
 
 TEST(ExportBlocks, ExampleOfTwoBlocksOf501Samples) {
@@ -208,6 +214,43 @@ TEST(ExportBlocks, FailingExportLeavesTheTargetAsItWas) {
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
     EXPECT_THROW(ExportBlocks(dir / "no" / "x.dat", Settings(dvReal), SmallBlocks(), {}),
                  EInOutError);
+}
+
+// A disk that fills up in the middle of an export: the size limit stops writes even for root.
+TEST(ExportBlocks, FullDiskLeavesTheOldFileAndNamesIt) {
+    TTempDir dir;
+    const auto target = dir / "full.dat";
+    WriteFileBytes(target, "old");
+    TExpoList list;
+    for (int position = 1; position <= 4; ++position)
+        list.push_back(MakeExpoBlock(std::vector<std::int16_t>(5000, 7), 100, 10, 0, "", position));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message, framesMessage;
+    try {
+        ExportBlocks(target, Settings(dvReal), list, {}); // about 250 kB
+    } catch (const EInOutError& e) {
+        message = e.what();
+    }
+    TFrameSet frames = DefaultFrameSet();
+    frames.SetCount(600); // about 360 kB
+    TExpoList many;
+    for (int position = 1; position <= 60; ++position) many.push_back(list.front());
+    try {
+        ExportFrames(target, frames, many, {}, kDefaultX);
+    } catch (const EInOutError& e) {
+        framesMessage = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(message, "Unable to write to " + target.string());
+    EXPECT_EQ(framesMessage, "Unable to write to " + target.string());
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
 
 TEST(ExportFrames, GoldenLayout) {
