@@ -1,6 +1,8 @@
 // TCellWriter: cell formatting with std::to_chars.
 #include "export/TCellWriter.h"
 
+#include <cmath>
+
 #include "model/Errors.h"
 
 #include <charconv>
@@ -46,6 +48,12 @@ void TCellWriter::IntegerCell(std::int64_t value) {
 }
 
 void TCellWriter::RealCell(double value) {
+    // A value exactly halfway between two hundredths is rounded away from zero (0.625 is written
+    // 0.63), as a two-decimal number is written by hand; to_chars alone would go to the even
+    // neighbour. Only an odd number of eighths can lie exactly halfway.
+    const double eighths = std::fabs(value) * 8;
+    if (eighths < 1e15 && eighths == std::floor(eighths) && std::fmod(eighths, 2.0) == 1.0)
+        value = std::copysign((std::floor(std::fabs(value) * 100) + 1) / 100, value);
     // The largest double in fixed notation has 309 integer digits.
     char digits[400];
     const auto result =

@@ -60,8 +60,13 @@ TEST(TCellWriter, RealCells) {
         {-0.0, "      0.00"},
         {-0.004, "      0.00"},
         {-0.005, "     -0.01"}, // the double just above -0.005 in magnitude
-        {0.125, "      0.12"},  // exact halves go to the even neighbour, as printf does
+        {0.125, "      0.13"}, // exact halves go away from zero, as a written number is rounded
         {0.375, "      0.38"},
+        {0.625, "      0.63"}, // a raw 256 at Scale 10
+        {-0.625, "     -0.63"},
+        {-0.875, "     -0.88"},
+        {1024.125, "   1024.13"},
+        {1.005, "      1.00"}, // not a half: the double lies below 1.005
         {-1.5, "     -1.50"},
         {1234567.891, "1234567.89"},
         {-1000000.0, "-1000000.00"},
