@@ -2,6 +2,7 @@
 #include "export/TPlot.h"
 
 #include "app/TAtomicFile.h"
+#include "app/TPlaceForm.h"
 #include "app/TQuestions.h"
 #include "export/PlotColor.h"
 #include "export/PlotReals.h"
@@ -71,6 +72,7 @@ TPlot::TPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ApplyPlacementText(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
     TPlotWindows::Instance().Add(this);
+    TPlaceForm::EnrolForm(this);
 }
 
 TPlot::~TPlot() {
