@@ -12,11 +12,34 @@
 #include <vector>
 
 namespace {
-// Every TPlaceForm alive, the most recently active first.
-std::vector<TPlaceForm*>& ActivationOrder() {
-    static std::vector<TPlaceForm*> order;
+// Every form alive, the most recently active first.
+std::vector<QWidget*>& ActivationOrder() {
+    static std::vector<QWidget*> order;
     return order;
 }
+
+void MoveToFront(QWidget* form) {
+    auto& order = ActivationOrder();
+    std::erase(order, form);
+    order.insert(order.begin(), form);
+}
+
+void AddCtrlTab(QWidget* form) {
+    auto* ctrlTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), form);
+    ctrlTab->setContext(Qt::WindowShortcut);
+    QObject::connect(ctrlTab, &QShortcut::activated, form,
+                     [] { TPlaceForm::BringLastFormToFront(); });
+}
+
+// Moves an enrolled window to the front of the order whenever it becomes active.
+class TActivationFollower : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) MoveToFront(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
 
 // Centres the window's frame (as far as it is known now) on its display's work area.
 void CentreWindow(QWidget* form) {
@@ -31,26 +54,34 @@ void CentreWindow(QWidget* form) {
 
 TPlaceForm::TPlaceForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     ActivationOrder().push_back(this);
-    auto* ctrlTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    ctrlTab->setContext(Qt::WindowShortcut);
-    connect(ctrlTab, &QShortcut::activated, this, [] { BringLastFormToFront(); });
+    AddCtrlTab(this);
 }
 
 TPlaceForm::~TPlaceForm() {
     std::erase(ActivationOrder(), this);
 }
 
-QList<TPlaceForm*> TPlaceForm::Forms() {
-    QList<TPlaceForm*> forms;
-    for (TPlaceForm* form : ActivationOrder())
+QList<QWidget*> TPlaceForm::Forms() {
+    QList<QWidget*> forms;
+    for (QWidget* form : ActivationOrder())
         if (form->isVisible()) forms.push_back(form);
     return forms;
 }
 
+void TPlaceForm::EnrolForm(QWidget* window) {
+    if (!window || std::ranges::find(ActivationOrder(), window) != ActivationOrder().end()) return;
+    ActivationOrder().push_back(window);
+    window->installEventFilter(new TActivationFollower(window));
+    // Only the address is used once the window is going: it leaves the order before it is freed.
+    QObject::connect(window, &QObject::destroyed,
+                     [window] { std::erase(ActivationOrder(), window); });
+    AddCtrlTab(window);
+}
+
 void TPlaceForm::BringLastFormToFront() {
-    const QList<TPlaceForm*> forms = Forms();
+    const QList<QWidget*> forms = Forms();
     if (forms.isEmpty()) return;
-    TPlaceForm* last = forms.back();
+    QWidget* last = forms.back();
     last->raise();
     last->activateWindow();
 }
@@ -73,11 +104,7 @@ void TPlaceForm::resizeEvent(QResizeEvent* event) {
 
 void TPlaceForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        auto& order = ActivationOrder();
-        std::erase(order, this);
-        order.insert(order.begin(), this);
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) MoveToFront(this);
 }
 
 void TPlaceForm::showEvent(QShowEvent* event) {

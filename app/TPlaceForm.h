@@ -11,7 +11,7 @@
 // The base of the main window, the plot windows and the frames editor (use setCentralWidget for
 // the content). RestoredPos and RestoredSize follow every move and resize while the window is not
 // maximized, so that a window closed while maximized still saves where it was before. Ctrl+Tab
-// (Ctrl alone) brings the application's least recently active TPlaceForm to the front and goes no
+// (Ctrl alone) brings the application's least recently active form to the front and goes no
 // further; every other key goes to the normal handling.
 class TPlaceForm : public QMainWindow {
     Q_OBJECT
@@ -26,8 +26,12 @@ public:
     // maximized; (0, 0) at first.
     QSize RestoredSize() const { return m_RestoredSize; }
 
-    // The visible TPlaceForms, the most recently active first and the never active ones last.
-    static QList<TPlaceForm*> Forms();
+    // The visible forms (the TPlaceForms and the windows enrolled with EnrolForm), the most
+    // recently active first and the never active ones last.
+    static QList<QWidget*> Forms();
+    // Makes a top-level window that is not a TPlaceForm (a plot window) one of the forms until it
+    // is destroyed: it takes its turn in Ctrl+Tab and has the Ctrl+Tab shortcut itself.
+    static void EnrolForm(QWidget* window);
     // What Ctrl+Tab does: the last of Forms() to the front and active.
     static void BringLastFormToFront();
 

@@ -2,11 +2,13 @@
 #include "export/TPlot.h"
 
 #include "app/TAtomicFile.h"
+#include "app/TPlaceForm.h"
 #include "app/TQuestions.h"
 #include "export/PlotColor.h"
 #include "export/PlotReals.h"
 #include "export/TPlotMapping.h"
 #include "export/TPlotWindows.h"
+#include "model/TPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,20 +26,7 @@
 namespace {
 TPlotPlacementHooks g_PlacementHooks;
 
-constexpr int kDefaultWidth = 410;  // pixels, for a missing or unreadable width
-constexpr int kDefaultHeight = 320; // pixels
 constexpr int kHelpContext = 4;
-
-// One field of a placement text: the text up to its first comma, which is then removed with the
-// comma. Without a comma the field is empty and nothing is removed.
-int TakeField(QString& s, int fallback) {
-    const qsizetype comma = s.indexOf(',');
-    if (comma < 0) return fallback;
-    bool ok = false;
-    const int value = s.left(comma).trimmed().toInt(&ok, 10);
-    s.remove(0, comma + 1);
-    return ok ? value : fallback;
-}
 
 QColor ToQColor(const TRgb& c) {
     return QColor(c.Red, c.Green, c.Blue);
@@ -71,6 +60,7 @@ TPlot::TPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ApplyPlacementText(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
     TPlotWindows::Instance().Add(this);
+    TPlaceForm::EnrolForm(this);
 }
 
 TPlot::~TPlot() {
@@ -233,14 +223,11 @@ void TPlot::showEvent(QShowEvent* e) {
 }
 
 void TPlot::ApplyPlacementText(const QString& text) {
-    QString s = text;
-    TakeField(s, 50); // left and top are read past but left to the window system
-    TakeField(s, 50);
-    const int width = TakeField(s, kDefaultWidth);
-    const int height = TakeField(s, kDefaultHeight);
-    resize(width, height);
+    // Left and top are read past but left to the window system.
+    const TPlacement p = ParsePlacement(text.toStdString());
+    resize(p.Width, p.Height);
     m_RestoredSize = size();
-    m_StartMaximized = s.startsWith('m');
+    m_StartMaximized = p.Maximized();
 }
 
 QString TPlot::PlacementText() const {

@@ -54,8 +54,11 @@ bool TPointDialog::Execute() {
 
         TPointDialogTexts texts;
         texts.Caption = metrics.horizontalAdvance(Title);
-        texts.Label1 = label1->sizeHint().width();
-        texts.Label2 = label2->sizeHint().width();
+        // The window's width counts each label's '&'; the fields follow the labels as shown.
+        texts.Label1 = metrics.horizontalAdvance(Label1);
+        texts.Label2 = metrics.horizontalAdvance(Label2);
+        texts.Label1Shown = label1->sizeHint().width();
+        texts.Label2Shown = label2->sizeHint().width();
         texts.MaxItems = metrics.horizontalAdvance(QString::number(MaxItems));
         texts.OkButton = ok->sizeHint().width();
         texts.CancelButton = cancel->sizeHint().width();
@@ -64,8 +67,8 @@ bool TPointDialog::Execute() {
         const int fieldHeight = field1->sizeHint().height();
         field1->setGeometry(l.Field1Left, 4, l.FieldWidth, fieldHeight);
         field2->setGeometry(l.Field2Left, 4, l.FieldWidth, fieldHeight);
-        label1->setGeometry(l.Label1Left, 8, texts.Label1, label1->sizeHint().height());
-        label2->setGeometry(l.Label2Left, 8, texts.Label2, label2->sizeHint().height());
+        label1->setGeometry(l.Label1Left, 8, texts.Label1Shown, label1->sizeHint().height());
+        label2->setGeometry(l.Label2Left, 8, texts.Label2Shown, label2->sizeHint().height());
         ok->setGeometry(l.OkLeft, 34, texts.OkButton, ok->sizeHint().height());
         cancel->setGeometry(l.CancelLeft, 34, texts.CancelButton, cancel->sizeHint().height());
         window->setFixedSize(l.Width, 100);

@@ -9,9 +9,9 @@ TPointDialogLayout PointDialogLayout(const TPointDialogTexts& t) {
     l.Width = std::max({t.Caption + 100, t.Label1 + t.Label2 + 2 * l.FieldWidth + 90,
                         t.OkButton + t.CancelButton + 30});
     l.Label1Left = 30;
-    l.Field1Left = l.Label1Left + t.Label1 + 5;
+    l.Field1Left = l.Label1Left + t.Label1Shown + 5;
     l.Label2Left = l.Field1Left + l.FieldWidth + 10;
-    l.Field2Left = l.Label2Left + t.Label2 + 5;
+    l.Field2Left = l.Label2Left + t.Label2Shown + 5;
     l.OkLeft = l.Width / 2 - t.OkButton - 8;
     l.CancelLeft = l.Width / 2;
     return l;

@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QRegularExpression>
 #include <qdrawutil.h>
 
 TListButton::TListButton(const QString& caption, std::unique_ptr<TBlockList> list,
@@ -33,14 +32,9 @@ void TListButton::SetCaption(const QString& caption) {
 }
 
 int TListButton::CaptionWidth() const {
-    return fontMetrics().horizontalAdvance(ShownText()) + 8;
-}
-
-QString TListButton::ShownText() const {
-    if (!m_Panel || !m_Panel->AcceleratorCaptions()) return text();
-    QString shown = text();
-    shown.replace(QRegularExpression("&(.)"), "\\1");
-    return shown;
+    // The caption as written, an accelerator's '&' included, though it is not drawn: the frames
+    // editor's "&0" is as wide as its caption says.
+    return fontMetrics().horizontalAdvance(text()) + 8;
 }
 
 QSize TListButton::sizeHint() const {

@@ -34,7 +34,7 @@ public:
     // Sets the caption, cut to kMaxCaption characters, and the width that goes with it.
     void SetCaption(const QString& caption);
     QString Caption() const { return text(); }
-    // The caption's text width + 8, in pixels.
+    // The caption's text width + 8, in pixels ('&' marks included).
     int CaptionWidth() const;
 
     QSize sizeHint() const override;
@@ -47,8 +47,6 @@ protected:
 
 private:
     std::unique_ptr<TBlockList> m_List;
-    // The caption as drawn: without accelerator marks when the panel uses them.
-    QString ShownText() const;
     TListBtnPanel* m_Panel;
     int m_Tag = 0;
 };

@@ -15,12 +15,14 @@ TEST(ValueDialogLayout, PairWidthTakesTheLargestTerm) {
 }
 
 TEST(ValueDialogLayout, PairPositions) {
-    const TPointDialogLayout l = PointDialogLayout({100, 40, 30, 14, 75, 75});
+    // The labels as written are 40 and 30 wide (they set the width, 244), as shown 34 and 24.
+    const TPointDialogLayout l = PointDialogLayout({100, 40, 30, 14, 75, 75, 34, 24});
+    EXPECT_EQ(l.Width, 244);
     EXPECT_EQ(l.FieldWidth, 42);
     EXPECT_EQ(l.Label1Left, 30);
-    EXPECT_EQ(l.Field1Left, 75);
-    EXPECT_EQ(l.Label2Left, 127);
-    EXPECT_EQ(l.Field2Left, 162);
+    EXPECT_EQ(l.Field1Left, 69);
+    EXPECT_EQ(l.Label2Left, 121);
+    EXPECT_EQ(l.Field2Left, 150);
     EXPECT_EQ(l.OkLeft, 244 / 2 - 75 - 8);
     EXPECT_EQ(l.CancelLeft, 122);
 }

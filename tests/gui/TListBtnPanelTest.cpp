@@ -92,6 +92,17 @@ TEST_F(BoxBar, AddingDoesNotChooseAndCaptionsAreCut) {
     EXPECT_EQ(chosen.count(), 2);
 }
 
+TEST(ListBtnCaptions, WidthIsTheCaptionTextWidthPlus8EvenWithAccelerators) {
+    // The frames editor's number buttons: "&0" shows 0 underlined, yet is as wide as its caption.
+    TListBtnPanel numbers;
+    numbers.resize(600, 33);
+    numbers.SetAcceleratorCaptions(true);
+    numbers.AddButton("&0", nullptr);
+    const QFontMetrics metrics = numbers.Button(0)->fontMetrics();
+    EXPECT_EQ(numbers.Button(0)->width(), metrics.horizontalAdvance("&0") + 8);
+    EXPECT_GT(metrics.horizontalAdvance("&0"), metrics.horizontalAdvance("0"));
+}
+
 TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {
     panel.AddButton("A", ListOf(1));
     panel.AddButton("B", ListOf(2));

@@ -1,6 +1,7 @@
 // Placed windows: placement texts applied to a window and produced back, maximized windows and
 // the centring flag, Ctrl+Tab.
 #include "app/TPlaceForm.h"
+#include "export/TPlot.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -87,10 +88,25 @@ TEST(TPlaceForm, CtrlTabBringsTheLeastRecentlyActiveFormToTheFront) {
         f->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     }
-    ASSERT_EQ(TPlaceForm::Forms(), (QList<TPlaceForm*>{&third, &second, &first}));
+    ASSERT_EQ(TPlaceForm::Forms(), (QList<QWidget*>{&third, &second, &first}));
     QTest::keyClick(&third, Qt::Key_Tab, Qt::ControlModifier);
     QTRY_VERIFY(first.isActiveWindow());
     EXPECT_EQ(TPlaceForm::Forms().front(), &first);
     QTest::keyClick(&first, Qt::Key_Tab, Qt::ControlModifier);
     QTRY_VERIFY(second.isActiveWindow());
+}
+
+TEST(TPlaceForm, CtrlTabTakesPlotWindowsInTurn) {
+    TPlaceForm main;
+    TPlot plot;
+    for (QWidget* w : std::initializer_list<QWidget*>{&main, &plot}) {
+        ShowAndWait(*w);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    ASSERT_EQ(TPlaceForm::Forms(), (QList<QWidget*>{&plot, &main}));
+    QTest::keyClick(&plot, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(main.isActiveWindow());
+    QTest::keyClick(&main, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(plot.isActiveWindow());
 }

@@ -194,6 +194,10 @@ TEST_F(PlotWindow, PlacementTextDefaultsAndMaximizedFlag) {
     plot.ApplyPlacementText("10,20,30");
     EXPECT_EQ(plot.size(), QSize(410, 320));
     EXPECT_FALSE(plot.StartsMaximized());
+    // Read as the other windows read theirs: a blank after a number, or a number past a window
+    // coordinate's range, is not a number.
+    plot.ApplyPlacementText("1,2,640 ,40000,");
+    EXPECT_EQ(plot.size(), QSize(410, 320));
 }
 
 TEST_F(PlotWindow, SavedPicturesHaveTheWindowsSizeAndType) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,36 @@ TEST(TPointDialog, LongCaptionWidensTheWindow) {
     });
     d.Execute();
     EXPECT_EQ(width, expected);
+}
+
+TEST(TPointDialog, LabelsAsWrittenWidenTheWindowAndFieldsFollowTheLabelsAsShown) {
+    TPointDialog d;
+    BlocksCount(d, 5, 5);
+    int width = 0, expected = 0;
+    QRect label1, field1, label2, field2;
+    WhenModal([&](QDialog* dialog) {
+        const QFontMetrics m = dialog->fontMetrics();
+        const int field = m.horizontalAdvance("20") + 28;
+        const int ok = dialog->findChild<QPushButton*>("OkButton")->width();
+        const int cancel = dialog->findChild<QPushButton*>("CancelButton")->width();
+        // The '&' of each label counts in the window's width, though the label does not show it.
+        expected = std::max(
+            {m.horizontalAdvance(d.Title) + 100,
+             m.horizontalAdvance("Column&s") + m.horizontalAdvance("&Rows") + 2 * field + 90,
+             ok + cancel + 30});
+        width = dialog->width();
+        label1 = dialog->findChild<QWidget*>("Label1")->geometry();
+        field1 = dialog->findChild<QWidget*>("Field1")->geometry();
+        label2 = dialog->findChild<QWidget*>("Label2")->geometry();
+        field2 = dialog->findChild<QWidget*>("Field2")->geometry();
+        dialog->reject();
+    });
+    d.Execute();
+    EXPECT_EQ(width, expected);
+    EXPECT_EQ(label1.left(), 30);
+    EXPECT_EQ(field1.left(), label1.left() + label1.width() + 5);
+    EXPECT_EQ(label2.left(), field1.left() + field1.width() + 10);
+    EXPECT_EQ(field2.left(), label2.left() + label2.width() + 5);
 }
 
 TEST(InputNumber, Results) {
