@@ -32,6 +32,17 @@ TEST(BatchInfo, OneLinePerFileAndFailureWhenAnyFileCannotBeUsed) {
                              (dir / "none.dat").string() + ": File not exists\n");
 }
 
+TEST(BatchInfo, FilesThatCannotBeOpenedGiveTheSystemsReasonOnStandardError) {
+    TTempDir dir;
+    const auto r = RunCommand(Batch("info " + Q(dir.Path()) + " " + Q(dir / "none.dat")));
+    EXPECT_EQ(r.ExitCode, 1);
+    // Standard output keeps the window's own texts; the reason goes to standard error.
+    EXPECT_EQ(r.Out, dir.Path().string() + ": Internal error\n" + (dir / "none.dat").string() +
+                         ": File not exists\n");
+    EXPECT_THAT(r.Err, HasSubstr(dir.Path().string() + ": Is a directory"));
+    EXPECT_THAT(r.Err, HasSubstr((dir / "none.dat").string() + ": No such file or directory"));
+}
+
 TEST(BatchCheck, SummarisesEachFile) {
     TTempDir dir;
     TOskanRecord a, b;
