@@ -77,8 +77,7 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                        : std::string("the extension cannot hold \"/\"");
         });
     AddDecimalOption(cmd, "--jobs", line.Jobs,
-                     "Files processed in parallel (default: the number of cores)")
-        ->check(CLI::PositiveNumber);
+                     "Files processed in parallel (default: the number of cores)", 1u);
     cmd.add_option("FILE", line.Files, "Oskan recordings")->required();
 }
 

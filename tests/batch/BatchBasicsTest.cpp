@@ -112,6 +112,15 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
           "frames --jobs 2.5 x.dat"}) {
         EXPECT_EQ(RunCommand(Batch(args)).ExitCode, 2) << args;
     }
+    // The message says what is wrong with the number, in plain words.
+    for (const auto& [args, message] :
+         {std::pair{"synth --blocks -3 x.dat", "--blocks: '-3' is below 0"},
+          std::pair{"frames --jobs 0 x.dat", "--jobs: '0' is below 1"}}) {
+        const auto r = RunCommand(Batch(args));
+        EXPECT_EQ(r.ExitCode, 2) << args;
+        EXPECT_THAT(r.Err, HasSubstr(message)) << args;
+        EXPECT_THAT(r.Err, ::testing::Not(HasSubstr("000000"))) << args;
+    }
     EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
     EXPECT_EQ(RunCommand(Batch("check --help")).ExitCode, 0);
 }
