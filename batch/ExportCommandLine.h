@@ -34,6 +34,10 @@ struct TExportCommandLine {
     CLI::Option* OutOption = nullptr;
 };
 
+// Refuses an empty path: an option given with an empty value (an unset shell variable) would
+// otherwise quietly mean its default.
+std::string NonEmptyPath(const std::string& path);
+
 // Adds the shared options to a command.
 void AddExportOptions(CLI::App& cmd, TExportCommandLine& line);
 

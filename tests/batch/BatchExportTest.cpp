@@ -508,3 +508,17 @@ TEST(BatchExport, MoreJobsThanTheSystemGivesThreadsStillExportEveryFile) {
     EXPECT_TRUE(fs::exists(dir / "out" / "F119-f.dat"));
 #endif
 }
+
+TEST(BatchExport, AnEmptyPathIsAUsageErrorNotTheDefault) {
+    // An empty -o, --settings, --frames or --csv (an unset shell variable) must not quietly
+    // become standard output or the default settings and frames.
+    TTempDir dir;
+    WriteFixture(dir / "four.dat");
+    for (const char* args : {"blocks -o ''", "frames -o ''", "blocks --settings ''",
+                             "frames --frames ''", "frames --csv ''"}) {
+        const auto r = RunCommand(Batch(std::string(args) + " " + Q(dir / "four.dat")));
+        EXPECT_EQ(r.ExitCode, 2) << args;
+        EXPECT_THAT(r.Err, HasSubstr("the path is empty")) << args;
+        EXPECT_EQ(r.Out, "") << args;
+    }
+}
