@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -123,4 +125,24 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
     }
     EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
     EXPECT_EQ(RunCommand(Batch("check --help")).ExitCode, 0);
+}
+
+TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {
+    // A device, a pipe or a link to one (/dev/full, /dev/stdout) must not be renamed over.
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "pipe", dir / "link");
+    for (const std::string& args : {"synth --blocks 1 " + Q(dir / "pipe"),
+                                    "frames -o " + Q(dir / "link") + " " + Q(dir / "in.dat"),
+                                    "frames --csv " + Q(dir / "pipe") + " " + Q(dir / "in.dat")}) {
+        const auto r = RunCommand(Batch(args));
+        EXPECT_EQ(r.ExitCode, 1) << args;
+        EXPECT_THAT(r.Err, HasSubstr("is not a regular file")) << args;
+        EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe")) << args;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "link")) << args;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              3); // no temporary file left
 }
