@@ -253,8 +253,4 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
             }
             (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
         });
-    if (!std::cout.flush()) {
-        std::cerr << "tervako-batch: standard output: write error\n";
-        exitCode = 1;
-    }
 }

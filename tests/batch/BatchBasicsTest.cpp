@@ -146,3 +146,15 @@ TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {
                             std::filesystem::directory_iterator()),
               3); // no temporary file left
 }
+
+TEST(BatchOutputs, AFullStandardOutputIsAFailure) {
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    for (const char* command : {"info", "check", "frames", "blocks"}) {
+        const auto r =
+            RunCommand("sh -c " + ShellQuote(Batch(std::string(command) + " " + Q(dir / "in.dat")) +
+                                             " > /dev/full"));
+        EXPECT_EQ(r.ExitCode, 1) << command;
+        EXPECT_THAT(r.Err, HasSubstr("standard output: write error")) << command;
+    }
+}
