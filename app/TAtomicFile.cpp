@@ -41,6 +41,9 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& target) : m_Target(target)
     const bool exists = ::stat(real.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw EInOutError("Unable to write to " + target.string() + ": " + std::strerror(EISDIR));
+    // Renaming over a device or a pipe would put a plain file in its place (as root even in /dev).
+    if (exists && !S_ISREG(existing.st_mode))
+        throw EInOutError("Unable to write to " + target.string() + ": it is not a regular file");
 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -9,7 +9,9 @@
 
 class TAtomicFile {
 public:
-    // Creates the temporary file in the target's folder. Throws EInOutError naming the target.
+    // Creates the temporary file in the target's folder. Throws EInOutError naming the target, also
+    // when the target exists and is no regular file (a folder, a device, a pipe), which is never
+    // replaced.
     explicit TAtomicFile(const std::filesystem::path& target);
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;

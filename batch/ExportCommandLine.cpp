@@ -52,22 +52,29 @@ std::optional<double> ReadReal(std::string_view text) {
 
 } // namespace
 
+std::string NonEmptyPath(const std::string& path) {
+    return path.empty() ? std::string("the path is empty") : std::string();
+}
+
 void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
     cmd.add_option("--settings", line.Settings,
                    "Take the export options from this settings file (section \"Options\", key "
-                   "\"Export\"); the options given here override it");
+                   "\"Export\"); the options given here override it")
+        ->check(NonEmptyPath);
     cmd.add_option("--frames", line.FramesFile,
                    "The frame set from this frames file (default: the program's five frames, "
-                   "1-10 .. 41-50 ms, all enabled, all \"Mean\")");
+                   "1-10 .. 41-50 ms, all enabled, all \"Mean\")")
+        ->check(NonEmptyPath);
     line.SelectOption = cmd.add_option(
         "--select", line.Select,
         "The 1-based box positions to export, as \"1-3,5,7-9\" (default: all blocks)");
     cmd.add_flag("--repair", line.Repair,
                  "Read the whole records of a file whose size is not a multiple of 1082 bytes");
-    line.OutOption = cmd.add_option(
-        "-o,--output", line.Out,
-        "The output file of the one input, or an existing folder where each output gets the name "
-        "the program proposes (default: standard output for one input)");
+    line.OutOption = cmd.add_option("-o,--output", line.Out,
+                                    "The output file of the one input, or an existing folder where "
+                                    "each output gets the name "
+                                    "the program proposes (default: standard output for one input)")
+                         ->check(NonEmptyPath);
     cmd.add_option("--ext", line.Ext, "The extension of proposed output names")
         ->capture_default_str()
         ->check([](const std::string& ext) {
@@ -77,8 +84,7 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                        : std::string("the extension cannot hold \"/\"");
         });
     AddDecimalOption(cmd, "--jobs", line.Jobs,
-                     "Files processed in parallel (default: the number of cores)")
-        ->check(CLI::PositiveNumber);
+                     "Files processed in parallel (default: the number of cores)", 1u);
     cmd.add_option("FILE", line.Files, "Oskan recordings")->required();
 }
 
@@ -247,8 +253,4 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
             }
             (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
         });
-    if (!std::cout.flush()) {
-        std::cerr << "tervako-batch: standard output: write error\n";
-        exitCode = 1;
-    }
 }

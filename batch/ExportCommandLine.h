@@ -34,6 +34,10 @@ struct TExportCommandLine {
     CLI::Option* OutOption = nullptr;
 };
 
+// Refuses an empty path: an option given with an empty value (an unset shell variable) would
+// otherwise quietly mean its default.
+std::string NonEmptyPath(const std::string& path);
+
 // Adds the shared options to a command.
 void AddExportOptions(CLI::App& cmd, TExportCommandLine& line);
 
@@ -82,9 +86,6 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line, const s
 // Runs export(i, target) for every input on the parallel jobs. Each successful outcome's Text (the
 // result text) goes to standard output with -o, else to standard error, and its Data (an export
 // to standard output) to standard output; each failure goes to standard error as
-// The spelling that two spellings of one path share: links followed, "." and ".." gone.
-std::filesystem::path CanonicalPath(const std::filesystem::path& path);
-
 // "tervako-batch: <file>: <message>" and sets exitCode to 1.
 void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>& targets,
                 const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,

@@ -176,10 +176,12 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
                     "X of the program's question \"use only for current, else X=3000\": every "
                     "value is multiplied by 3000 / X")
         ->capture_default_str();
-    line.CsvOption = cmd->add_option(
-        "--csv", line.Csv,
-        "Write one CSV table of every exported block of every file instead: file, block, time, "
-        "comment, then one column per enabled measurement frame; full precision, \".\" decimals");
+    line.CsvOption = cmd->add_option("--csv", line.Csv,
+                                     "Write one CSV table of every exported block of every file "
+                                     "instead: file, block, time, "
+                                     "comment, then one column per enabled measurement frame; full "
+                                     "precision, \".\" decimals")
+                         ->check(NonEmptyPath);
 
     cmd->callback([&exitCode] {
         TExportCommandLine& common = line.Common;

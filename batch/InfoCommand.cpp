@@ -16,7 +16,11 @@ void AddInfoCommand(CLI::App& app, int& exitCode) {
         for (const auto& file : files) {
             const TFileInfo info = DescribeDataFile(file);
             std::cout << file << ": " << info.Text << '\n';
-            if (info.Blocks < 0) exitCode = 1;
+            if (info.Blocks < 0) {
+                std::cout.flush();
+                std::cerr << "tervako-batch: " << info.Error << '\n';
+                exitCode = 1;
+            }
         }
     });
 }

@@ -16,8 +16,8 @@ void AddSynthCommand(CLI::App& app, int& exitCode) {
         "data are not measured; the same seed gives the same bytes.");
     static TSynthOptions options;
     static std::string out;
-    AddDecimalOption(*cmd, "--blocks", options.Blocks, "Number of blocks (default 100)")
-        ->check(CLI::NonNegativeNumber);
+    AddDecimalOption(*cmd, "--blocks", options.Blocks, "Number of blocks (default 100)",
+                     std::int64_t{0});
     AddDecimalOption(*cmd, "--seed", options.Seed,
                      "Seed of the noise and the variation (default 1)");
     AddDecimalOption(*cmd, "--duration", options.DurationMs,

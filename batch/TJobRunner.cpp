@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,17 +48,26 @@ void TJobRunner::Run(std::size_t count, const std::function<TJobOutcome(std::siz
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (std::size_t i = next++; i < count; i = next++) {
-                    TJobOutcome outcome = Guarded(work, i);
-                    {
-                        const std::lock_guard lock(mutex);
-                        outcomes[i] = std::move(outcome);
-                    }
-                    done.notify_one();
+        const auto worker = [&] {
+            for (std::size_t i = next++; i < count; i = next++) {
+                TJobOutcome outcome = Guarded(work, i);
+                {
+                    const std::lock_guard lock(mutex);
+                    outcomes[i] = std::move(outcome);
                 }
-            });
+                done.notify_one();
+            }
+        };
+        // A huge --jobs may ask for more threads than the system gives: the jobs then run on
+        // those it gave, or on this thread when it gave none.
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                workers.emplace_back(worker);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (workers.empty()) worker();
         for (std::size_t i = 0; i < count; ++i) {
             std::unique_lock lock(mutex);
             done.wait(lock, [&] { return outcomes[i].has_value(); });

@@ -32,5 +32,10 @@ int main(int argc, char** argv) {
         std::cerr << "tervako-batch: " << e.what() << '\n';
         return 1;
     }
+    // Every command writes to standard output; a full disk or a closed pipe is a failure.
+    if (!std::cout.flush()) {
+        std::cerr << "tervako-batch: standard output: write error\n";
+        return 1;
+    }
     return exitCode;
 }

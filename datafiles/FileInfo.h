@@ -8,6 +8,9 @@
 struct TFileInfo {
     std::string Text;         // "File contains N blocks", "Wrong format or file corrupted", ...
     std::int64_t Blocks = -1; // the block count, or -1 when the file cannot be used as it is
+    // Why the file cannot be used, starting with its path ("x.dat: Is a directory"); empty when
+    // Blocks is a count. The window shows only Text; the command line reports this.
+    std::string Error;
 };
 
 // "File not exists", "Wrong format or file corrupted", "File contains " + n + " blocks", or

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -30,6 +32,17 @@ TEST(BatchInfo, OneLinePerFileAndFailureWhenAnyFileCannotBeUsed) {
     EXPECT_EQ(mixed.Out, (dir / "two.dat").string() + ": File contains 2 blocks\n" +
                              (dir / "ten.dat").string() + ": Wrong format or file corrupted\n" +
                              (dir / "none.dat").string() + ": File not exists\n");
+}
+
+TEST(BatchInfo, FilesThatCannotBeOpenedGiveTheSystemsReasonOnStandardError) {
+    TTempDir dir;
+    const auto r = RunCommand(Batch("info " + Q(dir.Path()) + " " + Q(dir / "none.dat")));
+    EXPECT_EQ(r.ExitCode, 1);
+    // Standard output keeps the window's own texts; the reason goes to standard error.
+    EXPECT_EQ(r.Out, dir.Path().string() + ": Internal error\n" + (dir / "none.dat").string() +
+                         ": File not exists\n");
+    EXPECT_THAT(r.Err, HasSubstr(dir.Path().string() + ": Is a directory"));
+    EXPECT_THAT(r.Err, HasSubstr((dir / "none.dat").string() + ": No such file or directory"));
 }
 
 TEST(BatchCheck, SummarisesEachFile) {
@@ -101,6 +114,47 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
           "frames --jobs 2.5 x.dat"}) {
         EXPECT_EQ(RunCommand(Batch(args)).ExitCode, 2) << args;
     }
+    // The message says what is wrong with the number, in plain words.
+    for (const auto& [args, message] :
+         {std::pair{"synth --blocks -3 x.dat", "--blocks: '-3' is below 0"},
+          std::pair{"frames --jobs 0 x.dat", "--jobs: '0' is below 1"}}) {
+        const auto r = RunCommand(Batch(args));
+        EXPECT_EQ(r.ExitCode, 2) << args;
+        EXPECT_THAT(r.Err, HasSubstr(message)) << args;
+        EXPECT_THAT(r.Err, ::testing::Not(HasSubstr("000000"))) << args;
+    }
     EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
     EXPECT_EQ(RunCommand(Batch("check --help")).ExitCode, 0);
+}
+
+TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {
+    // A device, a pipe or a link to one (/dev/full, /dev/stdout) must not be renamed over.
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "pipe", dir / "link");
+    for (const std::string& args : {"synth --blocks 1 " + Q(dir / "pipe"),
+                                    "frames -o " + Q(dir / "link") + " " + Q(dir / "in.dat"),
+                                    "frames --csv " + Q(dir / "pipe") + " " + Q(dir / "in.dat")}) {
+        const auto r = RunCommand(Batch(args));
+        EXPECT_EQ(r.ExitCode, 1) << args;
+        EXPECT_THAT(r.Err, HasSubstr("is not a regular file")) << args;
+        EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe")) << args;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "link")) << args;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              3); // no temporary file left
+}
+
+TEST(BatchOutputs, AFullStandardOutputIsAFailure) {
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    for (const char* command : {"info", "check", "frames", "blocks"}) {
+        const auto r =
+            RunCommand("sh -c " + ShellQuote(Batch(std::string(command) + " " + Q(dir / "in.dat")) +
+                                             " > /dev/full"));
+        EXPECT_EQ(r.ExitCode, 1) << command;
+        EXPECT_THAT(r.Err, HasSubstr("standard output: write error")) << command;
+    }
 }

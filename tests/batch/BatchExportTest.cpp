@@ -487,3 +487,38 @@ TEST(BatchExport, UsageAndSetupErrors) {
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
     EXPECT_EQ(ReadFileBytes(dir / "b.dat"), ReadFileBytes(dir / "a.dat"));
 }
+
+TEST(BatchExport, MoreJobsThanTheSystemGivesThreadsStillExportEveryFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    TTempDir dir;
+    fs::create_directory(dir / "out");
+    std::string inputs;
+    for (int i = 0; i < 120; ++i) {
+        WriteFixture(dir / ("f" + std::to_string(i) + ".dat"), 1);
+        inputs += " " + Q(dir / ("f" + std::to_string(i) + ".dat"));
+    }
+    // An address space of 400 MB holds the stacks of a few dozen threads, not 120.
+    const auto r = RunCommand("ulimit -v 400000 && " +
+                              Batch("frames --jobs 120 -o " + Q(dir / "out") + inputs));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 120);
+    EXPECT_TRUE(fs::exists(dir / "out" / "F119-f.dat"));
+#endif
+}
+
+TEST(BatchExport, AnEmptyPathIsAUsageErrorNotTheDefault) {
+    // An empty -o, --settings, --frames or --csv (an unset shell variable) must not quietly
+    // become standard output or the default settings and frames.
+    TTempDir dir;
+    WriteFixture(dir / "four.dat");
+    for (const char* args : {"blocks -o ''", "frames -o ''", "blocks --settings ''",
+                             "frames --frames ''", "frames --csv ''"}) {
+        const auto r = RunCommand(Batch(std::string(args) + " " + Q(dir / "four.dat")));
+        EXPECT_EQ(r.ExitCode, 2) << args;
+        EXPECT_THAT(r.Err, HasSubstr("the path is empty")) << args;
+        EXPECT_EQ(r.Out, "") << args;
+    }
+}
