@@ -566,7 +566,9 @@ void TMainForm::BoxesBoxesMouseEvent(int blockNum, int x, int y) {
         SPMouse->setText("-");
         return;
     }
-    const QLocale locale;
+    // The locale's decimal separator, but no digit grouping: 2500.00, not 2,500.00.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     SPMouse->setText(QString("%1 %2 : %3 %4")
                          .arg(locale.toString(r.Time, 'f', 2), Q(m_Settings.XTitle),
                               locale.toString(r.Value, 'f', 2), Q(m_Settings.YTitle)));

@@ -2,6 +2,7 @@
 // file commands, drops, the status panels, and the settings written at exit.
 #include "app/TMainForm.h"
 
+#include "app/TParamsForm.h"
 #include "app/TSettings.h"
 #include "frames/TFrameSet.h"
 #include "frames/TFramesDialog.h"
@@ -15,9 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -246,6 +250,28 @@ TEST_F(MainFormTest, MouseReadout) {
     EXPECT_EQ(form->SPMouse->text(), "-");
 }
 
+TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
+    TOskanRecord record;
+    record.Duration2 = 10000; // 5000 ms
+    WriteRecords(m_Dir / "long.dat", {record});
+    auto form = Make({Q(m_Dir / "long.dat")});
+    form->show();
+    const TGridPoint cell = form->Boxes->CellSize();
+    ASSERT_GT(cell.X, 0);
+    struct TLocaleScope {
+        ~TLocaleScope() { QLocale::setDefault(QLocale::c()); }
+    } scope;
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2500.00 ms : 5.00 mV"},
+        {QLocale(QLocale::German, QLocale::Germany), "2500,00 ms : 5,00 mV"},
+    };
+    for (const auto& [locale, expected] : cases) {
+        QLocale::setDefault(locale);
+        form->BoxesBoxesMouseEvent(0, cell.X / 2, 0);
+        EXPECT_EQ(form->SPMouse->text().toStdString(), expected) << locale.name().toStdString();
+    }
+}
+
 TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
     WriteFileBytes(m_Dir / "tervako.ini",
                    "[Options]\r\nColumns=0x6\r\nRows=3\r\nXTitle=s\r\n[Mine]\r\nKeep=me\r\n");
@@ -331,4 +357,42 @@ TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
     EXPECT_EQ(form->DlgFrames->Frames().Frames(), before.Frames());
     EXPECT_EQ(form->DlgFrames->Blocks(), nullptr);
     EXPECT_EQ(form->Boxes->BaseFrame(), before.Frame(0).Span);
+}
+
+TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtOnce) {
+    auto form = Make();
+    form->Boxes->SetLayout(7, 2);
+    form->Boxes->SetGridVertical(8);
+    struct TRunnerScope {
+        ~TRunnerScope() { TParamsForm::Runner = nullptr; }
+    } scope;
+    QString shownTicks;
+    TParamsForm::Runner = [&](TParamsForm& dialog) {
+        shownTicks = dialog.GSE1->text();
+        dialog.GSE1->setText("9");
+        dialog.ATE1->setText("s");
+        dialog.CBPlot->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    form->MMToolsClick(9);
+    EXPECT_EQ(shownTicks, "8");
+    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    // Written before the program ends: an abnormal end keeps the new values.
+    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    EXPECT_THAT(ini, HasSubstr("GridXLines=9\r\n"));
+    EXPECT_THAT(ini, HasSubstr("XTitle=s\r\n"));
+    EXPECT_THAT(ini, HasSubstr("SavePlaces=111\r\n"));
+    EXPECT_THAT(ini, HasSubstr("Columns=7\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(m_Dir / "tervako.frs"));
+
+    // Cancel writes nothing.
+    std::filesystem::remove(m_Dir / "tervako.ini");
+    TParamsForm::Runner = [](TParamsForm& dialog) {
+        dialog.GSE1->setText("3");
+        return static_cast<int>(QDialog::Rejected);
+    };
+    form->MMToolsClick(9);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "tervako.ini"));
+    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    EXPECT_TRUE(m_Ask.Asked.empty());
 }
