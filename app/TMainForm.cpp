@@ -237,6 +237,7 @@ void TMainForm::BuildWindow() {
     DlgFrames->SetBlockPainter(Boxes);
     DlgFrames->SetCount(5);
     DlgFrames->SetFrameTypes({"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"});
+    DlgFrames->SetHelpContext(hcFrames);
 
     DlgOpenMultiplay = new TMultiOpenDialog(this);
     DlgOpenMultiplay->Filter = kOskanFilter;

@@ -81,6 +81,9 @@ TEST_F(MainFormTest, StartsWithTheDefaults) {
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
     EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
     EXPECT_EQ(form->DlgFrames->Frames().Count(), 5);
+    // The Help buttons of the frames editor and of the multi-file open window.
+    EXPECT_EQ(form->DlgFrames->HelpContext(), 9);
+    EXPECT_EQ(form->DlgOpenMultiplay->HelpContext, 7);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
 
