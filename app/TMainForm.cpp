@@ -403,6 +403,18 @@ void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
     LoadPlacement(Q(s.PlaceMain), this);
     DlgFrames->SetPlacement(Q(s.PlaceFrames));
+    ApplyGridOptions();
+    DlgExpo.DefaultSuffix = Q(s.ExpoExt);
+    DlgOpen.InitialDir = DialogDir(s.InDir);
+    DlgSave.InitialDir = DialogDir(s.OutDir);
+    DlgExpo.InitialDir = DialogDir(s.ExpDir);
+    DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
+    DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
+    Boxes->update();
+}
+
+void TMainForm::ApplyGridOptions() {
+    const TSettings& s = m_Settings;
     Boxes->SetBlackWhite(s.BlackWhite);
     Boxes->SetLayout(s.Columns, s.Rows);
     Boxes->SetShowTime(s.ShowTime);
@@ -411,13 +423,6 @@ void TMainForm::ApplySettings() {
     Boxes->SetGridVertical(s.GridVertical);
     Boxes->SetGridHorisontal(s.GridHorisontal);
     Boxes->SetIncrement(s.Increment);
-    DlgExpo.DefaultSuffix = Q(s.ExpoExt);
-    DlgOpen.InitialDir = DialogDir(s.InDir);
-    DlgSave.InitialDir = DialogDir(s.OutDir);
-    DlgExpo.InitialDir = DialogDir(s.ExpDir);
-    DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
-    DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
-    Boxes->update();
 }
 
 void TMainForm::CollectSettings() {
@@ -767,7 +772,8 @@ void TMainForm::MMToolsClick(int tag) {
     case 9: {
         CollectSettings();
         if (!RunOptionsDialog(this, m_Settings)) break;
-        ApplySettings();
+        // Only what the dialog edits: the window stays where it is.
+        ApplyGridOptions();
         SaveSettings();
         Boxes->update();
         break;

@@ -130,6 +130,8 @@ private:
     void BoxesViewChange(int view);
     void BoxesMouseDown(int selectedCount);
     void CollectSettings();
+    // The grid view's options of Settings(): display, layout, accessories, ticks, scale step.
+    void ApplyGridOptions();
     int HelpContextOf(QWidget* widget) const;
     // The export commands' meter: Meteo shown over the status panel while an export runs.
     TExportMeter MeterCallbacks();

@@ -399,3 +399,19 @@ TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtO
     EXPECT_EQ(form->Boxes->GridVertical(), 9);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
+
+TEST_F(MainFormTest, OptionsLeaveTheWindowWhereItIs) {
+    auto form = Make();
+    form->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isMaximized());
+    const QRect before = form->geometry();
+    struct TRunnerScope {
+        ~TRunnerScope() { TParamsForm::Runner = nullptr; }
+    } scope;
+    TParamsForm::Runner = [](TParamsForm&) { return static_cast<int>(QDialog::Accepted); };
+    form->MMToolsClick(9);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), before);
+}
