@@ -333,6 +333,10 @@ void TMainForm::BuildMenu() {
                     [this, handler, tag] { Guard([&] { (this->*handler)(tag); }); });
         }
     }
+    // F1 over an open menu shows the topic of the item under the mouse or of the menu.
+    MenuItem("MMHelpContents")->setProperty("helpContext", hcBoxes);
+    MenuItem("MMHelpAbout")->setProperty("helpContext", hcAbout);
+    for (QMenu* menu : MM->findChildren<QMenu*>()) menu->installEventFilter(this);
     // Save and Save As are never used.
     for (const char* name : {"MMFileSave", "MMFileSaveAs"}) {
         MenuItem(name)->setVisible(false);
@@ -484,6 +488,22 @@ int TMainForm::HelpContextOf(QWidget* widget) const {
         if (v.isValid()) return v.toInt();
     }
     return hcBoxes;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* item = menu->activeAction();
+        const QVariant context = item ? item->property("helpContext") : QVariant();
+        const int topic = context.isValid() ? context.toInt() : HelpContextOf(menu);
+        // The open menus close first, so that the help window is not hidden behind them.
+        for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget())
+            static_cast<QMenu*>(w)->close();
+        ShowHelpTopic(topic);
+        return true;
+    }
+    return TPlaceForm::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

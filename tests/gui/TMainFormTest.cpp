@@ -2,6 +2,7 @@
 // file commands, drops, the status panels, and the settings written at exit.
 #include "app/TMainForm.h"
 
+#include "app/THelpWindow.h"
 #include "app/TParamsForm.h"
 #include "app/TSettings.h"
 #include "frames/TFrameSet.h"
@@ -414,4 +415,28 @@ TEST_F(MainFormTest, OptionsLeaveTheWindowWhereItIs) {
     QApplication::processEvents();
     EXPECT_TRUE(form->isMaximized());
     EXPECT_EQ(form->geometry(), before);
+}
+
+TEST_F(MainFormTest, F1OverAnOpenMenuShowsTheTopicOfTheItemOrOfTheMenu) {
+    auto form = Make();
+    struct Case {
+        const char* menu;
+        const char* item; // the item under the mouse, or none
+        int topic;
+    };
+    const Case cases[] = {{"MMFile", nullptr, 2},       {"MMEdit", "MMEditCopy", 3},
+                          {"MMView", nullptr, 4},       {"MMExport", "MMExportFFile", 5},
+                          {"MMTools", nullptr, 6},      {"MMToolsPlots", "MMWindowTile", 7},
+                          {"MMHelp", "MMHelpAbout", 8}, {"MMHelp", "MMHelpContents", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        auto* menu = form->MM->findChild<QMenu*>(c.menu);
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(c.item ? form->MenuItem(c.item) : nullptr);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &f1);
+        EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(c.topic));
+        HelpWindow().ShowContents();
+    }
+    HelpWindow().close();
 }
