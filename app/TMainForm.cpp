@@ -217,8 +217,11 @@ void TMainForm::BuildWindow() {
     connect(SBPanel, &TListBtnPanel::ListDeleted, this, [this](TBlockList* list) {
         if (Boxes->Blocks() == list) Boxes->SetBlocks(nullptr);
     });
-    connect(SBPanel, &TListBtnPanel::BlocksDropped, this,
-            [this](int index) { Guard([&] { DropBlocksOn(index); }); });
+    connect(SBPanel, &TListBtnPanel::BlocksDropped, this, [this](int index) {
+        // Only a drag that the grid started here: the same data offered by another
+        // program must not move this window's blocks.
+        if (m_DraggingBlocks) Guard([&] { DropBlocksOn(index); });
+    });
 
     DlgOpen.Title = "Open";
     DlgOpen.Filters = DialogFilters(kOskanFilter);
@@ -608,7 +611,9 @@ void TMainForm::BoxesMouseDown(int selectedCount) {
     mime->setData(kBlocksMimeType, QByteArray::number(selectedCount));
     drag->setMimeData(mime);
     drag->setPixmap(DragCursor(selectedCount >= 2));
+    m_DraggingBlocks = true;
     drag->exec(Qt::MoveAction);
+    m_DraggingBlocks = false;
 }
 
 TBlockList* TMainForm::CurrentList() const {

@@ -155,6 +155,8 @@ private:
     QElapsedTimer m_Clock;
     qint64 m_ClockOffset = 0;
     bool m_Destroyed = false;
+    // While the grid's drag of blocks runs; drops of any other drag are refused.
+    bool m_DraggingBlocks = false;
 };
 
 // The one main window, for the modules that reach it (plot windows, exports).

@@ -8,6 +8,7 @@
 #include "frames/TFrameSet.h"
 #include "frames/TFramesDialog.h"
 #include "support/TestFiles.h"
+#include "view/BlocksMime.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
 #include "view/TListButton.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -224,6 +229,22 @@ TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
     form->DropBlocksOn(0);
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(trash.back()->Comment, "b0");
+}
+
+TEST_F(MainFormTest, ADropThatTheGridDidNotStartMovesNothing) {
+    auto form = Make({Q(Recording("d.dat", 3))});
+    (*form->CurrentList())[1]->Selected = true;
+    // The grid's data, but from no drag of this window (another program offering it).
+    QMimeData blocks;
+    blocks.setData(kBlocksMimeType, "1");
+    QDragEnterEvent enter(QPoint(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->SBPanel->Button(0), &enter);
+    QSignalSpy dropped(form->SBPanel, &TListBtnPanel::BlocksDropped);
+    QDropEvent drop(QPointF(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->SBPanel->Button(0), &drop);
+    ASSERT_EQ(dropped.count(), 1); // the box bar took the drop; the window refused the move
+    EXPECT_EQ(form->CurrentList()->size(), 3u);
+    EXPECT_TRUE(form->SBPanel->Lists(0)->empty());
 }
 
 TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
