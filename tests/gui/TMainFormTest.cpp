@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -229,6 +232,30 @@ TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
     form->DropBlocksOn(0);
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(trash.back()->Comment, "b0");
+}
+
+// A real drag and drop; the offscreen platform has none, so this runs under X (the DragAndDrop
+// test of tests/e2e).
+TEST_F(MainFormTest, DraggingFromTheGridOntoABoxButtonMovesTheBlock) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no drag and drop here";
+    auto form = Make({Q(Recording("g.dat", 3))});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWindow* window = form->windowHandle();
+    QWidget* trash = form->SBPanel->Button(0);
+    const QPoint target = trash->mapTo(form.get(), trash->rect().center());
+    QTimer::singleShot(50, form.get(), [&] {
+        QTest::mouseMove(window, target);
+        QTimer::singleShot(50, form.get(), [&] {
+            QTest::mouseMove(window, target + QPoint(1, 0));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(1, 0));
+        });
+    });
+    const QPoint cell = form->Boxes->mapTo(form.get(), QPoint(10, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, cell);
+    EXPECT_EQ(form->CurrentList()->size(), 2u);
+    ASSERT_EQ(form->SBPanel->Lists(0)->size(), 1u);
+    EXPECT_EQ(form->SBPanel->Lists(0)->front()->Comment, "b0");
 }
 
 TEST_F(MainFormTest, ADropThatTheGridDidNotStartMovesNothing) {
