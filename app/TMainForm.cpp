@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <filesystem>
 #include <langinfo.h>
 
@@ -454,9 +455,27 @@ void TMainForm::CollectSettings() {
 }
 
 void TMainForm::SaveSettings() {
-    DlgFrames->Frames().SaveFrames(m_Files.FramesFile);
+    // A frames file that cannot be written does not cost the settings: they are written all the
+    // same, and the frames file's error is reported after them.
+    std::exception_ptr framesError;
+    try {
+        DlgFrames->Frames().SaveFrames(m_Files.FramesFile);
+    } catch (const std::exception&) {
+        framesError = std::current_exception();
+    }
     CollectSettings();
-    ::SaveSettings(m_Files.SettingsFile, m_Settings);
+    try {
+        ::SaveSettings(m_Files.SettingsFile, m_Settings);
+    } catch (const std::exception& settingsError) {
+        if (!framesError) throw;
+        // Both failed: one message names both files.
+        try {
+            std::rethrow_exception(framesError);
+        } catch (const std::exception& e) {
+            throw EInOutError(std::string(e.what()) + "\n" + settingsError.what());
+        }
+    }
+    if (framesError) std::rethrow_exception(framesError);
 }
 
 void TMainForm::FormDestroy() {

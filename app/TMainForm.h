@@ -90,7 +90,8 @@ public:
     // Appends one box from a file (or an empty "Data" + n box for an empty name); the current
     // box does not change. True when a box was made.
     bool AddBox(const QString& fileName);
-    // Writes the frames file, then the settings file.
+    // Writes the frames file, then the settings file; the settings file also when the frames file
+    // fails, whose error is then thrown.
     void SaveSettings();
 
     // State read by the commands and the tests.

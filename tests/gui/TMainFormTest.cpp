@@ -363,6 +363,29 @@ TEST_F(MainFormTest, AnUnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("tervako.ini"));
 }
 
+TEST_F(MainFormTest, AnUnwritableFramesFileIsReportedAndTheSettingsAreWrittenAllTheSame) {
+    std::filesystem::create_directory(m_Dir / "tervako.frs"); // a folder where the file should be
+    {
+        auto form = Make();
+        m_Ask.Asked.clear();
+        form->Boxes->SetLayout(7, 2);
+    }
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.frs"));
+    EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"), HasSubstr("Columns=7\r\n"));
+
+    // Both unwritable: one message names both.
+    std::filesystem::remove(m_Dir / "tervako.ini");
+    std::filesystem::create_directory(m_Dir / "tervako.ini");
+    {
+        auto form = Make();
+        m_Ask.Asked.clear();
+    }
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.frs"));
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.ini"));
+}
+
 TEST_F(MainFormTest, OpenMultiplayReportsMissingFilesAndLoadsTheOthers) {
     auto form = Make();
     form->MMFileClick(11);
