@@ -563,7 +563,7 @@ TBoxPrompts TMainForm::Prompts() {
 }
 
 void TMainForm::ShowStatus(bool asTitle, const QString& text) {
-    QString t = text;
+    const QString t = text.isEmpty() ? QStringLiteral("untitled") : text;
     if (asTitle) {
         m_TitleName = Q(TitleNameOf(S(DlgSave.InitialDir), S(t)));
         m_PanelText = m_TitleName;

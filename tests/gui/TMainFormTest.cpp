@@ -283,6 +283,9 @@ TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
     form->SetClockOffset(5001);
     form->AppIdle();
     EXPECT_EQ(form->SPStatus->text(), form->TitleName().toUpper());
+    // An empty message reads "untitled", as an empty title does.
+    form->ShowStatus(false, "");
+    EXPECT_EQ(form->SPStatus->text(), "UNTITLED");
 }
 
 TEST_F(MainFormTest, MouseReadout) {
