@@ -126,6 +126,31 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     QStringList tops;
     for (QAction* a : form->MM->actions()) tops << a->text();
     EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&View", "E&xport", "&Tools", "&Help"}));
+
+    // The visible items of each menu in order, "-" for a separator, "Sub>" for a submenu.
+    const auto layout = [](const QMenu* menu) {
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            if (!a->isVisible()) continue;
+            if (a->isSeparator())
+                items << "-";
+            else if (a->menu())
+                items << a->text() + ">";
+            else
+                items << a->text();
+        }
+        return items.join(' ');
+    };
+    const auto menu = [&](const char* name) { return form->MM->findChild<QMenu*>(name); };
+    EXPECT_EQ(layout(menu("MMFile")), "&New> &Open... Open &Multiplay &Close> &Append... - E&xit");
+    EXPECT_EQ(layout(menu("MMEdit")),
+              "Cu&t &Copy &Paste Paste &Special... &Delete - Select &All &Invert Selection");
+    EXPECT_EQ(layout(menu("MMExport")),
+              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - &Set Frames");
+    EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
+    EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
+    EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");
+    EXPECT_EQ(layout(form->SBPopup), "&Close Box &Rename Box");
 }
 
 TEST_F(MainFormTest, NewBoxNamesFollowTheCounter) {
