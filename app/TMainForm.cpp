@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <filesystem>
 #include <langinfo.h>
 
@@ -217,8 +218,11 @@ void TMainForm::BuildWindow() {
     connect(SBPanel, &TListBtnPanel::ListDeleted, this, [this](TBlockList* list) {
         if (Boxes->Blocks() == list) Boxes->SetBlocks(nullptr);
     });
-    connect(SBPanel, &TListBtnPanel::BlocksDropped, this,
-            [this](int index) { Guard([&] { DropBlocksOn(index); }); });
+    connect(SBPanel, &TListBtnPanel::BlocksDropped, this, [this](int index) {
+        // Only a drag that the grid started here: the same data offered by another
+        // program must not move this window's blocks.
+        if (m_DraggingBlocks) Guard([&] { DropBlocksOn(index); });
+    });
 
     DlgOpen.Title = "Open";
     DlgOpen.Filters = DialogFilters(kOskanFilter);
@@ -333,6 +337,10 @@ void TMainForm::BuildMenu() {
                     [this, handler, tag] { Guard([&] { (this->*handler)(tag); }); });
         }
     }
+    // F1 over an open menu shows the topic of the item under the mouse or of the menu.
+    MenuItem("MMHelpContents")->setProperty("helpContext", hcBoxes);
+    MenuItem("MMHelpAbout")->setProperty("helpContext", hcAbout);
+    for (QMenu* menu : MM->findChildren<QMenu*>()) menu->installEventFilter(this);
     // Save and Save As are never used.
     for (const char* name : {"MMFileSave", "MMFileSaveAs"}) {
         MenuItem(name)->setVisible(false);
@@ -403,6 +411,18 @@ void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
     LoadPlacement(Q(s.PlaceMain), this);
     DlgFrames->SetPlacement(Q(s.PlaceFrames));
+    ApplyGridOptions();
+    DlgExpo.DefaultSuffix = Q(s.ExpoExt);
+    DlgOpen.InitialDir = DialogDir(s.InDir);
+    DlgSave.InitialDir = DialogDir(s.OutDir);
+    DlgExpo.InitialDir = DialogDir(s.ExpDir);
+    DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
+    DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
+    Boxes->update();
+}
+
+void TMainForm::ApplyGridOptions() {
+    const TSettings& s = m_Settings;
     Boxes->SetBlackWhite(s.BlackWhite);
     Boxes->SetLayout(s.Columns, s.Rows);
     Boxes->SetShowTime(s.ShowTime);
@@ -411,13 +431,6 @@ void TMainForm::ApplySettings() {
     Boxes->SetGridVertical(s.GridVertical);
     Boxes->SetGridHorisontal(s.GridHorisontal);
     Boxes->SetIncrement(s.Increment);
-    DlgExpo.DefaultSuffix = Q(s.ExpoExt);
-    DlgOpen.InitialDir = DialogDir(s.InDir);
-    DlgSave.InitialDir = DialogDir(s.OutDir);
-    DlgExpo.InitialDir = DialogDir(s.ExpDir);
-    DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
-    DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
-    Boxes->update();
 }
 
 void TMainForm::CollectSettings() {
@@ -442,9 +455,27 @@ void TMainForm::CollectSettings() {
 }
 
 void TMainForm::SaveSettings() {
-    DlgFrames->Frames().SaveFrames(m_Files.FramesFile);
+    // A frames file that cannot be written does not cost the settings: they are written all the
+    // same, and the frames file's error is reported after them.
+    std::exception_ptr framesError;
+    try {
+        DlgFrames->Frames().SaveFrames(m_Files.FramesFile);
+    } catch (const std::exception&) {
+        framesError = std::current_exception();
+    }
     CollectSettings();
-    ::SaveSettings(m_Files.SettingsFile, m_Settings);
+    try {
+        ::SaveSettings(m_Files.SettingsFile, m_Settings);
+    } catch (const std::exception& settingsError) {
+        if (!framesError) throw;
+        // Both failed: one message names both files.
+        try {
+            std::rethrow_exception(framesError);
+        } catch (const std::exception& e) {
+            throw EInOutError(std::string(e.what()) + "\n" + settingsError.what());
+        }
+    }
+    if (framesError) std::rethrow_exception(framesError);
 }
 
 void TMainForm::FormDestroy() {
@@ -479,6 +510,22 @@ int TMainForm::HelpContextOf(QWidget* widget) const {
         if (v.isValid()) return v.toInt();
     }
     return hcBoxes;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* item = menu->activeAction();
+        const QVariant context = item ? item->property("helpContext") : QVariant();
+        const int topic = context.isValid() ? context.toInt() : HelpContextOf(menu);
+        // The open menus close first, so that the help window is not hidden behind them.
+        for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget())
+            static_cast<QMenu*>(w)->close();
+        ShowHelpTopic(topic);
+        return true;
+    }
+    return TPlaceForm::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
@@ -516,7 +563,7 @@ TBoxPrompts TMainForm::Prompts() {
 }
 
 void TMainForm::ShowStatus(bool asTitle, const QString& text) {
-    QString t = text;
+    const QString t = text.isEmpty() ? QStringLiteral("untitled") : text;
     if (asTitle) {
         m_TitleName = Q(TitleNameOf(S(DlgSave.InitialDir), S(t)));
         m_PanelText = m_TitleName;
@@ -567,7 +614,9 @@ void TMainForm::BoxesBoxesMouseEvent(int blockNum, int x, int y) {
         SPMouse->setText("-");
         return;
     }
-    const QLocale locale;
+    // The locale's decimal separator, but no digit grouping: 2500.00, not 2,500.00.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     SPMouse->setText(QString("%1 %2 : %3 %4")
                          .arg(locale.toString(r.Time, 'f', 2), Q(m_Settings.XTitle),
                               locale.toString(r.Value, 'f', 2), Q(m_Settings.YTitle)));
@@ -581,7 +630,9 @@ void TMainForm::BoxesMouseDown(int selectedCount) {
     mime->setData(kBlocksMimeType, QByteArray::number(selectedCount));
     drag->setMimeData(mime);
     drag->setPixmap(DragCursor(selectedCount >= 2));
+    m_DraggingBlocks = true;
     drag->exec(Qt::MoveAction);
+    m_DraggingBlocks = false;
 }
 
 TBlockList* TMainForm::CurrentList() const {
@@ -765,7 +816,8 @@ void TMainForm::MMToolsClick(int tag) {
     case 9: {
         CollectSettings();
         if (!RunOptionsDialog(this, m_Settings)) break;
-        ApplySettings();
+        // Only what the dialog edits: the window stays where it is.
+        ApplyGridOptions();
         SaveSettings();
         Boxes->update();
         break;

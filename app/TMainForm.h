@@ -90,7 +90,8 @@ public:
     // Appends one box from a file (or an empty "Data" + n box for an empty name); the current
     // box does not change. True when a box was made.
     bool AddBox(const QString& fileName);
-    // Writes the frames file, then the settings file.
+    // Writes the frames file, then the settings file; the settings file also when the frames file
+    // fails, whose error is then thrown.
     void SaveSettings();
 
     // State read by the commands and the tests.
@@ -116,6 +117,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
@@ -130,6 +132,8 @@ private:
     void BoxesViewChange(int view);
     void BoxesMouseDown(int selectedCount);
     void CollectSettings();
+    // The grid view's options of Settings(): display, layout, accessories, ticks, scale step.
+    void ApplyGridOptions();
     int HelpContextOf(QWidget* widget) const;
     // The export commands' meter: Meteo shown over the status panel while an export runs.
     TExportMeter MeterCallbacks();
@@ -152,6 +156,8 @@ private:
     QElapsedTimer m_Clock;
     qint64 m_ClockOffset = 0;
     bool m_Destroyed = false;
+    // While the grid's drag of blocks runs; drops of any other drag are refused.
+    bool m_DraggingBlocks = false;
 };
 
 // The one main window, for the modules that reach it (plot windows, exports).

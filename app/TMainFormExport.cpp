@@ -101,6 +101,8 @@ void TMainForm::MMExportToFile(int tag) {
         TFileRequest request = DlgExpo;
         request.FileName = QString::fromStdString(
             ProposedExportName(caption.toStdString(), suffix, DlgExpo.DefaultSuffix.toStdString()));
+        // A box the user named "../x" or "a/b" proposes a file in the export folder all the same.
+        request.FileName.replace('/', '_');
         if (!request.InitialDir.isEmpty())
             request.FileName = request.InitialDir + "/" + request.FileName;
         request.OverwritePrompt = true;

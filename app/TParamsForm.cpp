@@ -362,7 +362,8 @@ bool TParamsForm::IsIntEdit(QObject* object) const {
 
 bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings) {
     dialog.LoadOptionsDialog(settings);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const int result = TParamsForm::Runner ? TParamsForm::Runner(dialog) : dialog.exec();
+    if (result != QDialog::Accepted) return false;
     try {
         dialog.StoreOptionsDialog(settings);
     } catch (const EConvertError& error) {

@@ -5,6 +5,7 @@
 #include "app/TSettings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -75,6 +76,10 @@ public:
     QCheckBox* CBFrames;
 
     void done(int result) override;
+
+    // Runs the dialog and returns its result (QDialog::Accepted or Rejected). Empty: exec(), the
+    // modal loop. Tests set it to play the user without a modal loop.
+    inline static std::function<int(TParamsForm& form)> Runner;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

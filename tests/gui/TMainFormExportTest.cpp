@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
+#include "view/TListButton.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -88,6 +89,20 @@ TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_Dir.Path()) ||
                 !std::filesystem::exists(m_Dir / "SWEEP0-l.dat"));
+}
+
+TEST_F(MainFormExportTest, ABoxNamedLikeAPathProposesAFileInTheExportFolder) {
+    for (const char* name : {"../up", "a/b"}) {
+        m_Ask.InputAnswers.push_back(name);
+        m_Form->MMToolsClick(2); // Rename Box
+        ASSERT_EQ(m_Form->SBPanel->Button(1)->text(), name);
+        m_Ask.FileAnswers.push_back(QString()); // cancel
+        m_Form->MMExportToFile(3);
+        const QString proposed = m_Ask.Asked.back().Request.FileName;
+        EXPECT_EQ(QFileInfo(proposed).absolutePath().toStdString(),
+                  m_Form->DlgExpo.InitialDir.toStdString())
+            << name;
+    }
 }
 
 TEST_F(MainFormExportTest, FramesToFileAsksXFirstAndReportsTheResult) {

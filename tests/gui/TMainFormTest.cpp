@@ -2,10 +2,13 @@
 // file commands, drops, the status panels, and the settings written at exit.
 #include "app/TMainForm.h"
 
+#include "app/THelpWindow.h"
+#include "app/TParamsForm.h"
 #include "app/TSettings.h"
 #include "frames/TFrameSet.h"
 #include "frames/TFramesDialog.h"
 #include "support/TestFiles.h"
+#include "view/BlocksMime.h"
 #include "view/TBoxer.h"
 #include "view/TListBtnPanel.h"
 #include "view/TListButton.h"
@@ -15,12 +18,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,8 +90,9 @@ TEST_F(MainFormTest, StartsWithTheDefaults) {
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
     EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
     EXPECT_EQ(form->DlgFrames->Frames().Count(), 5);
-    // The frames editor's Help button and F1 open the frames topic.
+    // The Help buttons (and F1) of the frames editor and of the multi-file open window.
     EXPECT_EQ(form->DlgFrames->HelpContext(), 9);
+    EXPECT_EQ(form->DlgOpenMultiplay->HelpContext, 7);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
 
@@ -112,6 +126,31 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     QStringList tops;
     for (QAction* a : form->MM->actions()) tops << a->text();
     EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&View", "E&xport", "&Tools", "&Help"}));
+
+    // The visible items of each menu in order, "-" for a separator, "Sub>" for a submenu.
+    const auto layout = [](const QMenu* menu) {
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            if (!a->isVisible()) continue;
+            if (a->isSeparator())
+                items << "-";
+            else if (a->menu())
+                items << a->text() + ">";
+            else
+                items << a->text();
+        }
+        return items.join(' ');
+    };
+    const auto menu = [&](const char* name) { return form->MM->findChild<QMenu*>(name); };
+    EXPECT_EQ(layout(menu("MMFile")), "&New> &Open... Open &Multiplay &Close> &Append... - E&xit");
+    EXPECT_EQ(layout(menu("MMEdit")),
+              "Cu&t &Copy &Paste Paste &Special... &Delete - Select &All &Invert Selection");
+    EXPECT_EQ(layout(menu("MMExport")),
+              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - &Set Frames");
+    EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
+    EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
+    EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");
+    EXPECT_EQ(layout(form->SBPopup), "&Close Box &Rename Box");
 }
 
 TEST_F(MainFormTest, NewBoxNamesFollowTheCounter) {
@@ -220,6 +259,46 @@ TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
     EXPECT_EQ(trash.back()->Comment, "b0");
 }
 
+// A real drag and drop; the offscreen platform has none, so this runs under X (the DragAndDrop
+// test of tests/e2e).
+TEST_F(MainFormTest, DraggingFromTheGridOntoABoxButtonMovesTheBlock) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no drag and drop here";
+    auto form = Make({Q(Recording("g.dat", 3))});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWindow* window = form->windowHandle();
+    QWidget* trash = form->SBPanel->Button(0);
+    const QPoint target = trash->mapTo(form.get(), trash->rect().center());
+    QTimer::singleShot(50, form.get(), [&] {
+        QTest::mouseMove(window, target);
+        QTimer::singleShot(50, form.get(), [&] {
+            QTest::mouseMove(window, target + QPoint(1, 0));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(1, 0));
+        });
+    });
+    const QPoint cell = form->Boxes->mapTo(form.get(), QPoint(10, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, cell);
+    EXPECT_EQ(form->CurrentList()->size(), 2u);
+    ASSERT_EQ(form->SBPanel->Lists(0)->size(), 1u);
+    EXPECT_EQ(form->SBPanel->Lists(0)->front()->Comment, "b0");
+}
+
+TEST_F(MainFormTest, ADropThatTheGridDidNotStartMovesNothing) {
+    auto form = Make({Q(Recording("d.dat", 3))});
+    (*form->CurrentList())[1]->Selected = true;
+    // The grid's data, but from no drag of this window (another program offering it).
+    QMimeData blocks;
+    blocks.setData(kBlocksMimeType, "1");
+    QDragEnterEvent enter(QPoint(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->SBPanel->Button(0), &enter);
+    QSignalSpy dropped(form->SBPanel, &TListBtnPanel::BlocksDropped);
+    QDropEvent drop(QPointF(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->SBPanel->Button(0), &drop);
+    ASSERT_EQ(dropped.count(), 1); // the box bar took the drop; the window refused the move
+    EXPECT_EQ(form->CurrentList()->size(), 3u);
+    EXPECT_TRUE(form->SBPanel->Lists(0)->empty());
+}
+
 TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
     auto form = Make();
     form->ShowStatus(false, "3 frames from 12 blocks exported in sweep0-f.dat file");
@@ -229,6 +308,9 @@ TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
     form->SetClockOffset(5001);
     form->AppIdle();
     EXPECT_EQ(form->SPStatus->text(), form->TitleName().toUpper());
+    // An empty message reads "untitled", as an empty title does.
+    form->ShowStatus(false, "");
+    EXPECT_EQ(form->SPStatus->text(), "UNTITLED");
 }
 
 TEST_F(MainFormTest, MouseReadout) {
@@ -246,6 +328,28 @@ TEST_F(MainFormTest, MouseReadout) {
     EXPECT_EQ(form->SPMouse->text(), "-");
     form->BoxesBoxesMouseEvent(0, -1, 4);
     EXPECT_EQ(form->SPMouse->text(), "-");
+}
+
+TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
+    TOskanRecord record;
+    record.Duration2 = 10000; // 5000 ms
+    WriteRecords(m_Dir / "long.dat", {record});
+    auto form = Make({Q(m_Dir / "long.dat")});
+    form->show();
+    const TGridPoint cell = form->Boxes->CellSize();
+    ASSERT_GT(cell.X, 0);
+    struct TLocaleScope {
+        ~TLocaleScope() { QLocale::setDefault(QLocale::c()); }
+    } scope;
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2500.00 ms : 5.00 mV"},
+        {QLocale(QLocale::German, QLocale::Germany), "2500,00 ms : 5,00 mV"},
+    };
+    for (const auto& [locale, expected] : cases) {
+        QLocale::setDefault(locale);
+        form->BoxesBoxesMouseEvent(0, cell.X / 2, 0);
+        EXPECT_EQ(form->SPMouse->text().toStdString(), expected) << locale.name().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
@@ -285,6 +389,29 @@ TEST_F(MainFormTest, AnUnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
     }
     ASSERT_FALSE(m_Ask.Asked.empty());
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("tervako.ini"));
+}
+
+TEST_F(MainFormTest, AnUnwritableFramesFileIsReportedAndTheSettingsAreWrittenAllTheSame) {
+    std::filesystem::create_directory(m_Dir / "tervako.frs"); // a folder where the file should be
+    {
+        auto form = Make();
+        m_Ask.Asked.clear();
+        form->Boxes->SetLayout(7, 2);
+    }
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.frs"));
+    EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"), HasSubstr("Columns=7\r\n"));
+
+    // Both unwritable: one message names both.
+    std::filesystem::remove(m_Dir / "tervako.ini");
+    std::filesystem::create_directory(m_Dir / "tervako.ini");
+    {
+        auto form = Make();
+        m_Ask.Asked.clear();
+    }
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.frs"));
+    EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.ini"));
 }
 
 TEST_F(MainFormTest, OpenMultiplayReportsMissingFilesAndLoadsTheOthers) {
@@ -333,4 +460,82 @@ TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
     EXPECT_EQ(form->DlgFrames->Frames().Frames(), before.Frames());
     EXPECT_EQ(form->DlgFrames->Blocks(), nullptr);
     EXPECT_EQ(form->Boxes->BaseFrame(), before.Frame(0).Span);
+}
+
+TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtOnce) {
+    auto form = Make();
+    form->Boxes->SetLayout(7, 2);
+    form->Boxes->SetGridVertical(8);
+    struct TRunnerScope {
+        ~TRunnerScope() { TParamsForm::Runner = nullptr; }
+    } scope;
+    QString shownTicks;
+    TParamsForm::Runner = [&](TParamsForm& dialog) {
+        shownTicks = dialog.GSE1->text();
+        dialog.GSE1->setText("9");
+        dialog.ATE1->setText("s");
+        dialog.CBPlot->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    form->MMToolsClick(9);
+    EXPECT_EQ(shownTicks, "8");
+    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    // Written before the program ends: an abnormal end keeps the new values.
+    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    EXPECT_THAT(ini, HasSubstr("GridXLines=9\r\n"));
+    EXPECT_THAT(ini, HasSubstr("XTitle=s\r\n"));
+    EXPECT_THAT(ini, HasSubstr("SavePlaces=111\r\n"));
+    EXPECT_THAT(ini, HasSubstr("Columns=7\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(m_Dir / "tervako.frs"));
+
+    // Cancel writes nothing.
+    std::filesystem::remove(m_Dir / "tervako.ini");
+    TParamsForm::Runner = [](TParamsForm& dialog) {
+        dialog.GSE1->setText("3");
+        return static_cast<int>(QDialog::Rejected);
+    };
+    form->MMToolsClick(9);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "tervako.ini"));
+    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    EXPECT_TRUE(m_Ask.Asked.empty());
+}
+
+TEST_F(MainFormTest, OptionsLeaveTheWindowWhereItIs) {
+    auto form = Make();
+    form->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isMaximized());
+    const QRect before = form->geometry();
+    struct TRunnerScope {
+        ~TRunnerScope() { TParamsForm::Runner = nullptr; }
+    } scope;
+    TParamsForm::Runner = [](TParamsForm&) { return static_cast<int>(QDialog::Accepted); };
+    form->MMToolsClick(9);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), before);
+}
+
+TEST_F(MainFormTest, F1OverAnOpenMenuShowsTheTopicOfTheItemOrOfTheMenu) {
+    auto form = Make();
+    struct Case {
+        const char* menu;
+        const char* item; // the item under the mouse, or none
+        int topic;
+    };
+    const Case cases[] = {{"MMFile", nullptr, 2},       {"MMEdit", "MMEditCopy", 3},
+                          {"MMView", nullptr, 4},       {"MMExport", "MMExportFFile", 5},
+                          {"MMTools", nullptr, 6},      {"MMToolsPlots", "MMWindowTile", 7},
+                          {"MMHelp", "MMHelpAbout", 8}, {"MMHelp", "MMHelpContents", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        auto* menu = form->MM->findChild<QMenu*>(c.menu);
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(c.item ? form->MenuItem(c.item) : nullptr);
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &f1);
+        EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(c.topic));
+        HelpWindow().ShowContents();
+    }
+    HelpWindow().close();
 }
