@@ -1,6 +1,8 @@
 // THelpWindow: the help pages, their topics and the search over them.
 #include "app/THelpWindow.h"
 
+#include <QApplication>
+
 #include "app/ProgramResources.h"
 #include "app/TAboutBox.h"
 
@@ -193,6 +195,11 @@ THelpWindow& HelpWindow() {
 
 namespace {
 void Raise(THelpWindow& window) {
+    // From inside a modal dialog (the frames editor, Options) the help window must take input:
+    // it joins the dialog's windows while the dialog is open, and goes with it when it closes.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != &window && !modal->isAncestorOf(&window))
+        window.setParent(modal, Qt::Window);
     window.show();
     window.raise();
     window.activateWindow();

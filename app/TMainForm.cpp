@@ -800,9 +800,12 @@ void TMainForm::MMExportSetFramesClick() {
     const TBlockList samples = current ? SetFramesBlocks(*current) : TBlockList{};
     DlgFrames->SetTitle(QApplication::applicationName());
     DlgFrames->SetBlocks(&samples);
-    const bool confirmed = DlgFrames->Execute(this);
-    DlgFrames->SetBlocks(nullptr);
-    if (confirmed) Boxes->update();
+    // The samples live only for this command: the dialog lets go of them on every path.
+    struct TRelease {
+        TFramesDialog* Dialog;
+        ~TRelease() { Dialog->SetBlocks(nullptr); }
+    } release{DlgFrames};
+    if (DlgFrames->Execute(this)) Boxes->update();
 }
 
 void TMainForm::MMToolsClick(int tag) {

@@ -4,6 +4,7 @@
 #include "app/ProgramResources.h"
 #include "app/TAboutBox.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -146,4 +148,21 @@ TEST(TAboutBox, ProgramIconIsDrawn) {
     const QIcon icon = ProgramIcon();
     EXPECT_FALSE(icon.isNull());
     EXPECT_THAT(icon.availableSizes(), ::testing::Contains(QSize(32, 32)));
+}
+
+// Help asked for from inside a modal dialog joins the dialog's windows, so that it takes input
+// while the dialog is open.
+TEST(THelpWindow, OpensAmongTheWindowsOfAModalDialog) {
+    QDialog dialog;
+    QWidget* parentSeen = nullptr;
+    bool visible = false;
+    QTimer::singleShot(0, [&] {
+        ShowHelpTopic(9);
+        parentSeen = HelpWindow().parentWidget();
+        visible = HelpWindow().isVisible();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(parentSeen, &dialog);
+    EXPECT_TRUE(visible);
 }
