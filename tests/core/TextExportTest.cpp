@@ -60,7 +60,7 @@ TEST(TCellWriter, RealCells) {
         {-0.0, "      0.00"},
         {-0.004, "      0.00"},
         {-0.005, "     -0.01"}, // the double just above -0.005 in magnitude
-        {0.125, "      0.13"}, // exact halves go away from zero, as a written number is rounded
+        {0.125, "      0.13"},  // exact halves go away from zero, as a written number is rounded
         {0.375, "      0.38"},
         {0.625, "      0.63"}, // a raw 256 at Scale 10
         {-0.625, "     -0.63"},
