@@ -1,15 +1,7 @@
 // PlotColor: the pen colour of each curve of a plot window, as red, green and blue components.
 #pragma once
 
-#include <cstdint>
-
-struct TRgb {
-    std::uint8_t Red = 0;
-    std::uint8_t Green = 0;
-    std::uint8_t Blue = 0;
-
-    bool operator==(const TRgb&) const = default;
-};
+#include "model/TRgb.h"
 
 // The colour of curve i (from 0), repeating every 14 curves: black, red, green, blue, aqua,
 // fuchsia, lime, yellow, olive, purple, maroon, navy, teal, white.

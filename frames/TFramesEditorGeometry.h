@@ -4,17 +4,10 @@
 
 #include "frames/TFrameSet.h"
 #include "model/TFrameSpan.h"
+#include "model/TRgb.h"
 
 #include <cstdint>
 #include <string>
-
-// A colour as red, green, blue (0 .. 255 each).
-struct TRgb {
-    std::uint8_t R = 0;
-    std::uint8_t G = 0;
-    std::uint8_t B = 0;
-    bool operator==(const TRgb&) const = default;
-};
 
 inline constexpr TRgb kFrameRed{255, 0, 0};         // frames 0 and 1
 inline constexpr TRgb kEditorSilver{192, 192, 192}; // the background; drawing in it erases

@@ -30,7 +30,7 @@
 namespace {
 
 QColor ToColor(TRgb rgb) {
-    return QColor(rgb.R, rgb.G, rgb.B);
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
 }
 
 const QColor kSilver = ToColor(kEditorSilver);
