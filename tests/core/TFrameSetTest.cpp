@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <unistd.h>
 
 namespace {
@@ -211,20 +208,15 @@ TEST(TFrameSet, FailedSaveLeavesTheOldFile) {
     WriteFileBytes(dir / "f.frs", "old");
     TFrameSet set = FiveWithTypes();
     set.SetCount(1000); // 14000 bytes, past the limit below
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool thrown = false;
-    try {
-        set.SaveFrames(dir / "f.frs");
-    } catch (const EInOutError&) {
-        thrown = true;
+    {
+        const TFileSizeLimit limit(4096);
+        try {
+            set.SaveFrames(dir / "f.frs");
+        } catch (const EInOutError&) {
+            thrown = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(thrown);
     EXPECT_EQ(ReadFileBytes(dir / "f.frs"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);

@@ -2,31 +2,17 @@
 // writes that fail without touching the old file.
 #include "app/TIniFile.h"
 #include "model/Errors.h"
+#include "support/IniText.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 #include <sstream>
-#include <sys/resource.h>
 
 using namespace std::string_literals;
 
 namespace {
-
-TIniFile FromText(const std::string& text) {
-    std::istringstream in(text);
-    TIniFile ini;
-    ini.Load(in);
-    return ini;
-}
-
-std::string ToText(const TIniFile& ini) {
-    std::ostringstream out;
-    ini.Save(out);
-    return out.str();
-}
 
 // Files of the folder other than the given one (a temporary file left behind shows here).
 std::vector<std::string> OtherFiles(const std::filesystem::path& folder, const std::string& keep) {
@@ -247,20 +233,15 @@ TEST(TIniFile, WriteFailingHalfwayKeepsTheOldFile) {
     TIniFile ini = FromText(old);
     ini.WriteString("Options", "XTitle", std::string(200000, 'a'));
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool thrown = false;
-    try {
-        ini.SaveToFile(file);
-    } catch (const EInOutError& e) {
-        thrown = std::string(e.what()).rfind("Unable to write to " + file.string(), 0) == 0;
+    {
+        const TFileSizeLimit limit(4096);
+        try {
+            ini.SaveToFile(file);
+        } catch (const EInOutError& e) {
+            thrown = std::string(e.what()).rfind("Unable to write to " + file.string(), 0) == 0;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(thrown);
     EXPECT_EQ(ReadFileBytes(file), old);

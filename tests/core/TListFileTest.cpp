@@ -4,10 +4,8 @@
 #include "model/Errors.h"
 #include "support/TestFiles.h"
 
-#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -82,21 +80,16 @@ TEST(TListFile, FailedWriteLeavesTheOldFile) {
     WriteFileBytes(file, "old\r\n");
     const Entries entries(200, "/data/" + std::string(100, 'a') + ".dat");
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        TListFile::Write(file, entries);
-    } catch (const EInOutError& e) {
-        threw = true;
-        EXPECT_THAT(e.what(), HasSubstr(file.string()));
+    {
+        const TFileSizeLimit limit(4096);
+        try {
+            TListFile::Write(file, entries);
+        } catch (const EInOutError& e) {
+            threw = true;
+            EXPECT_THAT(e.what(), HasSubstr(file.string()));
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadFileBytes(file), "old\r\n");

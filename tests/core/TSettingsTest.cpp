@@ -2,6 +2,7 @@
 // keeps other keys, the plot placement, the export options of the batch tool.
 #include "app/TSettings.h"
 #include "model/Errors.h"
+#include "support/IniText.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@ using namespace std::string_literals;
 namespace {
 
 const std::string kProgramDir = "/opt/tervako/bin/";
-
-TIniFile FromText(const std::string& text) {
-    std::istringstream in(text);
-    TIniFile ini;
-    ini.Load(in);
-    return ini;
-}
-
-std::string ToText(const TIniFile& ini) {
-    std::ostringstream out;
-    ini.Save(out);
-    return out.str();
-}
 
 std::string Written(const TSettings& settings, const std::string& existing = "") {
     TIniFile ini = FromText(existing);

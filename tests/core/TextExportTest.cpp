@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -229,29 +227,24 @@ TEST(ExportBlocks, FullDiskLeavesTheOldFileAndNamesIt) {
     TExpoList list;
     for (int position = 1; position <= 4; ++position)
         list.push_back(MakeExpoBlock(std::vector<std::int16_t>(5000, 7), 100, 10, 0, "", position));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message, framesMessage;
-    try {
-        ExportBlocks(target, Settings(dvReal), list, {}); // about 250 kB
-    } catch (const EInOutError& e) {
-        message = e.what();
+    {
+        const TFileSizeLimit limit(4096);
+        try {
+            ExportBlocks(target, Settings(dvReal), list, {}); // about 250 kB
+        } catch (const EInOutError& e) {
+            message = e.what();
+        }
+        TFrameSet frames = DefaultFrameSet();
+        frames.SetCount(600); // about 360 kB
+        TExpoList many;
+        for (int position = 1; position <= 60; ++position) many.push_back(list.front());
+        try {
+            ExportFrames(target, frames, many, {}, kDefaultX);
+        } catch (const EInOutError& e) {
+            framesMessage = e.what();
+        }
     }
-    TFrameSet frames = DefaultFrameSet();
-    frames.SetCount(600); // about 360 kB
-    TExpoList many;
-    for (int position = 1; position <= 60; ++position) many.push_back(list.front());
-    try {
-        ExportFrames(target, frames, many, {}, kDefaultX);
-    } catch (const EInOutError& e) {
-        framesMessage = e.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(message, "Unable to write to " + target.string());
     EXPECT_EQ(framesMessage, "Unable to write to " + target.string());
     EXPECT_EQ(ReadFileBytes(target), "old");

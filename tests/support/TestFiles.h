@@ -28,4 +28,18 @@ void WriteRecords(const std::filesystem::path& file, const std::vector<TOskanRec
 TOskanRecord RecordWithSamples(std::initializer_list<std::int16_t> samples);
 
 std::string ReadFileBytes(const std::filesystem::path& file);
+
+// Makes files that this process writes stop growing at bytes (writes past it fail, even for
+// root, as on a full disk) for the life of the object.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(unsigned long bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    unsigned long m_Saved = 0;
+    void (*m_SavedHandler)(int) = nullptr;
+};
 void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);

@@ -1,0 +1,20 @@
+// Test support: settings files as text in memory.
+#pragma once
+
+#include "app/TIniFile.h"
+
+#include <sstream>
+#include <string>
+
+inline TIniFile FromText(const std::string& text) {
+    std::istringstream in(text);
+    TIniFile ini;
+    ini.Load(in);
+    return ini;
+}
+
+inline std::string ToText(const TIniFile& ini) {
+    std::ostringstream out;
+    ini.Save(out);
+    return out.str();
+}
