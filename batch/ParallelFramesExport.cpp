@@ -1,88 +1,29 @@
 // The frames export of one file read in parts on several threads.
 #include "batch/ParallelFramesExport.h"
 
-#include "app/Utils.h"
 #include "batch/TJobRunner.h"
-#include "datafiles/OskanRecord.h"
 #include "datafiles/TFileReader.h"
 #include "export/FramesExport.h"
 #include "export/TFramesPass.h"
 #include "model/Errors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
 // Records per part: large enough that a part costs far more than handing it over.
 constexpr std::int64_t kPartRecords = 1024;
-// Records per read inside a part.
-constexpr std::int64_t kChunkRecords = 128;
 
-class TReadFd {
-public:
-    explicit TReadFd(const std::filesystem::path& path)
-        : m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (m_Fd < 0) throw EInOutError(SystemErrorText(path, errno));
-    }
-    ~TReadFd() { ::close(m_Fd); }
-    TReadFd(const TReadFd&) = delete;
-    TReadFd& operator=(const TReadFd&) = delete;
-    int Get() const { return m_Fd; }
-
-private:
-    int m_Fd;
-};
-
-// Reads up to size bytes at offset; fewer only at the end of the file.
-std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t size, std::int64_t offset,
-                   const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size - done,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EInOutError(SystemErrorText(path, errno));
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-// Decodes records first .. last - 1 (0-based) and hands each block to visit, stopping at the
-// first record that cannot be read; that error is returned, in the reader's own words.
+// Hands the blocks of records first .. last - 1 (0-based) to visit, stopping at the first record
+// that cannot be read; that error is returned, in the reader's own words.
 template <typename Visit>
 std::exception_ptr ReadPart(const std::filesystem::path& file, std::int64_t first,
                             std::int64_t last, char timeSeparator, Visit&& visit) {
     try {
-        const TReadFd fd(file);
-        std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
-        TBlock block;
-        for (std::int64_t record = first; record < last;) {
-            const std::int64_t want = std::min(kChunkRecords, last - record);
-            const std::size_t got =
-                ReadAt(fd.Get(), buffer.data(), static_cast<std::size_t>(want) * kRecordSize,
-                       record * kRecordSize, file);
-            const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
-            for (std::int64_t i = 0; i < whole; ++i, ++record) {
-                try {
-                    block.Clear();
-                    DecodeOskanRecord(buffer.data() + i * kRecordSize, block, timeSeparator);
-                } catch (const std::exception& e) {
-                    throw EDataFileError(file, record + 1, e.what());
-                }
-                visit(record, block);
-            }
-            if (whole < want)
-                throw EDataFileError(file, record + 1, "the file ended inside the record");
-        }
+        TOskanFileReader(timeSeparator).ForEachBlock(file, first, last, visit);
     } catch (...) {
         return std::current_exception();
     }

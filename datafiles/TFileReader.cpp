@@ -6,6 +6,7 @@
 #include "model/Errors.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,15 +67,20 @@ std::int64_t TOskanFileReader::CountBlocks(const std::filesystem::path& fileName
 }
 
 template <typename OnRecord>
-void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::int64_t& total,
-                                   OnRecord&& onRecord) {
+void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::int64_t first,
+                                   std::int64_t last, std::int64_t& total, OnRecord&& onRecord) {
     const TFd file(fileName);
     total = file.Size() / kRecordSize;
+    last = std::min(last, total);
+    first = std::max<std::int64_t>(first, 0);
+    if (first >= last) return;
+    if (first > 0 && ::lseek(file.Get(), static_cast<off_t>(first * kRecordSize), SEEK_SET) < 0)
+        throw EInOutError(SystemErrorText(fileName, errno));
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
-    std::int64_t record = 0;
-    while (record < total) {
-        const std::int64_t want = std::min<std::int64_t>(kChunkRecords, total - record);
+    std::int64_t record = first;
+    while (record < last) {
+        const std::int64_t want = std::min<std::int64_t>(kChunkRecords, last - record);
         const std::size_t got = ReadFully(file.Get(), buffer.data(),
                                           static_cast<std::size_t>(want) * kRecordSize, fileName);
         const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
@@ -96,7 +102,7 @@ void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockL
     list.clear();
     std::int64_t total = 0;
     bool reserved = false;
-    ReadRecords(fileName, total, [&](const std::uint8_t* bytes, std::int64_t) {
+    ReadRecords(fileName, 0, INT64_MAX, total, [&](const std::uint8_t* bytes, std::int64_t) {
         if (!reserved) {
             list.reserve(static_cast<std::size_t>(total));
             reserved = true;
@@ -108,9 +114,15 @@ void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockL
 
 void TOskanFileReader::ForEachBlock(const std::filesystem::path& fileName,
                                     const std::function<void(std::int64_t, TBlock&)>& visit) {
+    ForEachBlock(fileName, 0, INT64_MAX, visit);
+}
+
+void TOskanFileReader::ForEachBlock(const std::filesystem::path& fileName, std::int64_t first,
+                                    std::int64_t last,
+                                    const std::function<void(std::int64_t, TBlock&)>& visit) {
     TBlock block;
     std::int64_t total = 0;
-    ReadRecords(fileName, total, [&](const std::uint8_t* bytes, std::int64_t index) {
+    ReadRecords(fileName, first, last, total, [&](const std::uint8_t* bytes, std::int64_t index) {
         block.Clear();
         DecodeOskanRecord(bytes, block, m_TimeSeparator);
         visit(index, block);

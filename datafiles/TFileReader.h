@@ -49,13 +49,18 @@ public:
     // same way, naming the file and the record); for commands that need one pass only.
     void ForEachBlock(const std::filesystem::path& fileName,
                       const std::function<void(std::int64_t index, TBlock& block)>& visit);
+    // The same for the records first .. last - 1 alone (0-based; last is cut to the whole records
+    // of the file), so that parts of one file can be read side by side.
+    void ForEachBlock(const std::filesystem::path& fileName, std::int64_t first, std::int64_t last,
+                      const std::function<void(std::int64_t index, TBlock& block)>& visit);
 
 private:
-    // Calls onRecord(bytes, index) for every whole record, in order; wraps a failure of onRecord
-    // into EDataFileError naming the file and the record.
+    // Calls onRecord(bytes, index) for every whole record of first .. last - 1, in order; total
+    // receives the number of whole records of the file. Wraps a failure of onRecord into
+    // EDataFileError naming the file and the record.
     template <typename OnRecord>
-    void ReadRecords(const std::filesystem::path& fileName, std::int64_t& total,
-                     OnRecord&& onRecord);
+    void ReadRecords(const std::filesystem::path& fileName, std::int64_t first, std::int64_t last,
+                     std::int64_t& total, OnRecord&& onRecord);
 
     char m_TimeSeparator;
 };

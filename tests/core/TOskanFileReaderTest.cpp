@@ -233,3 +233,34 @@ TEST(TimeOfDay, ParseTable) {
     EXPECT_EQ(FormatTimeOfDay(1.0), "00:00:00");
     EXPECT_EQ(FormatTimeOfDay(36525.75), "18:00:00");
 }
+
+TEST(TOskanFileReader, ForEachBlockOverARangeOfRecords) {
+    TTempDir dir;
+    std::vector<TOskanRecord> records(5);
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].Comment = "r" + std::to_string(i);
+    WriteRecords(dir / "five.dat", records, "tail");
+    struct Case {
+        std::int64_t first, last;
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases{
+        {2, 4, {"2:r2", "3:r3"}}, {3, 99, {"3:r3", "4:r4"}}, {4, 2, {}}, {0, 1, {"0:r0"}}};
+    for (const auto& c : cases) {
+        std::vector<std::string> seen;
+        TOskanFileReader().ForEachBlock(dir / "five.dat", c.first, c.last,
+                                        [&](std::int64_t i, TBlock& b) {
+                                            seen.push_back(std::to_string(i) + ":" + b.Comment);
+                                        });
+        EXPECT_EQ(seen, c.seen) << c.first << ".." << c.last;
+    }
+    TOskanRecord bad;
+    bad.G = 0;
+    records[3] = bad;
+    WriteRecords(dir / "bad.dat", records);
+    try {
+        TOskanFileReader().ForEachBlock(dir / "bad.dat", 2, 5, [](std::int64_t, TBlock&) {});
+        FAIL();
+    } catch (const EDataFileError& e) {
+        EXPECT_EQ(e.Record, 4);
+    }
+}
