@@ -41,8 +41,9 @@ public:
     }
 };
 
-// Centres the window's frame (as far as it is known now) on its display's work area.
-void CentreWindow(QWidget* form) {
+} // namespace
+
+void CentreOnDisplay(QWidget* form) {
     const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
@@ -50,7 +51,6 @@ void CentreWindow(QWidget* form) {
     form->move(area.left() + (area.width() - frame.width()) / 2,
                area.top() + (area.height() - frame.height()) / 2);
 }
-} // namespace
 
 TPlaceForm::TPlaceForm(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {
     ActivationOrder().push_back(this);
@@ -111,7 +111,7 @@ void TPlaceForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_CentreOnShow) {
         m_CentreOnShow = false;
-        CentreWindow(this);
+        CentreOnDisplay(this);
     }
 }
 
@@ -122,7 +122,7 @@ void LoadPlacement(const QString& text, QWidget* form) {
     form->resize(p.Width, p.Height);
     auto* placed = qobject_cast<TPlaceForm*>(form);
     if (p.Centred()) {
-        CentreWindow(form);
+        CentreOnDisplay(form);
         if (placed && !form->isVisible()) placed->m_CentreOnShow = true;
     }
     // A hidden window hears of its move and size only when shown, and not at all when it is shown

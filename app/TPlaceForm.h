@@ -59,3 +59,7 @@ void LoadPlacement(const QString& text, QWidget* form);
 
 // "L,T,W,H," of RestoredPos and RestoredSize, followed by "m" when the window is maximized now.
 QString SavePlacement(const TPlaceForm& form);
+
+// Centres a window's frame (as far as it is known now; its own size before it is first shown) on
+// its display's work area.
+void CentreOnDisplay(QWidget* form);

@@ -1,14 +1,15 @@
 // InputNumber: building and running the one-number dialog.
 #include "frames/InputNumber.h"
 
+#include "app/TPlaceForm.h"
+#include "frames/ValueDialogButtons.h"
+
 #include "frames/TValueEdit.h"
 #include "frames/ValueDialogLayout.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <memory>
 
 int InputNumber(const QString& title, const QString& prompt, int minValue, int maxValue,
@@ -24,12 +25,7 @@ int InputNumber(const QString& title, const QString& prompt, int minValue, int m
     field->setObjectName(QStringLiteral("Field"));
     field->SetRange(minValue, maxValue);
     field->SetValue(value);
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), window.get());
-    ok->setObjectName(QStringLiteral("OkButton"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), window.get());
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    QObject::connect(ok, &QPushButton::clicked, window.get(), &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, window.get(), &QDialog::reject);
+    const auto [ok, cancel] = AddOkCancel(*window);
 
     const TInputNumberLayout l =
         InputNumberLayout(metrics.horizontalAdvance(title), metrics.horizontalAdvance(prompt),
@@ -40,11 +36,7 @@ int InputNumber(const QString& title, const QString& prompt, int minValue, int m
     ok->setGeometry(l.OkLeft, 50, ok->sizeHint().width(), ok->sizeHint().height());
     cancel->setGeometry(l.CancelLeft, 50, cancel->sizeHint().width(), cancel->sizeHint().height());
     window->setFixedSize(l.Width, 116);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.left() + (area.width() - l.Width) / 2,
-                     area.top() + (area.height() - 116) / 2);
-    }
+    CentreOnDisplay(window.get());
     field->setFocus();
 
     if (window->exec() != QDialog::Accepted) return value;

@@ -1,25 +1,18 @@
 // TPointDialog: building and running the pair dialog.
 #include "frames/TPointDialog.h"
 
+#include "app/TPlaceForm.h"
+#include "frames/ValueDialogButtons.h"
+
 #include "frames/TValueEdit.h"
 #include "frames/ValueDialogLayout.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <memory>
 
-namespace {
-void CentreOnDisplay(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.left() + (area.width() - window->width()) / 2,
-                     area.top() + (area.height() - window->height()) / 2);
-    }
-}
-} // namespace
+namespace {} // namespace
 
 TPointDialog::TPointDialog(QObject* owner) : QObject(owner) {}
 
@@ -45,12 +38,7 @@ bool TPointDialog::Execute() {
         auto* label2 = new QLabel(Label2, window.get());
         label2->setObjectName(QStringLiteral("Label2"));
         label2->setBuddy(field2);
-        auto* ok = new QPushButton(QStringLiteral("&Ok"), window.get());
-        ok->setObjectName(QStringLiteral("OkButton"));
-        auto* cancel = new QPushButton(QStringLiteral("&Cancel"), window.get());
-        cancel->setObjectName(QStringLiteral("CancelButton"));
-        QObject::connect(ok, &QPushButton::clicked, window.get(), &QDialog::accept);
-        QObject::connect(cancel, &QPushButton::clicked, window.get(), &QDialog::reject);
+        const auto [ok, cancel] = AddOkCancel(*window);
 
         TPointDialogTexts texts;
         texts.Caption = metrics.horizontalAdvance(Title);
