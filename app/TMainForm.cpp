@@ -2,6 +2,8 @@
 // commands. The export commands are in TMainFormExport.cpp.
 #include "app/TMainForm.h"
 
+#include "app/FilePaths.h"
+
 #include "app/BlockEdits.h"
 #include "app/BoxNames.h"
 #include "app/TAboutBox.h"
@@ -46,9 +48,6 @@ QPointer<TMainForm> MainForm;
 
 namespace {
 
-std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-}
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }

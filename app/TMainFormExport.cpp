@@ -2,6 +2,8 @@
 // values to text files.
 #include "app/TMainForm.h"
 
+#include "app/FilePaths.h"
+
 #include "controls/TNeatoMeter.h"
 #include "export/BlocksExport.h"
 #include "export/ExportPreparation.h"
@@ -22,10 +24,6 @@
 #include <langinfo.h>
 
 namespace {
-
-std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-}
 
 // The locale's decimal separator and long time format, as the text exports write them.
 TTextFormat LocaleTextFormat() {

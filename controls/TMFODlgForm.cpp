@@ -1,6 +1,8 @@
 // TMFODlgForm: the multi-file open window.
 #include "controls/TMFODlgForm.h"
 
+#include "app/FilePaths.h"
+
 #include "app/THelpWindow.h"
 #include "app/TQuestions.h"
 #include "controls/TListFile.h"
@@ -26,13 +28,6 @@ constexpr int kFormHeight = 318;
 // The layout below is drawn for a font 13 pixels high; larger desktop fonts scale it all.
 constexpr double kReferenceFontHeight = 13.0;
 constexpr int kPathRole = Qt::UserRole;
-
-std::string ToNative(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-QString FromNative(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // The folder that holds file, as an absolute path.
 QString FolderOf(const QString& file) {
@@ -286,9 +281,9 @@ void TMFODlgForm::FileSave() {
     QString name = request.FileName;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
     std::vector<std::string> entries;
-    for (const QString& e : ChosenFiles()) entries.push_back(ToNative(e));
+    for (const QString& e : ChosenFiles()) entries.push_back(ToPath(e));
     try {
-        TListFile::Write(ToNative(name), entries);
+        TListFile::Write(ToPath(name), entries);
     } catch (const std::exception& e) {
         TQuestions::Current().Message(this, QString::fromStdString(e.what()), TMsgStyle::Error,
                                       mbOK);
@@ -307,14 +302,14 @@ void TMFODlgForm::FileLoad() {
     const QString name = QFileInfo(request.FileName).absoluteFilePath();
     std::vector<std::string> entries;
     try {
-        entries = TListFile::Read(ToNative(name));
+        entries = TListFile::Read(ToPath(name));
     } catch (const std::exception& e) {
         TQuestions::Current().Message(this, QString::fromStdString(e.what()), TMsgStyle::Error,
                                       mbOK);
         return;
     }
     LB->clear();
-    for (const auto& e : entries) AppendChosen(FromNative(e));
+    for (const auto& e : entries) AppendChosen(FromPath(e));
     m_Owner.SetTextFilesDir(FolderOf(name));
     m_Owner.SetListFileName(name);
 }

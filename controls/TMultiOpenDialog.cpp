@@ -1,6 +1,8 @@
 // TMultiOpenDialog: runs the multi-file open window and keeps its results between runs.
 #include "controls/TMultiOpenDialog.h"
 
+#include "app/FilePaths.h"
+
 #include "controls/TMFODlgForm.h"
 #include "datafiles/FileInfo.h"
 
@@ -39,7 +41,6 @@ bool TMultiOpenDialog::Execute(QWidget* parent) {
 
 TFileSelectionEvent TMultiOpenDialog::DataFileDescriber() {
     return [](QObject*, const QString& fileName, QString& info) {
-        info = QString::fromStdString(
-            DescribeDataFile(QFile::encodeName(fileName).toStdString()).Text);
+        info = QString::fromStdString(DescribeDataFile(ToPath(fileName)).Text);
     };
 }
