@@ -1,41 +1,17 @@
-// TAboutBox: the About box and the program icon.
+// TAboutBox: the About box.
 #include "app/TAboutBox.h"
 
-#include "app/ProgramResources.h"
+#include "gui/base/ProgramResources.h"
 
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 namespace {
 constexpr int kClientWidth = 296; // pixels
 constexpr int kClientHeight = 237;
-const QString kIconResource = QStringLiteral(":/icons/tervako.svg");
 } // namespace
-
-QPixmap ProgramPixmap(const QSize& size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    InitProgramResources();
-    QSvgRenderer renderer(kIconResource);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
-}
-
-QIcon ProgramIcon() {
-    // Drawn from the SVG at each size here, so that the icon does not depend on an icon plug-in.
-    static const QIcon icon = [] {
-        QIcon result;
-        for (int side : {16, 22, 24, 32, 48, 64, 128, 256})
-            result.addPixmap(ProgramPixmap({side, side}));
-        return result;
-    }();
-    return icon;
-}
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));

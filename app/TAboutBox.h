@@ -1,11 +1,7 @@
-// TAboutBox: the About box with the program icon, its name, version and purpose; and the program
-// icon for every window.
+// TAboutBox: the About box with the program icon, its name, version and purpose.
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
-#include <QPixmap>
-#include <QSize>
 
 class QLabel;
 class QPushButton;
@@ -24,8 +20,3 @@ public:
 
 // Creates the About box, shows it modally and releases it (Help > About...).
 void ShowAboutBox(QWidget* parent = nullptr);
-
-// The program icon as a picture of the given size (a grid of curve panes).
-QPixmap ProgramPixmap(const QSize& size);
-// The program icon at the usual sizes, for QApplication::setWindowIcon and every window.
-QIcon ProgramIcon();

@@ -2,13 +2,13 @@
 // the handlers of its commands.
 #pragma once
 
-#include "app/TPlaceForm.h"
-#include "app/TProgramFiles.h"
-#include "app/TQuestions.h"
-#include "app/TSettings.h"
-#include "export/TExportMeter.h"
-#include "export/TViewSettings.h"
-#include "model/TBlock.h"
+#include "core/export/TExportMeter.h"
+#include "core/export/TViewSettings.h"
+#include "core/model/TBlock.h"
+#include "core/settings/TProgramFiles.h"
+#include "core/settings/TSettings.h"
+#include "gui/base/TPlaceForm.h"
+#include "gui/base/TQuestions.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

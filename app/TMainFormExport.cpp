@@ -2,18 +2,18 @@
 // values to text files.
 #include "app/TMainForm.h"
 
-#include "app/FilePaths.h"
+#include "gui/base/FilePaths.h"
 
-#include "controls/TNeatoMeter.h"
-#include "export/BlocksExport.h"
-#include "export/ExportPreparation.h"
-#include "export/FramesExport.h"
-#include "export/PlotExport.h"
-#include "export/TPlot.h"
-#include "frames/TFramesDialog.h"
-#include "view/TBoxer.h"
-#include "view/TListBtnPanel.h"
-#include "view/TListButton.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+#include "core/export/PlotExport.h"
+#include "gui/controls/TNeatoMeter.h"
+#include "gui/export/TPlot.h"
+#include "gui/frames/TFramesDialog.h"
+#include "gui/view/TBoxer.h"
+#include "gui/view/TListBtnPanel.h"
+#include "gui/view/TListButton.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
 #include "app/TParamsForm.h"
 
-#include "app/StrToInt.h"
-#include "app/TQuestions.h"
-#include "app/TRadioGroup.h"
+#include "core/base/StrToInt.h"
+#include "gui/base/TQuestions.h"
+#include "gui/base/TRadioGroup.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

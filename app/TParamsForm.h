@@ -2,7 +2,7 @@
 // unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
 #pragma once
 
-#include "app/TSettings.h"
+#include "core/settings/TSettings.h"
 
 #include <QDialog>
 #include <functional>

@@ -2,7 +2,8 @@
 // a recording loaded into a box.
 #include "app/TAboutBox.h"
 #include "app/TMainForm.h"
-#include "app/TProgramFiles.h"
+#include "core/settings/TProgramFiles.h"
+#include "gui/base/ProgramResources.h"
 
 #include <QApplication>
 

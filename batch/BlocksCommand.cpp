@@ -4,9 +4,9 @@
 
 #include "batch/BatchLocale.h"
 #include "batch/ExportCommandLine.h"
-#include "datafiles/TFileReader.h"
-#include "export/BlocksExport.h"
-#include "export/ExportPreparation.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
 
 #include <sstream>
 

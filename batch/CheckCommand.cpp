@@ -1,11 +1,11 @@
 // tervako-batch check: reads every record as the program opens a file and sums the file up.
 #include "batch/BatchCommands.h"
 
-#include "app/Utils.h"
 #include "batch/BatchLocale.h"
-#include "datafiles/OskanRecord.h"
-#include "datafiles/TFileReader.h"
-#include "model/TimeOfDay.h"
+#include "core/base/Utils.h"
+#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/model/TimeOfDay.h"
 
 #include <algorithm>
 #include <iostream>

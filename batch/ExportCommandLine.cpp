@@ -3,13 +3,13 @@
 
 #include "batch/DecimalOption.h"
 
-#include "app/BoxNames.h"
-#include "app/TSettings.h"
-#include "app/Utils.h"
 #include "batch/BatchLocale.h"
-#include "datafiles/OskanRecord.h"
-#include "export/ExportPreparation.h"
-#include "model/Errors.h"
+#include "core/base/Errors.h"
+#include "core/base/Utils.h"
+#include "core/boxes/BoxNames.h"
+#include "core/datafiles/OskanRecord.h"
+#include "core/export/ExportPreparation.h"
+#include "core/settings/TSettings.h"
 
 #include <charconv>
 #include <clocale>
@@ -24,14 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::int64_t> ReadInteger(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     std::int64_t value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
@@ -40,7 +34,7 @@ std::optional<std::int64_t> ReadInteger(std::string_view text) {
 }
 
 std::optional<double> ReadReal(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -139,7 +133,7 @@ void CheckSelectionForm(const std::string& text) {
     const auto fault = [&text](const std::string& why) {
         throw CLI::ValidationError("--select", "\"" + text + "\": " + why);
     };
-    if (Trimmed(rest).empty()) fault("no block positions");
+    if (TrimBlanks(rest).empty()) fault("no block positions");
     while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view item = rest.substr(0, comma);
@@ -148,9 +142,9 @@ void CheckSelectionForm(const std::string& text) {
         const auto last =
             dash == std::string_view::npos ? first : ReadInteger(item.substr(dash + 1));
         if (!first || !last)
-            fault("\"" + std::string(Trimmed(item)) + "\" is not a block position or range");
+            fault("\"" + std::string(TrimBlanks(item)) + "\" is not a block position or range");
         if (*first < 1 || *last < 1) fault("positions start at 1");
-        if (*last < *first) fault("the range " + std::string(Trimmed(item)) + " runs backwards");
+        if (*last < *first) fault("the range " + std::string(TrimBlanks(item)) + " runs backwards");
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }

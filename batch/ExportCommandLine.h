@@ -3,10 +3,10 @@
 #pragma once
 
 #include "batch/TJobRunner.h"
-#include "export/TExportOptions.h"
-#include "export/TTextFormat.h"
-#include "frames/TFrameSet.h"
-#include "model/TFrameSpan.h"
+#include "core/export/TExportOptions.h"
+#include "core/export/TTextFormat.h"
+#include "core/frames/TFrameSet.h"
+#include "core/model/TFrameSpan.h"
 
 #include <CLI/CLI.hpp>
 

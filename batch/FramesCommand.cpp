@@ -2,17 +2,17 @@
 // File writes them, or one CSV table of every block of every file.
 #include "batch/BatchCommands.h"
 
-#include "app/TAtomicFile.h"
 #include "batch/BatchLocale.h"
 #include "batch/CsvTable.h"
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
-#include "datafiles/TFileReader.h"
-#include "export/BlocksExport.h"
-#include "export/ExportPreparation.h"
-#include "export/FramesExport.h"
-#include "export/TFramesPass.h"
-#include "model/TimeOfDay.h"
+#include "core/base/TAtomicFile.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+#include "core/export/TFramesPass.h"
+#include "core/model/TimeOfDay.h"
 
 #include <algorithm>
 #include <iostream>

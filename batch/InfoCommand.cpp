@@ -1,7 +1,7 @@
 // tervako-batch info: the description that the multi-file open dialog shows for each file.
 #include "batch/BatchCommands.h"
 
-#include "datafiles/FileInfo.h"
+#include "core/datafiles/FileInfo.h"
 
 #include <iostream>
 #include <string>

@@ -2,10 +2,10 @@
 #include "batch/ParallelFramesExport.h"
 
 #include "batch/TJobRunner.h"
-#include "datafiles/TFileReader.h"
-#include "export/FramesExport.h"
-#include "export/TFramesPass.h"
-#include "model/Errors.h"
+#include "core/base/Errors.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/export/FramesExport.h"
+#include "core/export/TFramesPass.h"
 
 #include <algorithm>
 #include <exception>

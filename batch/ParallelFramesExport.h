@@ -2,9 +2,9 @@
 // bytes and errors are those of the program's export of the whole box.
 #pragma once
 
-#include "export/TExportOptions.h"
-#include "export/TTextFormat.h"
-#include "frames/TFrameSet.h"
+#include "core/export/TExportOptions.h"
+#include "core/export/TTextFormat.h"
+#include "core/frames/TFrameSet.h"
 
 #include <cstdint>
 #include <filesystem>

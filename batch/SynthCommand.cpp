@@ -2,7 +2,7 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/DecimalOption.h"
-#include "datafiles/SynthRecording.h"
+#include "core/datafiles/SynthRecording.h"
 
 #include <iostream>
 #include <string>

@@ -1,10 +1,10 @@
 // Export benchmarks: real-cell formatting, and whole frames and blocks exports of a synthetic box.
-#include "datafiles/OskanRecord.h"
-#include "datafiles/SynthRecording.h"
-#include "export/BlocksExport.h"
-#include "export/FramesExport.h"
-#include "export/TCellWriter.h"
-#include "frames/TFrameSet.h"
+#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/SynthRecording.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/FramesExport.h"
+#include "core/export/TCellWriter.h"
+#include "core/frames/TFrameSet.h"
 
 #include <benchmark/benchmark.h>
 

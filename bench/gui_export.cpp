@@ -3,10 +3,10 @@
 // 200 ms), and Overlay Blocks on 400 blocks.
 #include "app/TMainForm.h"
 
-#include "datafiles/SynthRecording.h"
-#include "export/TPlotWindows.h"
-#include "frames/TFrameSet.h"
-#include "frames/TFramesDialog.h"
+#include "core/datafiles/SynthRecording.h"
+#include "core/frames/TFrameSet.h"
+#include "gui/export/TPlotWindows.h"
+#include "gui/frames/TFramesDialog.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

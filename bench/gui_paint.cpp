@@ -1,8 +1,8 @@
 // Repaint speed of the box grid view: a 20 x 20 grid of synthetic blocks rendered offscreen into
 // an image, for a box of 400 blocks and for a box of 100,000 blocks scrolled to its middle.
-#include "datafiles/OskanRecord.h"
-#include "datafiles/SynthRecording.h"
-#include "view/TBoxer.h"
+#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/SynthRecording.h"
+#include "gui/view/TBoxer.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Repainting a plot window of 100 curves of 501 points, offscreen; the target is one frame at
 // 60 Hz (16 ms).
-#include "export/TPlot.h"
+#include "gui/export/TPlot.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,11 +1,11 @@
 // tervako-batch blocks and frames, run as a user would run them: the bytes equal the program's
 // exports of the same boxes; output names, selections, errors and the CSV table.
-#include "app/TSettings.h"
-#include "datafiles/SynthRecording.h"
-#include "datafiles/TFileReader.h"
-#include "export/BlocksExport.h"
-#include "export/ExportPreparation.h"
-#include "export/FramesExport.h"
+#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+#include "core/settings/TSettings.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"
 

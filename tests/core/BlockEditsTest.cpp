@@ -1,5 +1,5 @@
 // The block clipboard, selection marks, the frames editor's sample copies and dropped blocks.
-#include "app/BlockEdits.h"
+#include "core/boxes/BlockEdits.h"
 
 #include <gtest/gtest.h>
 

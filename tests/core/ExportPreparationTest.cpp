@@ -1,5 +1,5 @@
 // Export preparation: the blocks that take part, the size check, selection texts and file names.
-#include "export/ExportPreparation.h"
+#include "core/export/ExportPreparation.h"
 #include "support/ExportFixtures.h"
 
 #include <gtest/gtest.h>

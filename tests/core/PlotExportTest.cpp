@@ -1,6 +1,6 @@
 // Export to plot: the series, captions and result texts of the overlay and frames plots.
-#include "export/PlotExport.h"
-#include "export/ExportPreparation.h"
+#include "core/export/PlotExport.h"
+#include "core/export/ExportPreparation.h"
 #include "support/ExportFixtures.h"
 
 #include <gtest/gtest.h>

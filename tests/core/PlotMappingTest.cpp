@@ -1,8 +1,8 @@
 // The plot window's arithmetic: list helpers, ranges, pixel mapping, readout, colours.
-#include "export/PlotColor.h"
-#include "export/PlotReals.h"
-#include "export/TPlotMapping.h"
-#include "export/TPlotRanges.h"
+#include "core/export/PlotColor.h"
+#include "core/export/PlotReals.h"
+#include "core/export/TPlotMapping.h"
+#include "core/export/TPlotRanges.h"
 
 #include <gtest/gtest.h>
 

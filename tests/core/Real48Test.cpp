@@ -1,5 +1,5 @@
 // The 6-byte real: the documented byte examples, rounding, round trips and unrepresentable values.
-#include "frames/Real48.h"
+#include "core/frames/Real48.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Blocks: copies, time and index conversion, window statistics and the view transform.
-#include "model/TBlock.h"
-#include "model/Errors.h"
+#include "core/model/TBlock.h"
+#include "core/base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The boxes and the file commands: names, the empty-box counter, the current box, the title,
 // the questions asked, damaged and missing files.
-#include "app/TBoxSet.h"
-#include "app/BoxNames.h"
-#include "datafiles/TFileReader.h"
-#include "model/Errors.h"
+#include "core/boxes/TBoxSet.h"
+#include "core/base/Errors.h"
+#include "core/boxes/BoxNames.h"
+#include "core/datafiles/TFileReader.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The box grid's geometry: layout, hit testing, scroll bar rules and keys, toggled rectangles,
 // and the mouse readout.
-#include "view/TBoxerGeometry.h"
-#include "view/BlockLabel.h"
-#include "view/MouseReadout.h"
+#include "core/view/TBoxerGeometry.h"
+#include "core/view/BlockLabel.h"
+#include "core/view/MouseReadout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Sample lists: growth, limits, and errors that leave the list as it was.
-#include "model/TData.h"
+#include "core/model/TData.h"
 
 #include <gtest/gtest.h>
 

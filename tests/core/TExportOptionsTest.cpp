@@ -1,5 +1,5 @@
 // The six export options: reading the settings text character by character, and writing it back.
-#include "export/TExportOptions.h"
+#include "core/export/TExportOptions.h"
 
 #include <gtest/gtest.h>
 

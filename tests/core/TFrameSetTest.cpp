@@ -1,7 +1,7 @@
 // The frame set: counts, added frames, type names, MaxTime and the frames file of any size.
-#include "frames/TFrameSet.h"
-#include "frames/Real48.h"
-#include "model/Errors.h"
+#include "core/frames/TFrameSet.h"
+#include "core/base/Errors.h"
+#include "core/frames/Real48.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Frames editor geometry: the time axis both ways, curve points, drag windows, marker lengths,
 // frame colours, label texts and the view switches.
-#include "frames/TFramesEditorGeometry.h"
-#include "model/Errors.h"
+#include "core/frames/TFramesEditorGeometry.h"
+#include "core/base/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The frames export written while a file is read: the same bytes, result texts and errors as the
 // prepared export of the whole box; and the window statistics it leans on.
-#include "export/TFramesPass.h"
-#include "export/ExportPreparation.h"
-#include "export/FramesExport.h"
-#include "model/Errors.h"
+#include "core/export/TFramesPass.h"
+#include "core/base/Errors.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
 #include "support/ExportFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The INI reader and writer: profile rules, rewriting that keeps unknown text, garbage input, and
 // writes that fail without touching the old file.
-#include "app/TIniFile.h"
-#include "model/Errors.h"
+#include "core/settings/TIniFile.h"
+#include "core/base/Errors.h"
+#include "core/base/StrToInt.h"
 #include "support/IniText.h"
 #include "support/TestFiles.h"
 

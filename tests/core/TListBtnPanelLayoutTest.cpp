@@ -1,5 +1,5 @@
 // The box bar's layout: button positions, hidden buttons and the arrow buttons' states.
-#include "view/TListBtnPanelLayout.h"
+#include "core/view/TListBtnPanelLayout.h"
 
 #include <gtest/gtest.h>
 

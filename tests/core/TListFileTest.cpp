@@ -1,7 +1,7 @@
 // The list files of the multi-file open dialog: line ends, byte 26, round trips, failed writes.
-#include "controls/TListFile.h"
+#include "core/controls/TListFile.h"
 
-#include "model/Errors.h"
+#include "core/base/Errors.h"
 #include "support/TestFiles.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // The progress meter's amounts (Completed, Total, Percent and when they repaint) and its parts.
-#include "controls/TMeterAmounts.h"
-#include "controls/TMeterGeometry.h"
+#include "core/controls/TMeterAmounts.h"
+#include "core/controls/TMeterGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Oskan reader: record mapping, counting, repair reads, and files that must fail cleanly.
-#include "app/Utils.h"
-#include "datafiles/FileInfo.h"
-#include "datafiles/SynthRecording.h"
-#include "datafiles/TFileReader.h"
-#include "model/Errors.h"
-#include "model/TimeOfDay.h"
+#include "core/base/Errors.h"
+#include "core/base/Utils.h"
+#include "core/datafiles/FileInfo.h"
+#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/model/TimeOfDay.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Placement texts: reading every well-formed and malformed shape, writing, and the round trip.
-#include "model/TPlacement.h"
+#include "core/model/TPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tile and Cascade of the plot windows, and the activation order they work on.
-#include "export/TPlotArrangement.h"
-#include "export/TActivationOrder.h"
+#include "core/export/TPlotArrangement.h"
+#include "core/export/TActivationOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the settings and frames files live: beside a writable executable folder, else in the
 // user's configuration folder with the home folder as the dialogs' default.
-#include "app/TProgramFiles.h"
+#include "core/settings/TProgramFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The program's settings: defaults, the encodings of every key, the bytes written, rewriting that
 // keeps other keys, the plot placement, the export options of the batch tool.
-#include "app/TSettings.h"
-#include "model/Errors.h"
+#include "core/settings/TSettings.h"
+#include "core/base/Errors.h"
 #include "support/IniText.h"
 #include "support/TestFiles.h"
 

@@ -1,11 +1,11 @@
 // The two text exports: cells, golden layouts, result texts and the error paths.
-#include "datafiles/SynthRecording.h"
-#include "datafiles/TFileReader.h"
-#include "export/BlocksExport.h"
-#include "export/ExportPreparation.h"
-#include "export/FramesExport.h"
-#include "export/TCellWriter.h"
-#include "model/Errors.h"
+#include "core/base/Errors.h"
+#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/TFileReader.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+#include "core/export/TCellWriter.h"
 #include "support/ExportFixtures.h"
 #include "support/TestFiles.h"
 

@@ -1,5 +1,5 @@
 // Tiling a rectangle with a picture: counts, cut tiles and degenerate sizes.
-#include "app/TileRects.h"
+#include "core/base/TileRects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The number dialogs' window widths (whichever term is largest wins) and control positions.
-#include "frames/ValueDialogLayout.h"
+#include "core/base/ValueDialogLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The box grid view rendered offscreen: pixel rows and cells of the curves, grid lines, labels,
 // right-button selection, the scroll bar, the view menu, the gain keys and the paint error report.
-#include "view/TBoxer.h"
+#include "gui/view/TBoxer.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The frames editor offscreen: frame selection and its labels, dragging a window, switching frames
 // off, types from the pop-up, Set Number, the view keys, the axis growing, and the frames dialog
 // with its backup, restore, hand-over to the painter and refusal of an empty type list.
-#include "frames/TFramesForm.h"
-#include "app/THelpWindow.h"
-#include "app/TQuestions.h"
-#include "frames/TFramesDialog.h"
-#include "frames/TFramesEditorGeometry.h"
-#include "frames/TValueEdit.h"
-#include "view/TCustomBlockPainter.h"
-#include "view/TListBtnPanel.h"
-#include "view/TListButton.h"
+#include "gui/frames/TFramesForm.h"
+#include "core/frames/TFramesEditorGeometry.h"
+#include "gui/base/THelpWindow.h"
+#include "gui/base/TQuestions.h"
+#include "gui/base/TValueEdit.h"
+#include "gui/frames/TFramesDialog.h"
+#include "gui/view/TCustomBlockPainter.h"
+#include "gui/view/TListBtnPanel.h"
+#include "gui/view/TListButton.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The help window: every help context number has its page, the pages link to pages that exist,
 // the search finds topics by their words; the About box and the program icon.
-#include "app/THelpWindow.h"
-#include "app/ProgramResources.h"
+#include "gui/base/THelpWindow.h"
 #include "app/TAboutBox.h"
+#include "gui/base/ProgramResources.h"
 
 #include <QDialog>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The box bar: choosing, adding, deleting, renaming, scrolling with the arrows, drops and the menu.
-#include "view/TListBtnPanel.h"
-#include "app/TQuestions.h"
-#include "view/BlocksMime.h"
-#include "view/TListButton.h"
+#include "gui/view/TListBtnPanel.h"
+#include "core/view/BlocksMime.h"
+#include "gui/base/TQuestions.h"
+#include "gui/view/TListButton.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -2,13 +2,13 @@
 // the status panel, plot windows and their saved placement.
 #include "app/TMainForm.h"
 
-#include "controls/TNeatoMeter.h"
-#include "export/TPlot.h"
-#include "export/TPlotWindows.h"
+#include "gui/controls/TNeatoMeter.h"
+#include "gui/export/TPlot.h"
+#include "gui/export/TPlotWindows.h"
+#include "gui/view/TBoxer.h"
+#include "gui/view/TListBtnPanel.h"
+#include "gui/view/TListButton.h"
 #include "support/TestFiles.h"
-#include "view/TBoxer.h"
-#include "view/TListBtnPanel.h"
-#include "view/TListButton.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,19 +2,19 @@
 // file commands, drops, the status panels, and the settings written at exit.
 #include "app/TMainForm.h"
 
-#include "app/THelpWindow.h"
 #include "app/TParamsForm.h"
-#include "app/TSettings.h"
-#include "frames/TFrameSet.h"
-#include "frames/TFramesDialog.h"
+#include "core/frames/TFrameSet.h"
+#include "core/settings/TSettings.h"
+#include "core/view/BlocksMime.h"
+#include "gui/base/THelpWindow.h"
+#include "gui/frames/TFramesDialog.h"
+#include "gui/view/TBoxer.h"
+#include "gui/view/TListBtnPanel.h"
+#include "gui/view/TListButton.h"
 #include "support/TestFiles.h"
-#include "view/BlocksMime.h"
-#include "view/TBoxer.h"
-#include "view/TListBtnPanel.h"
-#include "view/TListButton.h"
 
-#include "controls/TMFODlgForm.h"
-#include "controls/TMultiOpenDialog.h"
+#include "gui/controls/TMFODlgForm.h"
+#include "gui/controls/TMultiOpenDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The multi-file open dialog: building the chosen list, list files, folders and filters, and the
 // description of a clicked file.
-#include "controls/TMultiOpenDialog.h"
-#include "app/TQuestions.h"
-#include "controls/TMFODlgForm.h"
+#include "gui/controls/TMultiOpenDialog.h"
+#include "gui/base/TQuestions.h"
+#include "gui/controls/TMFODlgForm.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>

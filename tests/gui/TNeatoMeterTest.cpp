@@ -1,5 +1,5 @@
 // The progress meter: when it repaints, and what its parts look like on screen.
-#include "controls/TNeatoMeter.h"
+#include "gui/controls/TNeatoMeter.h"
 
 #include <QApplication>
 #include <QPainter>

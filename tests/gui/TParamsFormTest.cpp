@@ -2,8 +2,8 @@
 // integer edits, the Title group following "as...", and how the dialog is closed.
 #include "app/TParamsForm.h"
 
-#include "app/TQuestions.h"
-#include "app/TRadioGroup.h"
+#include "gui/base/TQuestions.h"
+#include "gui/base/TRadioGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Placed windows: placement texts applied to a window and produced back, maximized windows and
 // the centring flag, Ctrl+Tab.
-#include "app/TPlaceForm.h"
-#include "export/TPlot.h"
+#include "gui/base/TPlaceForm.h"
+#include "gui/export/TPlot.h"
 
 #include <QApplication>
 #include <QScreen>

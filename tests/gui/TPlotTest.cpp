@@ -1,9 +1,9 @@
 // The plot window offscreen: painted pixels, the readout, data errors, placement, pictures.
-#include "export/TPlot.h"
-#include "app/TQuestions.h"
-#include "export/PlotColor.h"
-#include "export/TPlotMapping.h"
-#include "export/TPlotWindows.h"
+#include "gui/export/TPlot.h"
+#include "core/export/PlotColor.h"
+#include "core/export/TPlotMapping.h"
+#include "gui/base/TQuestions.h"
+#include "gui/export/TPlotWindows.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Tools > Plots on real windows offscreen: Tile, Cascade and Close All over the activation list.
-#include "export/TPlotWindows.h"
-#include "app/TQuestions.h"
-#include "export/TPlot.h"
+#include "gui/export/TPlotWindows.h"
+#include "gui/base/TQuestions.h"
+#include "gui/export/TPlot.h"
 
 #include <QApplication>
 #include <QPointer>

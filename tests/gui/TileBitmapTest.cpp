@@ -1,5 +1,5 @@
 // TileBitmap on a real surface: the picture repeats from the corner and nothing lands outside.
-#include "app/TileBitmap.h"
+#include "gui/base/TileBitmap.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The number dialogs: their results for OK, Cancel, Enter, Escape and values out of range, and
 // their widths.
-#include "frames/InputNumber.h"
-#include "frames/TPointDialog.h"
-#include "frames/TValueEdit.h"
+#include "gui/base/InputNumber.h"
+#include "gui/base/TPointDialog.h"
+#include "gui/base/TValueEdit.h"
 
 #include <QApplication>
 #include <QDialog>

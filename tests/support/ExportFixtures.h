@@ -1,9 +1,9 @@
 // Test support: small export lists and boxes built in memory.
 #pragma once
 
-#include "export/TExpoBlock.h"
-#include "frames/TFrameSet.h"
-#include "model/TBlock.h"
+#include "core/export/TExpoBlock.h"
+#include "core/frames/TFrameSet.h"
+#include "core/model/TBlock.h"
 
 #include <memory>
 #include <string>

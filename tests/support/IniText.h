@@ -1,7 +1,7 @@
 // Test support: settings files as text in memory.
 #pragma once
 
-#include "app/TIniFile.h"
+#include "core/settings/TIniFile.h"
 
 #include <sstream>
 #include <string>

@@ -1,0 +1,24 @@
+// Small shared routines: the smallest and largest of a few integers, blanks trimmed off a text,
+// the size of a file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// The smallest of the values; of equal values the earlier is kept. At least one value.
+int MinOf(std::initializer_list<int> values);
+// The largest of the values. At least one value.
+int MaxOf(std::initializer_list<int> values);
+
+// The text without the spaces and tabs at its ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// The size of a file in bytes, wide enough for files of 2 GiB and more. Throws EInOutError with
+// the path and the system's reason when the file cannot be opened.
+std::int64_t FileSizeOf(const std::filesystem::path& fileName);
+
+// "path: reason" for the current errno.
+std::string SystemErrorText(const std::filesystem::path& fileName, int error);

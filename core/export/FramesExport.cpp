@@ -1,0 +1,193 @@
+// Frames to text file, and the frame measurements it writes.
+#include "core/export/FramesExport.h"
+#include "core/base/Utils.h"
+
+#include "core/base/Errors.h"
+#include "core/base/TAtomicFile.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/TCellWriter.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr int kMinLatency = 4;
+
+// Appends the values of block in every enabled frame to values.
+void MeasureInto(const TExpoBlock& block, const TFrameSet& frames, bool negate, double factor,
+                 std::vector<double>& values) {
+    try {
+        const double baseline = block.Mean(frames.Frame(0).Span);
+        for (int k = 2; k < frames.Count(); ++k) {
+            const TFrame& frame = frames.Frame(k);
+            if (frame.Enabled)
+                values.push_back(FrameValue(block, frame, baseline, negate) * factor);
+        }
+    } catch (const std::exception& error) {
+        throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
+    }
+}
+
+} // namespace
+
+double TimeToMs(double dateTime) {
+    if (!std::isfinite(dateTime)) return 0.0;
+    double whole;
+    const double fraction = std::fabs(std::modf(dateTime, &whole));
+    // Rounded to the millisecond first, as the time of day is shown, then the milliseconds dropped.
+    std::int32_t ms = static_cast<std::int32_t>(std::llround(fraction * 86400000.0));
+    if (ms >= 86400000) ms = 0;
+    const std::int32_t hours = ms / 3600000;
+    const std::int32_t minutes = ms / 60000 % 60;
+    const std::int32_t seconds = ms / 1000 % 60;
+    return hours * 3600000 + minutes * 60000 + seconds * 1000;
+}
+
+std::optional<double> ParseX(std::string_view text, std::string_view decimalSeparator) {
+    text = TrimBlanks(text);
+    std::string plain;
+    if (!decimalSeparator.empty() && decimalSeparator != ".") {
+        if (text.find('.') != std::string_view::npos) return std::nullopt;
+        const std::size_t at = text.find(decimalSeparator);
+        plain.append(text.substr(0, at));
+        if (at != std::string_view::npos) {
+            plain.push_back('.');
+            plain.append(text.substr(at + decimalSeparator.size()));
+        }
+    } else {
+        plain.append(text);
+    }
+    std::string_view digits = plain;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+' || digits.front() == ' ') return std::nullopt;
+    double value = 0.0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                        std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+double FrameFactor(double x) {
+    if (!std::isfinite(x)) throw EExportError("X must be a finite number");
+    return Divide(3000.0, x);
+}
+
+std::vector<int> EnabledFrames(const TFrameSet& frames) {
+    std::vector<int> enabled;
+    for (int k = 2; k < frames.Count(); ++k)
+        if (frames.Frame(k).Enabled) enabled.push_back(k);
+    return enabled;
+}
+
+double FrameValue(const TBlock& block, const TFrame& frame, double baseline, bool negate) {
+    const TFrameSpan w = frame.Span;
+    double v = 0.0;
+    switch (frame.Kind) {
+    case 0:
+        v = (block.Mean(w) - baseline) / 4096.0 * block.Scale;
+        break;
+    case 1:
+        v = (block.MaxValue(w) - baseline) / 4096.0 * block.Scale;
+        break;
+    case 2:
+        v = (block.MinValue(w) - baseline) / 4096.0 * block.Scale;
+        break;
+    case 3:
+        v = block.MinInMax(w) / 4096.0 * block.Scale;
+        break;
+    case kMinLatency:
+        v = Divide(block.IndexOfMin(w), block.Count()) * block.Duration;
+        break;
+    default:
+        v = block.NoMeasure(w);
+        break;
+    }
+    if (negate && frame.Kind != kMinLatency) v = -v;
+    return v;
+}
+
+std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames, bool negate,
+                                  double factor) {
+    std::vector<double> values;
+    MeasureInto(block, frames, negate, factor, values);
+    return values;
+}
+
+TBlockTimeColumn BlockTimeColumn(int exportBlockTime) {
+    switch (exportBlockTime) {
+    case 0:
+        return {"ms", 1.0};
+    case 1:
+        return {"sec", 1000.0};
+    case 2:
+        return {"NN", -1.0};
+    case 4:
+        return {"hrs", 3600000.0};
+    case 5:
+        return {"", 0.0};
+    default:
+        return {"min", 60000.0};
+    }
+}
+
+std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFrameSet& frames,
+                         const TExpoList& list, const TExportOptions& options, double x,
+                         const TTextFormat& format, const TExportMeter& meter) {
+    const double factor = FrameFactor(x);
+    if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
+    TMeterRun run(meter, "EXPORTING", static_cast<std::int64_t>(list.size()) + 1);
+    const std::vector<int> enabled = EnabledFrames(frames);
+    // Everything is measured before the first byte is written, so a failing block leaves out as
+    // it was.
+    std::vector<double> values;
+    values.reserve(list.size() * enabled.size());
+    for (const TExpoBlock& block : list)
+        MeasureInto(block, frames, options.ExportNegate, factor, values);
+    const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
+
+    TCellWriter cells(out, format);
+    if (column.Divisor != 0.0) cells.TextCell(column.Heading);
+    for (const int k : enabled) {
+        if (options.ExportFrameTitle == 0)
+            cells.IntegerCell(k);
+        else
+            cells.TextCell(frames.TypeName(frames.Frame(k).Kind));
+    }
+    cells.EndLine();
+    run.Step();
+
+    const double* value = values.data();
+    for (const TExpoBlock& block : list) {
+        if (column.Divisor == -1.0)
+            cells.IntegerCell(block.NumberInBox);
+        else if (column.Divisor != 0.0)
+            cells.RealCell(TimeToMs(block.Time) / column.Divisor);
+        for (std::size_t i = 0; i < enabled.size(); ++i) cells.RealCell(*value++);
+        cells.EndLine();
+        run.Step();
+    }
+    cells.Flush();
+    return std::to_string(enabled.size()) + " frames from " + std::to_string(list.size()) +
+           " blocks exported in " + std::string(fileName) + " file";
+}
+
+std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& frames,
+                         const TExpoList& list, const TExportOptions& options, double x,
+                         const TTextFormat& format, const TExportMeter& meter) {
+    FrameFactor(x);
+    TAtomicFile target(file);
+    std::string result;
+    try {
+        result = ExportFrames(target.Stream(), ResultFileName(file), frames, list, options, x,
+                              format, meter);
+    } catch (const EInOutError&) {
+        // The cells know only their stream; the user needs the file's name (a full disk).
+        throw EInOutError("Unable to write to " + file.string());
+    }
+    target.Commit();
+    return result;
+}

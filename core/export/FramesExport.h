@@ -1,0 +1,70 @@
+// Frames to text file: one line per exported block, one cell per enabled measurement frame, and
+// the measurements those cells hold.
+#pragma once
+
+#include "core/export/TExpoBlock.h"
+#include "core/export/TExportMeter.h"
+#include "core/export/TExportOptions.h"
+#include "core/export/TTextFormat.h"
+#include "core/frames/TFrameSet.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The time of day of a date-time (days since 30 December 1899) in ms since midnight, whole
+// seconds only: 10:00:00.7 gives 36000000. The date part is ignored.
+double TimeToMs(double dateTime);
+
+// X as the user typed it: blanks around it allowed, the locale's decimal separator, an optional
+// sign and exponent. No value for a text that is not a finite number.
+std::optional<double> ParseX(std::string_view text, std::string_view decimalSeparator = ".");
+// The factor 3000 / X of the frames export. Throws EDivisionByZero for X = 0 and EExportError
+// for an X that is not a finite number.
+double FrameFactor(double x);
+// The X the program proposes: "3000", a factor of 1.
+constexpr double kDefaultX = 3000.0;
+
+// The indices k = 2 .. Count - 1 of the enabled measurement frames, in order.
+std::vector<int> EnabledFrames(const TFrameSet& frames);
+
+// The value of block in measurement frame k, before the factor: by the frame's Kind, the Mean,
+// Maximum or Minimum of its window minus the mean of frame 0's window (B), / 4096 * Scale;
+// MinInMax / 4096 * Scale; MinLatency: IndexOfMin / n * Duration in ms; a kind beyond these
+// measures nothing (0). Negated when negate is set, except for MinLatency. baseline is B.
+double FrameValue(const TBlock& block, const TFrame& frame, double baseline, bool negate);
+
+// The value the frames export writes for block in each enabled measurement frame (the order of
+// EnabledFrames), in full precision before formatting: FrameValue * factor. For the batch
+// tool's table. Throws EExportError naming block's position when a measurement fails.
+std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames, bool negate,
+                                  double factor);
+
+// Writes the frames table to out: a heading line (the Block Time heading "ms", "sec", "NN", "min"
+// or "hrs", none for "NONE"; then per enabled measurement frame its type name or its index k, as
+// options.ExportFrameTitle says), then per block its time (TimeToMs / divisor, or NumberInBox for
+// "number", nothing for "NONE") and one real cell per enabled frame with FrameValue * 3000 / x.
+// An option value beyond its choices takes the option's default (Type, min). x is checked first
+// (see FrameFactor) and every block is measured before the first byte is written. Returns
+// "<frames> frames from <blocks> blocks exported in <fileName> file". The meter runs with
+// "EXPORTING" and blocks + 1 steps.
+std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFrameSet& frames,
+                         const TExpoList& list, const TExportOptions& options, double x,
+                         const TTextFormat& format = {}, const TExportMeter& meter = {});
+
+// The same, written to a path through a temporary file renamed over it when complete; an x that
+// fails FrameFactor throws before the file is touched, and after any other error the target is as
+// it was and no temporary file is left.
+std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& frames,
+                         const TExpoList& list, const TExportOptions& options, double x,
+                         const TTextFormat& format = {}, const TExportMeter& meter = {});
+
+// The Block Time column: its heading and divisor (-1 marks "number", 0 marks "NONE").
+struct TBlockTimeColumn {
+    const char* Heading;
+    double Divisor;
+};
+TBlockTimeColumn BlockTimeColumn(int exportBlockTime);

@@ -1,0 +1,143 @@
+// Export to plot: building the plot data of the two plot commands.
+#include "core/export/PlotExport.h"
+
+#include "core/base/Errors.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Cut(std::string text) {
+    if (text.size() > kMaxCaptionLength) text.resize(kMaxCaptionLength);
+    return text;
+}
+
+void Finish(TPlotExport& plot, std::string caption) {
+    plot.Caption = Cut(std::move(caption));
+    plot.ResultText = Cut("Overlay " + plot.Caption);
+}
+
+// The factors of one block's curve, measured once: the curve value of sample s is
+// (s - Base) / K, limited to -2 .. 2 when Clamp.
+struct TCurveTerms {
+    double Base = 0.0;
+    double K = 1.0;
+    bool Clamp = false;
+};
+
+TCurveTerms CurveTerms(const TExpoBlock& block, const TViewSettings& settings) {
+    TCurveTerms terms;
+    terms.K = Divide(4096.0, block.Scale);
+    switch (settings.View) {
+    case dvReal:
+        break;
+    case dvLine:
+        terms.Base = block.Mean(settings.BaseFrame);
+        break;
+    case dvNorP:
+        terms.Base = block.Mean(settings.BaseFrame);
+        terms.K = block.MaxValue(settings.NormFrame) - terms.Base;
+        terms.Clamp = true;
+        break;
+    case dvNorN:
+        terms.Base = block.Mean(settings.BaseFrame);
+        terms.K = terms.Base - block.MinValue(settings.NormFrame);
+        terms.Clamp = true;
+        break;
+    }
+    if (terms.K == 0.0) throw EDivisionByZero();
+    return terms;
+}
+
+} // namespace
+
+std::string ViewName(TViewType view) {
+    switch (view) {
+    case dvReal:
+        return "real";
+    case dvLine:
+        return "linearised";
+    case dvNorP:
+        return "normalised+";
+    case dvNorN:
+        return "normalised-";
+    }
+    return {};
+}
+
+TPlotExport PlotBlocks(const std::string& selectionText, const TViewSettings& settings,
+                       const TExpoList& list, const TExportMeter& meter) {
+    if (list.empty()) throw EExportError("There are no blocks to plot");
+    TMeterRun run(meter, "EXPORTING", static_cast<std::int64_t>(list.size()) + 1);
+    TPlotExport plot;
+    const TExpoBlock& first = list.front();
+    const int n = first.Count();
+
+    TPlotData& x = plot.Data.emplace_back();
+    x.SetCapacity(n);
+    for (int j = 0; j < n; ++j) x.Add(Divide(j + 1, n) * first.Duration);
+    run.Step();
+
+    for (const TExpoBlock& block : list) {
+        if (block.Count() != n)
+            throw EExportError(OrdinalText(block.NumberInBox) +
+                               " block have a different Size from others");
+        TCurveTerms terms;
+        try {
+            terms = CurveTerms(block, settings);
+        } catch (const std::exception& error) {
+            throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
+        }
+        TPlotData& curve = plot.Data.emplace_back();
+        curve.SetCapacity(n);
+        for (const std::int16_t s : block.Values()) {
+            const double value = (s - terms.Base) / terms.K;
+            curve.Add(terms.Clamp ? std::clamp(value, -2.0, 2.0) : value);
+        }
+        run.Step();
+    }
+    Finish(plot, selectionText + " " + ViewName(settings.View) + " blocks");
+    return plot;
+}
+
+TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames,
+                       const TExpoList& list, const TExportOptions& options,
+                       const TExportMeter& meter) {
+    if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
+    TMeterRun run(meter, "EXPORTING", frames.Count() - 1);
+    TPlotExport plot;
+    TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
+    // A plot always has an x value: "NONE" plots against minutes.
+    if (column.Divisor == 0.0) column.Divisor = 60000.0;
+
+    TPlotData& x = plot.Data.emplace_back();
+    for (const TExpoBlock& block : list)
+        x.Add(column.Divisor == -1.0 ? static_cast<double>(block.NumberInBox)
+                                     : TimeToMs(block.Time) / column.Divisor);
+    run.Step();
+
+    std::vector<double> baselines;
+    baselines.reserve(list.size());
+    int c = 0;
+    for (int k = 2; k < frames.Count(); ++k) {
+        const TFrame& frame = frames.Frame(k);
+        if (!frame.Enabled) continue;
+        ++c;
+        TPlotData& curve = plot.Data.emplace_back();
+        for (std::size_t b = 0; b < list.size(); ++b) {
+            const TExpoBlock& block = list[b];
+            try {
+                if (baselines.size() == b) baselines.push_back(block.Mean(frames.Frame(0).Span));
+                curve.Add(FrameValue(block, frame, baselines[b], options.ExportNegate));
+            } catch (const std::exception& error) {
+                throw EExportError("block " + std::to_string(block.NumberInBox) + ": " +
+                                   error.what());
+            }
+        }
+        run.Step();
+    }
+    Finish(plot, std::to_string(c) + " frames from " + selectionText + " blocks");
+    return plot;
+}

@@ -1,0 +1,22 @@
+// CopyReals, MaxOfReals, MinOfReals.
+#include "core/export/PlotReals.h"
+
+void CopyReals(const TRData& source, TRData& dest) {
+    if (&source == &dest) return;
+    dest.Clear();
+    for (double v : source.Values()) dest.Add(v);
+}
+
+double MaxOfReals(const TRData& list) {
+    double result = list.Get(0);
+    for (double v : list.Values())
+        if (v > result) result = v;
+    return result;
+}
+
+double MinOfReals(const TRData& list) {
+    double result = list.Get(0);
+    for (double v : list.Values())
+        if (v < result) result = v;
+    return result;
+}

@@ -1,0 +1,135 @@
+// TBlock: copying, time and index conversion, window statistics and the view transform.
+#include "core/model/TBlock.h"
+
+#include "core/base/Errors.h"
+#include "core/model/Nearest.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TBlock::Assign(const TBlock& source) {
+    if (this == &source) return;
+    Clear();
+    Time = source.Time;
+    Duration = source.Duration;
+    Scale = source.Scale;
+    Comment = source.Comment;
+    Selected = source.Selected;
+    CopyItemsByAdding(source);
+}
+
+double TBlock::TimeOf(int index) const {
+    const int n = Count();
+    if (index < 0 || index > n - 1) Error();
+    return Divide(index, n - 1) * Duration;
+}
+
+int TBlock::IndexOf(double time) const {
+    const int last = Count() - 1;
+    std::int64_t result;
+    if (NearestReal(time) > Duration) {
+        result = last;
+    } else {
+        result = Nearest(Divide(time, Duration) * last);
+        if (result > last) result = last;
+    }
+    if (result < 0) result = 0;
+    return static_cast<int>(result);
+}
+
+int TBlock::ClampRound(int low, int high, double x) const {
+    if (low > high) Error();
+    const double r = NearestReal(x);
+    if (std::isnan(r)) return low;
+    if (r < low) return low;
+    if (r > high) return high;
+    return static_cast<int>(r);
+}
+
+double TBlock::Mean(TFrameSpan span) const {
+    if (span.Finish < span.Start) Error();
+    const int a = IndexOf(span.Start);
+    const int b = IndexOf(span.Finish);
+    std::int32_t sum = 0;
+    if (a <= b) {
+        // Both ends checked once, so that the loop runs over the bare samples.
+        Get(a);
+        Get(b);
+        const std::int16_t* items = Items();
+        for (int i = a; i <= b; ++i) sum += items[i];
+    }
+    return Divide(sum, b - a + 1);
+}
+
+// The index of the first sample of the window that holds pick's choice of all of them (the
+// largest or the smallest), so that the earliest of equal extremes wins. The window is not
+// tested: b <= a gives a. Both ends are checked once; the loops run over the bare samples.
+template <typename Pick> int TBlock::IndexOfExtreme(TFrameSpan span, Pick pick) const {
+    const int a = IndexOf(span.Start);
+    const int b = IndexOf(span.Finish);
+    Get(a);
+    if (b <= a) return a;
+    Get(b);
+    const std::int16_t* items = Items();
+    std::int16_t value = items[a];
+    for (int i = a + 1; i <= b; ++i) value = pick(value, items[i]);
+    return static_cast<int>(std::find(items + a, items + b + 1, value) - items);
+}
+
+int TBlock::IndexOfMax(TFrameSpan span) const {
+    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::max(x, y); });
+}
+
+double TBlock::MaxValue(TFrameSpan span) const {
+    return Get(IndexOfMax(span));
+}
+
+int TBlock::IndexOfMin(TFrameSpan span) const {
+    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::min(x, y); });
+}
+
+double TBlock::MinValue(TFrameSpan span) const {
+    return Get(IndexOfMin(span));
+}
+
+double TBlock::MinInMax(TFrameSpan span) const {
+    const int m = IndexOfMin(span);
+    const double tm = TimeOf(m);
+    const double vm = Get(m);
+    const double left = MaxValue(MakeFrameSpan(span.Start, tm));
+    const double right = MaxValue(MakeFrameSpan(tm, span.Finish));
+    return vm - (left + right) / 2;
+}
+
+double TBlock::NoMeasure(TFrameSpan) const {
+    return 0.0;
+}
+
+void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
+                      int height, TData* curve) const {
+    if (curve == nullptr) Error();
+    const int n = Count();
+    curve->Clear();
+    curve->SetCapacity(n);
+
+    double base = 0.0;
+    double k = gain * height / 4096;
+    if (view != dvReal) base = Mean(baseFrame);
+    if (view == dvNorP || view == dvNorN) {
+        // Any failure of the factor (an extreme equal to the baseline, an index error) draws a
+        // flat line on the middle row.
+        try {
+            const double extreme = view == dvNorP ? MaxValue(normFrame) : MinValue(normFrame);
+            k = Divide(gain * 0.45 * height, std::fabs(extreme - base));
+        } catch (const std::exception&) {
+            k = 0.0;
+        }
+    }
+
+    const double middle = height / 2.0;
+    const std::int16_t* samples = Items();
+    for (int i = 0; i < n; ++i) {
+        const double y = middle - (samples[i] - base) * k;
+        curve->Add(static_cast<std::int16_t>(ClampRound(0, height, y)));
+    }
+}

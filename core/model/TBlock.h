@@ -1,0 +1,70 @@
+// TBlock: one recorded sweep (samples, time of day, duration, scale, comment, selection mark) and
+// its measurements and view transform.
+#pragma once
+
+#include "core/model/TData.h"
+#include "core/model/TFrameSpan.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class EBlockError : public std::runtime_error {
+public:
+    EBlockError() : std::runtime_error("Internal Block Calculations Error") {}
+
+protected:
+    // For the block errors of other classes, which carry their own message.
+    explicit EBlockError(const char* message) : std::runtime_error(message) {}
+};
+
+class TBlock : public TData {
+public:
+    // Days since 30 December 1899; the fraction is the time of day of the recording.
+    double Time = 0.0;
+    // Time from the first to the last sample, in the abscissa unit (ms).
+    std::uint16_t Duration = 0;
+    // The ordinate value that a raw sample of 4096 stands for.
+    double Scale = 0.0;
+    // At most 20 characters, as bytes from the file.
+    std::string Comment;
+    bool Selected = false;
+
+    // Makes this block an exact copy of source, selection mark included.
+    void Assign(const TBlock& source);
+
+    // Physical value of sample i: Get(i) / 4096 * Scale.
+    double PhysicalValue(int index) const { return Get(index) / 4096.0 * Scale; }
+
+    // Time in ms of sample index: index / (n - 1) * Duration.
+    double TimeOf(int index) const;
+    // Index of the sample nearest to time (ms), 0 .. n - 1.
+    int IndexOf(double time) const;
+    // nearest(x) limited to low .. high.
+    int ClampRound(int low, int high, double x) const;
+
+    // Window statistics over the samples IndexOf(Start) .. IndexOf(Finish), both included.
+    double Mean(TFrameSpan span) const;
+    int IndexOfMax(TFrameSpan span) const;
+    double MaxValue(TFrameSpan span) const;
+    int IndexOfMin(TFrameSpan span) const;
+    double MinValue(TFrameSpan span) const;
+    // The minimum minus the mean of the largest samples before and after it (never positive).
+    double MinInMax(TFrameSpan span) const;
+    double NoMeasure(TFrameSpan span) const;
+
+    // Fills curve with one pixel row per sample (0 = top of an area height pixels high).
+    void GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
+                  int height, TData* curve) const;
+
+protected:
+    [[noreturn]] virtual void Error() const { throw EBlockError(); }
+
+private:
+    template <typename Pick> int IndexOfExtreme(TFrameSpan span, Pick pick) const;
+};
+
+// A box's blocks, in order; the list owns them.
+using TBlockList = std::vector<std::unique_ptr<TBlock>>;

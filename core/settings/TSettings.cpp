@@ -1,0 +1,148 @@
+// TSettings: the settings' defaults and their keys, encodings and order in the settings file.
+#include "core/settings/TSettings.h"
+
+#include "core/base/Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The first count characters of a UTF-8 text; a character is never cut in the middle.
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool continuation = (byte & 0xC0) == 0x80;
+        if (!continuation && characters++ == count) return text.substr(0, i);
+    }
+    return text;
+}
+
+std::uint8_t Low8Bits(int value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// A flag is on exactly when its character is "1"; a missing character keeps the default.
+bool Flag(const std::string& flags, std::size_t index, bool fallback) {
+    return index < flags.size() ? flags[index] == '1' : fallback;
+}
+
+std::string Flags(std::initializer_list<bool> values) {
+    std::string text;
+    for (bool v : values) text += v ? '1' : '0';
+    return text;
+}
+
+} // namespace
+
+TSettings TSettings::Defaults(const std::string& programDir) {
+    TSettings s;
+    s.InDir = s.OutDir = s.ExpDir = s.MInDir = s.TxtDir = programDir;
+    return s;
+}
+
+TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
+    const TSettings d = Defaults(programDir);
+    TSettings s = d;
+    s.PlaceMain = ini.ReadString(kSectionPlaces, "Main", d.PlaceMain);
+    s.PlaceFrames = ini.ReadString(kSectionPlaces, "FramesDialog", d.PlaceFrames);
+    s.PlacePlot = ini.ReadString(kSectionPlaces, kKeyPlot, d.PlacePlot);
+
+    const char* o = kSectionOptions;
+    s.BlackWhite = ini.ReadBool(o, "B & W", d.BlackWhite);
+    s.Columns = std::clamp(ini.ReadInteger(o, "Columns", d.Columns), kMinGridCount, kMaxGridCount);
+    s.Rows = std::clamp(ini.ReadInteger(o, "Rows", d.Rows), kMinGridCount, kMaxGridCount);
+    const std::string accessories =
+        ini.ReadString(o, "Accessories", Flags({d.ShowTime, d.ShowComment, d.ShowGrid}));
+    s.ShowTime = Flag(accessories, 0, d.ShowTime);
+    s.ShowComment = Flag(accessories, 1, d.ShowComment);
+    s.ShowGrid = Flag(accessories, 2, d.ShowGrid);
+    s.GridVertical = Low8Bits(ini.ReadInteger(o, "GridXLines", d.GridVertical));
+    s.GridHorisontal = Low8Bits(ini.ReadInteger(o, "GridYLines", d.GridHorisontal));
+    s.Increment = Low8Bits(ini.ReadInteger(o, "ScaleStep(%)", d.Increment));
+    s.XTitle = FirstCharacters(ini.ReadString(o, "XTitle", d.XTitle), kMaxSettingsText);
+    s.YTitle = FirstCharacters(ini.ReadString(o, "YTitle", d.YTitle), kMaxSettingsText);
+    s.TileVertical = ini.ReadBool(o, "TileVertical", d.TileVertical);
+    s.ExpoExt = FirstCharacters(ini.ReadString(o, "ExpoExt", d.ExpoExt), kExpoExtLength);
+    s.Export = DecodeExportOptions(ini.ReadString(o, "Export", EncodeExportOptions(d.Export)));
+    const std::string places = ini.ReadString(
+        o, "SavePlaces", Flags({d.SavePlaceMain, d.SavePlacePlot, d.SavePlaceFrames}));
+    s.SavePlaceMain = Flag(places, 0, d.SavePlaceMain);
+    s.SavePlacePlot = Flag(places, 1, d.SavePlacePlot);
+    s.SavePlaceFrames = Flag(places, 2, d.SavePlaceFrames);
+
+    const char* p = kSectionPathes;
+    s.InDir = ini.ReadString(p, "InDir", programDir);
+    s.OutDir = ini.ReadString(p, "OutDir", programDir);
+    s.ExpDir = ini.ReadString(p, "ExpDir", programDir);
+    s.MInDir = ini.ReadString(p, "MInDir", programDir);
+    s.TxtDir = ini.ReadString(p, "TxtDir", programDir);
+    return s;
+}
+
+void TSettings::Write(TIniFile& ini) const {
+    if (SavePlaceMain) ini.WriteString(kSectionPlaces, "Main", PlaceMain);
+    if (SavePlaceFrames) ini.WriteString(kSectionPlaces, "FramesDialog", PlaceFrames);
+
+    const char* o = kSectionOptions;
+    ini.WriteBool(o, "B & W", BlackWhite);
+    ini.WriteInteger(o, "Columns", Columns);
+    ini.WriteInteger(o, "Rows", Rows);
+    ini.WriteString(o, "Accessories", Flags({ShowTime, ShowComment, ShowGrid}));
+    ini.WriteInteger(o, "GridXLines", GridVertical);
+    ini.WriteInteger(o, "GridYLines", GridHorisontal);
+    ini.WriteInteger(o, "ScaleStep(%)", Increment);
+    ini.WriteString(o, "XTitle", FirstCharacters(XTitle, kMaxSettingsText));
+    ini.WriteString(o, "YTitle", FirstCharacters(YTitle, kMaxSettingsText));
+    ini.WriteBool(o, "TileVertical", TileVertical);
+    ini.WriteString(o, "ExpoExt", FirstCharacters(ExpoExt, kExpoExtLength));
+    ini.WriteString(o, "Export", EncodeExportOptions(Export));
+    ini.WriteString(o, "SavePlaces", Flags({SavePlaceMain, SavePlacePlot, SavePlaceFrames}));
+
+    const char* p = kSectionPathes;
+    ini.WriteString(p, "InDir", InDir);
+    ini.WriteString(p, "OutDir", OutDir);
+    ini.WriteString(p, "ExpDir", ExpDir);
+    ini.WriteString(p, "MInDir", MInDir);
+    ini.WriteString(p, "TxtDir", TxtDir);
+}
+
+TSettings LoadSettings(const std::filesystem::path& fileName, const std::string& programDir) {
+    TIniFile ini;
+    ini.LoadFromFile(fileName);
+    return TSettings::Read(ini, programDir);
+}
+
+void SaveSettings(const std::filesystem::path& fileName, const TSettings& settings) {
+    TIniFile ini;
+    ini.LoadFromFile(fileName);
+    settings.Write(ini);
+    ini.SaveToFile(fileName);
+}
+
+std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
+    TIniFile ini;
+    ini.LoadFromFile(fileName);
+    return ini.ReadString(kSectionPlaces, kKeyPlot, "");
+}
+
+void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+    TIniFile ini;
+    ini.LoadFromFile(fileName);
+    ini.WriteString(kSectionPlaces, kKeyPlot, placement);
+    ini.SaveToFile(fileName);
+}
+
+TExportOptions LoadExportOptions(const std::filesystem::path& fileName) {
+    // Unlike the program, the batch tool was told to use this file: its absence is an error.
+    std::error_code ec;
+    const auto type = std::filesystem::status(fileName, ec).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
+        throw EInOutError("Unable to read " + fileName.string() + ": " +
+                          (ec ? ec.message() : std::string(std::strerror(ENOENT))));
+    TIniFile ini;
+    ini.LoadFromFile(fileName);
+    return DecodeExportOptions(ini.ReadString(kSectionOptions, "Export", "011130"));
+}

@@ -1,0 +1,89 @@
+// TSettings: the program's settings kept between runs, their defaults, and reading and writing
+// them in the settings file.
+#pragma once
+
+#include "core/export/TExportOptions.h"
+#include "core/settings/TIniFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Section and key names as they stand in the file ("Pathes" and "B & W" included).
+inline constexpr const char* kSectionPlaces = "Places";
+inline constexpr const char* kSectionOptions = "Options";
+inline constexpr const char* kSectionPathes = "Pathes";
+inline constexpr const char* kKeyPlot = "Plot";
+
+// The grid view admits 1 to 20 columns and rows; values read outside are brought into range.
+inline constexpr int kMinGridCount = 1;
+inline constexpr int kMaxGridCount = 20;
+// Texts ("XTitle", "YTitle") hold at most this many characters; "ExpoExt" uses its first 3.
+inline constexpr std::size_t kMaxSettingsText = 255;
+inline constexpr std::size_t kExpoExtLength = 3;
+
+struct TSettings {
+    // "Places": placement texts ("left,top,width,height,flag"), kept as text here.
+    std::string PlaceMain = "1,1,550,400,p";
+    std::string PlaceFrames = "1,1,400,300,p"; // "FramesDialog"
+    std::string PlacePlot;                     // "Plot": read here, written by plot windows
+
+    // "Options": the box grid view.
+    bool BlackWhite = false;         // "B & W"
+    int Columns = 4;                 // 1..20
+    int Rows = 4;                    // 1..20
+    bool ShowTime = true;            // "Accessories" character 1
+    bool ShowComment = true;         // character 2
+    bool ShowGrid = false;           // character 3
+    std::uint8_t GridVertical = 4;   // "GridXLines", ticks
+    std::uint8_t GridHorisontal = 4; // "GridYLines", ticks
+    std::uint8_t Increment = 50;     // "ScaleStep(%)", percent
+    // "Options": the main window, the export dialog, the exports.
+    std::string XTitle = "ms";
+    std::string YTitle = "mV";
+    bool TileVertical = false;
+    std::string ExpoExt = "dat";
+    TExportOptions Export;       // "Export", six characters
+    bool SavePlaceMain = true;   // "SavePlaces" character 1
+    bool SavePlacePlot = false;  // character 2
+    bool SavePlaceFrames = true; // character 3
+
+    // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
+    std::string InDir, OutDir, ExpDir, MInDir, TxtDir;
+
+    bool operator==(const TSettings&) const = default;
+
+    // The defaults, every folder set to programDir (the program's folder with its trailing "/").
+    static TSettings Defaults(const std::string& programDir);
+
+    // Every setting from ini; a missing section or key, or a number that cannot be read, gives
+    // the key's default. Integers are decimal or "0x" hexadecimal; Booleans are on when
+    // non-zero; a flag is on exactly when its character is "1" (a missing character gives the
+    // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
+    // "Rows" are brought into 1..20.
+    static TSettings Read(const TIniFile& ini, const std::string& programDir);
+
+    // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,
+    // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot"), every "Options" key,
+    // the five "Pathes" keys. Other keys of ini stay as they are.
+    void Write(TIniFile& ini) const;
+};
+
+// Reads the settings file; a file that does not exist gives the defaults. Throws EInOutError
+// when the file exists but cannot be read.
+TSettings LoadSettings(const std::filesystem::path& fileName, const std::string& programDir);
+
+// Rewrites the settings file with settings (TSettings::Write), keeping every other key of the
+// file, through a temporary file: on an EInOutError ("Unable to write to <file>: reason", or
+// "Unable to read <file>: reason" when the existing file cannot be read) the file is unchanged.
+void SaveSettings(const std::filesystem::path& fileName, const TSettings& settings);
+
+// "Places"/"Plot", the placement text of new plot windows; empty when missing. Throws
+// EInOutError when the file exists but cannot be read.
+std::string ReadPlotPlacement(const std::filesystem::path& fileName);
+// Sets "Places"/"Plot" in the settings file, keeping every other key; written as SaveSettings.
+void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement);
+
+// The export options of a settings file ("Options"/"Export"), for the batch tool. A file that
+// does not exist or cannot be read throws EInOutError naming it; a missing key gives "011130".
+TExportOptions LoadExportOptions(const std::filesystem::path& fileName);

@@ -1,0 +1,46 @@
+// TMultiOpenDialog: runs the multi-file open window and keeps its results between runs.
+#include "gui/controls/TMultiOpenDialog.h"
+
+#include "gui/base/FilePaths.h"
+
+#include "core/datafiles/FileInfo.h"
+#include "gui/controls/TMFODlgForm.h"
+
+#include <QDir>
+#include <QFile>
+
+TMultiOpenDialog::TMultiOpenDialog(QObject* parent) : QObject(parent) {}
+
+TMultiOpenDialog::~TMultiOpenDialog() = default;
+
+QString TMultiOpenDialog::DropTrailingSeparator(const QString& dir) {
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) return dir.left(dir.size() - 1);
+    return dir;
+}
+
+void TMultiOpenDialog::SetInitialDir(const QString& dir) {
+    m_InitialDir = DropTrailingSeparator(dir);
+}
+
+void TMultiOpenDialog::SetTextFilesDir(const QString& dir) {
+    m_TextFilesDir = DropTrailingSeparator(dir);
+}
+
+bool TMultiOpenDialog::Execute(QWidget* parent) {
+    m_Files.clear();
+    TMFODlgForm form(*this, parent);
+    if (!Title.isEmpty()) form.setWindowTitle(Title);
+    // A folder that cannot be shown is replaced by the root, without a word.
+    if (!form.SetFolder(m_InitialDir.isEmpty() ? QDir::currentPath() : m_InitialDir))
+        form.SetFolder(QDir::rootPath());
+    form.SetFilter(Filter);
+    const int result = Runner ? Runner(form) : form.exec();
+    if (result == QDialog::Accepted) m_Files = form.ChosenFiles();
+    return result == QDialog::Accepted && !m_Files.isEmpty();
+}
+
+TFileSelectionEvent TMultiOpenDialog::DataFileDescriber() {
+    return [](QObject*, const QString& fileName, QString& info) {
+        info = QString::fromStdString(DescribeDataFile(ToPath(fileName)).Text);
+    };
+}

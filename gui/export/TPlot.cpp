@@ -1,0 +1,254 @@
+// TPlot: the plot window.
+#include "gui/export/TPlot.h"
+
+#include "core/base/TAtomicFile.h"
+#include "core/export/PlotColor.h"
+#include "core/export/PlotReals.h"
+#include "core/export/TPlotMapping.h"
+#include "core/model/TPlacement.h"
+#include "gui/base/TPlaceForm.h"
+#include "gui/base/TQuestions.h"
+#include "gui/export/TPlotWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <exception>
+
+namespace {
+TPlotPlacementHooks g_PlacementHooks;
+
+constexpr int kHelpContext = 4;
+
+QColor ToQColor(const TRgb& c) {
+    return QColor(c.Red, c.Green, c.Blue);
+}
+} // namespace
+
+TPlot::TPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowTitle("Plot");
+    setProperty("HelpContext", kHelpContext);
+    setMouseTracking(true);
+
+    m_MousePos = new QLabel(this);
+    m_MousePos->move(4, 4);
+    m_MousePos->setAutoFillBackground(true);
+    QPalette white = m_MousePos->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_MousePos->setPalette(white);
+    // The readout follows the mouse over itself too, so it must not take the mouse moves.
+    m_MousePos->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_MousePos->hide(); // an empty readout takes no room
+
+    m_SavePictureAction = new QAction("Save Picture...", this);
+    m_CopyPictureAction = new QAction("Copy Picture", this);
+    connect(m_SavePictureAction, &QAction::triggered, this, &TPlot::SavePictureClick);
+    connect(m_CopyPictureAction, &QAction::triggered, this, &TPlot::CopyPictureClick);
+    addAction(m_SavePictureAction);
+    addAction(m_CopyPictureAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    ApplyPlacementText(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
+    TPlotWindows::Instance().Add(this);
+    TPlaceForm::EnrolForm(this);
+}
+
+TPlot::~TPlot() {
+    TPlotWindows::Instance().Remove(this);
+    // A window that was never shown has no placement of its own to hand back.
+    if (m_WasShown && g_PlacementHooks.Store) g_PlacementHooks.Store(PlacementText());
+}
+
+void TPlot::SetPlacementHooks(TPlotPlacementHooks hooks) {
+    g_PlacementHooks = std::move(hooks);
+}
+
+void TPlot::SetData(const TPlotSeries& data) {
+    if (data.empty()) return;
+    std::vector<TPlotData> curves(data.begin() + 1, data.end());
+    const TPlotRanges ranges = PlotRangesOf(data[0], curves);
+    CopyReals(data[0], m_XData);
+    m_Curves = std::move(curves);
+    m_Ranges = ranges;
+    update();
+}
+
+void TPlot::DrawCurve(QPainter& painter, const TPlotMapping& map, const TPlotData& curve) const {
+    const int n = curve.Count();
+    m_Points.resize(n);
+    m_Points[0] = QPoint(map.Column(m_XData.Get(0)), map.Row(curve.Get(0)));
+    for (int i = 1; i < n; ++i)
+        m_Points[i] = QPoint(map.Column(m_XData.Get(i)), map.Row(curve.Get(i)));
+    if (n > 1) painter.drawPolyline(m_Points.constData(), n);
+}
+
+void TPlot::Render(QPainter& painter, const QSize& size) const {
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Button));
+    if (!m_Curves) return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const TPlotMapping map(m_Ranges, size.width(), size.height());
+    for (std::size_t i = 0; i < m_Curves->size(); ++i) {
+        QPen pen(ToQColor(PlotColor(static_cast<int>(i))), 1, Qt::SolidLine);
+        pen.setCosmetic(true); // one pixel wide whatever the painter's scale
+        painter.setPen(pen);
+        DrawCurve(painter, map, (*m_Curves)[i]);
+    }
+}
+
+void TPlot::RenderOrDrop(QPainter& painter, const QSize& size) {
+    try {
+        Render(painter, size);
+    } catch (const std::exception& e) {
+        // The curves go, so the error cannot come back at the next paint: it is reported once,
+        // after this paint, and the window stays open and empty.
+        m_Curves.reset();
+        Render(painter, size);
+        const QString message = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, this, [this, message] {
+            TQuestions::Current().Message(this, message, TMsgStyle::Error, mbOK);
+        });
+    }
+}
+
+void TPlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    RenderOrDrop(painter, size());
+}
+
+QImage TPlot::Picture() {
+    QImage image(size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    RenderOrDrop(painter, size());
+    return image;
+}
+
+QByteArray TPlot::SvgPicture() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size());
+    svg.setViewBox(QRect(QPoint(0, 0), size()));
+    // 96 dots per inch make the written width and height in mm come out as the window's pixels
+    // in browsers and drawing programs.
+    svg.setResolution(96);
+    // The generator writes the title as it stands; a caption with "<" or "&" would break the file.
+    svg.setTitle(windowTitle().toHtmlEscaped());
+    QPainter painter(&svg);
+    RenderOrDrop(painter, size());
+    painter.end();
+    return bytes;
+}
+
+void TPlot::SavePicture(const QString& fileName) {
+    QByteArray bytes;
+    if (QFileInfo(fileName).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
+        bytes = SvgPicture();
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Picture().save(&buffer, "PNG");
+    }
+    WriteFileAtomically(fileName.toStdString(),
+                        [&](std::ostream& out) { out.write(bytes.constData(), bytes.size()); });
+}
+
+void TPlot::SavePictureClick() {
+    TFileRequest request;
+    request.Title = "Save Picture";
+    request.Filters = QStringList{"PNG picture (*.png)", "SVG picture (*.svg)"};
+    request.FilterIndex = 0;
+    if (!TQuestions::Current().SaveFile(this, request)) return;
+    QString fileName = request.FileName;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    // A name without a picture type takes the one of the chosen filter.
+    if (suffix != "png" && suffix != "svg") fileName += request.FilterIndex == 1 ? ".svg" : ".png";
+    try {
+        SavePicture(fileName);
+    } catch (const std::exception& e) {
+        TQuestions::Current().Message(this, QString::fromUtf8(e.what()), TMsgStyle::Error, mbOK);
+    }
+}
+
+void TPlot::CopyPictureClick() {
+    QApplication::clipboard()->setImage(Picture());
+}
+
+void TPlot::mouseMoveEvent(QMouseEvent* e) {
+    // The readout works from the ranges alone, so it goes on after a painting error.
+    QString text;
+    const TPlotMapping map(m_Ranges, width(), height());
+    const QPoint p = e->position().toPoint();
+    if (const auto value = map.ValueAt(p.x(), p.y()))
+        text =
+            QString::fromStdString(PlotReadoutText(*value, QLocale().decimalPoint().toStdString()));
+    if (text != m_MousePos->text()) {
+        m_MousePos->setText(text);
+        m_MousePos->adjustSize();
+        m_MousePos->setVisible(!text.isEmpty());
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+bool TPlot::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) TPlotWindows::Instance().Activated(this);
+    return QWidget::event(e);
+}
+
+void TPlot::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) m_RestoredPos = pos();
+}
+
+void TPlot::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) m_RestoredSize = size();
+    update();
+}
+
+void TPlot::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    m_WasShown = true;
+}
+
+void TPlot::ApplyPlacementText(const QString& text) {
+    // Left and top are read past but left to the window system.
+    const TPlacement p = ParsePlacement(text.toStdString());
+    resize(p.Width, p.Height);
+    m_RestoredSize = size();
+    m_StartMaximized = p.Maximized();
+}
+
+QString TPlot::PlacementText() const {
+    QString text = QString("%1,%2,%3,%4,")
+                       .arg(m_RestoredPos.x())
+                       .arg(m_RestoredPos.y())
+                       .arg(m_RestoredSize.width())
+                       .arg(m_RestoredSize.height());
+    if (windowState() & Qt::WindowMaximized) text += 'm';
+    return text;
+}
+
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data) {
+    auto plot = std::make_unique<TPlot>();
+    plot->setWindowTitle(caption);
+    plot->SetData(data);
+    TPlot* shown = plot.release();
+    if (shown->StartsMaximized()) shown->setWindowState(shown->windowState() | Qt::WindowMaximized);
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    TPlotWindows::Instance().Activated(shown);
+    return shown;
+}

@@ -1,0 +1,102 @@
+// TPlot: the plot window: curves that share one list of x values, and the coordinate readout.
+#pragma once
+
+#include "core/export/TPlotData.h"
+#include "core/export/TPlotRanges.h"
+
+#include <QImage>
+#include <QPolygon>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QPainter;
+class TPlotMapping;
+
+// Where plot windows take their placement text at creation and leave it at destruction: key
+// "Plot" of section "Places" in the settings file. The main window installs them; Store is left
+// empty while placements of plots are not saved on exit.
+struct TPlotPlacementHooks {
+    std::function<QString()> Load;
+    std::function<void(const QString&)> Store;
+};
+
+// A top-level window of its own, destroyed when closed. It holds copies of its data and draws each
+// curve as a polyline scaled to fill the client area less 10 pixels on every side; no axes, no
+// legend. The right mouse button offers the picture as a PNG or SVG file or on the clipboard.
+class TPlot : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPlot(QWidget* parent = nullptr);
+    ~TPlot() override;
+
+    // Takes copies of data (item 0 the x values, items 1 .. the curves) and computes the ranges.
+    // Nothing happens for empty data. x values without a curve, or an empty list, throw
+    // ERDataListError and leave the window as it was.
+    void SetData(const TPlotSeries& data);
+
+    // False before the first SetData and after a painting error.
+    bool HasCurves() const { return m_Curves.has_value(); }
+    const TPlotRanges& Ranges() const { return m_Ranges; }
+    // The readout at the top left ("12.50 : -0.33", empty outside the drawing area).
+    QLabel* MousePos() const { return m_MousePos; }
+
+    // Paints background and curves as the window shows them in a client area of size. Throws when
+    // the data cannot be drawn (a curve longer than the x values); the caller decides what follows.
+    void Render(QPainter& painter, const QSize& size) const;
+    // The picture at the window's size.
+    QImage Picture();
+    QByteArray SvgPicture();
+    // Writes the picture, SVG for a name ending in ".svg", PNG otherwise, through a temporary file.
+    // Throws EInOutError naming the file when it cannot be written.
+    void SavePicture(const QString& fileName);
+
+    // Context menu commands: "Save Picture..." asks for the name (TQuestions) and reports errors;
+    // "Copy Picture" puts the picture on the clipboard.
+    void SavePictureClick();
+    void CopyPictureClick();
+    QAction* SavePictureAction() const { return m_SavePictureAction; }
+    QAction* CopyPictureAction() const { return m_CopyPictureAction; }
+
+    // Placement text "L,T,W,H," with an optional flag "m". Width, height and the maximized flag are
+    // applied; the window system chooses where a new plot window appears.
+    void ApplyPlacementText(const QString& text);
+    QString PlacementText() const;
+    bool StartsMaximized() const { return m_StartMaximized; }
+
+    static void SetPlacementHooks(TPlotPlacementHooks hooks);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Paints into painter; on an error drops the curves and reports it once.
+    void RenderOrDrop(QPainter& painter, const QSize& size);
+    void DrawCurve(QPainter& painter, const TPlotMapping& map, const TPlotData& curve) const;
+
+    QLabel* m_MousePos = nullptr;
+    QAction* m_SavePictureAction = nullptr;
+    QAction* m_CopyPictureAction = nullptr;
+    std::optional<std::vector<TPlotData>> m_Curves; // the y series in drawing order
+    TPlotData m_XData;                              // shared by all curves
+    TPlotRanges m_Ranges;
+    mutable QPolygon m_Points; // reused by every curve of every paint
+    QPoint m_RestoredPos;      // last normal (not maximized) position, pixels
+    QSize m_RestoredSize;      // last normal size, pixels
+    bool m_StartMaximized = false;
+    bool m_WasShown = false;
+};
+
+// Opens a new plot window with caption and copies of data, in front. When SetData fails the window
+// is destroyed without having been shown and the error passes on.
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data);

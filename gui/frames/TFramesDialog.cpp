@@ -1,0 +1,50 @@
+// TFramesDialog: the frame set component, its editor run and the hand-over to the painter.
+#include "gui/frames/TFramesDialog.h"
+
+#include "gui/base/TQuestions.h"
+#include "gui/frames/TFramesForm.h"
+
+#include <vector>
+
+TFramesDialog::TFramesDialog(QObject* parent) : QObject(parent) {}
+
+TFramesDialog::~TFramesDialog() = default;
+
+void TFramesDialog::SetBlockPainter(TCustomBlockPainter* painter) {
+    m_Frames.SetPainterAttached(painter != nullptr);
+    m_BlockPainter = painter;
+}
+
+QStringList TFramesDialog::FrameTypes() const {
+    QStringList names;
+    for (const std::string& name : m_Frames.FrameTypes()) names << QString::fromStdString(name);
+    return names;
+}
+
+void TFramesDialog::SetFrameTypes(const QStringList& names) {
+    std::vector<std::string> copy;
+    copy.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) copy.push_back(name.toStdString());
+    if (!m_Frames.SetFrameTypes(copy))
+        TQuestions::Current().Message(nullptr, QString::fromLatin1(TFrameSet::kEmptyFrameTypesText),
+                                      TMsgStyle::Warning, mbOK);
+}
+
+bool TFramesDialog::Execute(QWidget* parent) {
+    // The backup goes with this scope on every way out.
+    const std::vector<TFrame> backup = m_Frames.Frames();
+    bool confirmed = false;
+    {
+        TFramesForm form(this, parent);
+        confirmed = form.ShowModal() == TFramesForm::mrOk;
+    }
+    if (!confirmed) m_Frames.SetFrames(backup);
+    HandSpansToPainter();
+    return confirmed;
+}
+
+void TFramesDialog::HandSpansToPainter() {
+    if (!m_BlockPainter || m_Frames.Count() < 2) return;
+    m_BlockPainter->SetNormFrame(m_Frames.Frame(1).Span);
+    m_BlockPainter->SetBaseFrame(m_Frames.Frame(0).Span);
+}

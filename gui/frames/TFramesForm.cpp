@@ -1,0 +1,519 @@
+// TFramesForm: layout, frame buttons, labels, type menu, keys, drawing and dragging of the frames
+// editor.
+#include "gui/frames/TFramesForm.h"
+
+#include "core/frames/TFramesEditorGeometry.h"
+#include "gui/base/InputNumber.h"
+#include "gui/base/THelpWindow.h"
+#include "gui/base/TQuestions.h"
+#include "gui/frames/TFramesDialog.h"
+#include "gui/view/TListBtnPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+#include <vector>
+
+namespace {
+
+QColor ToColor(TRgb rgb) {
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
+}
+
+const QColor kSilver = ToColor(kEditorSilver);
+
+char DecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
+    return c != 0 ? c : '.';
+}
+
+// The window's client area: lays the controls out after each resize.
+class TFramesClient : public QWidget {
+public:
+    TFramesClient(TFramesForm* form) : QWidget(form), m_Form(form) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_Form->LayoutControls();
+    }
+
+private:
+    TFramesForm* m_Form;
+};
+
+// The drawing area: hands its paint and mouse events to the window.
+class TFramesPaintBox : public QWidget {
+public:
+    TFramesPaintBox(TFramesForm* form, QWidget* parent) : QWidget(parent), m_Form(form) {
+        setMouseTracking(true);
+        setCursor(Qt::CrossCursor);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_Form->PBPaint(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        m_Form->PBMouseDown(event->button(), event->position().toPoint().x());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        m_Form->PBMouseMove(event->position().toPoint().x());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_Form->PBMouseUp(event->button(), event->position().toPoint().x());
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override { event->ignore(); }
+
+private:
+    TFramesForm* m_Form;
+};
+
+} // namespace
+
+TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
+    : TPlaceForm(parent, Qt::Dialog), m_Owner(owner) {
+    setObjectName(QStringLiteral("FramesForm"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kSilver);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* client = new TFramesClient(this);
+    setCentralWidget(client);
+
+    m_Btns = new TListBtnPanel(client);
+    m_Btns->setObjectName(QStringLiteral("Btns"));
+    m_Btns->SetGap(2);
+    m_Btns->SetAcceleratorCaptions(true);
+
+    m_FrameView = new QFrame(client);
+    m_FrameView->setObjectName(QStringLiteral("FrameView"));
+    m_Points = new QLabel(m_FrameView);
+    m_Points->setObjectName(QStringLiteral("Points"));
+    m_FrameType = new QCheckBox(m_FrameView);
+    m_FrameType->setObjectName(QStringLiteral("FrameType"));
+    m_MousePos = new QLabel(m_FrameView);
+    m_MousePos->setObjectName(QStringLiteral("MousePos"));
+
+    m_BtnPanel = new QFrame(client);
+    m_BtnPanel->setObjectName(QStringLiteral("BtnPanel"));
+    m_BtnPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    const auto makeButton = [this](const char* name, const char* caption, int top) {
+        auto* button = new QPushButton(QString::fromLatin1(caption), m_BtnPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(7, top, 89, 33);
+        button->setAutoDefault(false);
+        return button;
+    };
+    m_BtnOk = makeButton("BtnOk", "&Ok", 4);
+    m_BtnCancel = makeButton("BtnCancel", "&Cancel", 40);
+    m_BtnSet = makeButton("BtnSet", "&Set Number", 88);
+    m_BtnHelp = makeButton("BtnHelp", "&Help", 124);
+
+    m_PB = new TFramesPaintBox(this, client);
+    m_PB->setObjectName(QStringLiteral("PB"));
+
+    m_Popup = new QMenu(this);
+    m_Popup->setObjectName(QStringLiteral("Popup"));
+
+    connect(m_Btns, &TListBtnPanel::Clicked, this, [this] { Guard([this] { BtnsClick(); }); });
+    // The bar has no menu of its own: a right click on it offers the window's.
+    connect(m_Btns, &TListBtnPanel::PopupRequested, this, [this](const QPoint& globalPos, int) {
+        if (QMenu* menu = ContextMenu()) menu->popup(globalPos);
+    });
+    connect(m_FrameType, &QCheckBox::toggled, this,
+            [this] { Guard([this] { FrameTypeClick(); }); });
+    connect(m_Popup, &QMenu::triggered, this,
+            [this](QAction* item) { Guard([this, item] { PopupClick(item); }); });
+    connect(m_BtnOk, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(m_BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(m_BtnSet, &QPushButton::clicked, this, [this] { Guard([this] { BtnSetClick(); }); });
+    connect(m_BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+
+    // The window sees every key before its controls do.
+    qApp->installEventFilter(this);
+
+    resize(kInitialWidth, kInitialHeight);
+    LoadPlacement(m_Owner->Placement(), this);
+    setWindowTitle(m_Owner->Title());
+    setWindowIcon(m_Owner->FormIcon());
+    const QStringList types = m_Owner->FrameTypes();
+    for (int i = 0; i < types.size(); ++i) m_Popup->addAction(types[i])->setData(i);
+    RebuildFrameButtons();
+    m_FrameType->setFocus();
+}
+
+TFramesForm::~TFramesForm() {
+    qApp->removeEventFilter(this);
+    if (m_Dragging) QApplication::restoreOverrideCursor();
+    m_Owner->SetPlacement(SavePlacement(*this));
+}
+
+int TFramesForm::ShowModal() {
+    m_ModalResult = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    m_FrameType->setFocus();
+    QEventLoop loop;
+    m_Loop = &loop;
+    if (m_ModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+    m_Loop = nullptr;
+    hide();
+    return m_ModalResult;
+}
+
+void TFramesForm::SetModalResult(int result) {
+    m_ModalResult = result;
+    if (result != mrNone && m_Loop) m_Loop->quit();
+}
+
+void TFramesForm::closeEvent(QCloseEvent* event) {
+    if (m_ModalResult == mrNone) SetModalResult(mrCancel);
+    event->accept();
+}
+
+int TFramesForm::SelectedFrame() const {
+    return m_Btns->ItemIndex();
+}
+
+bool TFramesForm::ValidFrame(int i) const {
+    return i >= 0 && i < m_Owner->Count();
+}
+
+double TFramesForm::MaxTime() const {
+    return m_Owner->MaxTime();
+}
+
+TFramesEditorGeometry TFramesForm::Geometry() const {
+    return TFramesEditorGeometry(MaxTime(), m_PB->width());
+}
+
+int TFramesForm::TimeToX(double t) const {
+    return Geometry().TimeToX(t);
+}
+
+double TFramesForm::XToTime(int x) const {
+    return Geometry().XToTime(x);
+}
+
+TFrameSpan TFramesForm::SpanOf(int i) const {
+    // A set of fewer than two frames (possible only without a painter) draws with empty windows.
+    return ValidFrame(i) ? m_Owner->Frames().Frame(i).Span : TFrameSpan{};
+}
+
+void TFramesForm::LayoutControls() {
+    if (!m_PB) return;
+    const QWidget* client = centralWidget();
+    const int w = client->width();
+    const int h = client->height();
+    m_Btns->setGeometry(0, 0, w, kBtnsHeight);
+    m_FrameView->setGeometry(0, kBtnsHeight, w, kFrameViewHeight);
+    const int top = kBtnsHeight + kFrameViewHeight;
+    const int rest = std::max(0, h - top);
+    m_BtnPanel->setGeometry(std::max(0, w - kBtnPanelWidth), top, kBtnPanelWidth, rest);
+    m_PB->setGeometry(0, top, std::max(0, w - kBtnPanelWidth), rest);
+    m_Points->move(0, (kFrameViewHeight - m_Points->height()) / 2);
+    PlaceMousePos();
+    RepaintPB();
+}
+
+void TFramesForm::PlaceMousePos() {
+    m_MousePos->adjustSize();
+    m_MousePos->move(m_FrameView->width() - m_MousePos->width(),
+                     (kFrameViewHeight - m_MousePos->height()) / 2);
+}
+
+void TFramesForm::RebuildFrameButtons() {
+    const int count = m_Owner->Count();
+    // Deleting the last button selects the one before the current one; the click handler ignores
+    // an index past the frame set meanwhile.
+    while (m_Btns->Count() > count) m_Btns->DeleteButton(m_Btns->Count() - 1);
+    while (m_Btns->Count() < count)
+        m_Btns->AddButton(QString::fromStdString(FrameButtonCaption(m_Btns->Count())), nullptr);
+    m_Btns->SetItemIndex(InitialFrameButton(count));
+}
+
+void TFramesForm::BtnsClick() {
+    const int i = SelectedFrame();
+    if (!ValidFrame(i)) return;
+    const TFrame& frame = m_Owner->Frames().Frame(i);
+    m_PopupActive = i >= 2;
+
+    m_Points->setText(QString::fromStdString(FramePointsText(frame.Span, DecimalSeparator())));
+    m_Points->adjustSize();
+    m_Points->move(0, (kFrameViewHeight - m_Points->height()) / 2);
+
+    const QString caption = QString::fromStdString(FrameTypeCaption(i, m_Owner->Frames()));
+    const int width = QFontMetrics(font()).horizontalAdvance(caption) + 20;
+    m_FrameType->setGeometry(m_Points->x() + m_Points->width() + 3, 0, width, kFrameViewHeight);
+    m_FrameType->setEnabled(true);
+    // A change of the tick runs the switch's handler, as a click does.
+    m_FrameType->setChecked(frame.Enabled);
+    m_FrameType->setText(caption);
+    if (i < 2) {
+        m_FrameType->setChecked(true);
+        m_FrameType->setEnabled(false);
+    }
+}
+
+void TFramesForm::FrameTypeClick() {
+    const int i = SelectedFrame();
+    if (!ValidFrame(i)) return;
+    m_Owner->Frames().Frame(i).Enabled = m_FrameType->isChecked();
+    m_PaintErrorReported = false;
+    DrawFrame(i);
+}
+
+void TFramesForm::PopupClick(QAction* item) {
+    const int i = SelectedFrame();
+    if (!ValidFrame(i) || !item) return;
+    m_Owner->Frames().Frame(i).Kind = static_cast<std::uint8_t>(item->data().toInt());
+    m_Btns->SetItemIndex(i);
+    FrameTypeClick();
+}
+
+void TFramesForm::BtnSetClick() {
+    const int answer =
+        InputNumber(QStringLiteral("Set number of frames"), QStringLiteral("      Input number"),
+                    kMinFrameCount, kMaxFrameCount, m_Owner->Count());
+    const int count = FrameCountAfterSetNumber(m_Owner->Count(), answer);
+    if (count != m_Owner->Count()) m_Owner->SetCount(count);
+    m_PaintErrorReported = false;
+    RebuildFrameButtons();
+    RepaintPB();
+}
+
+void TFramesForm::BtnHelpClick() {
+    ShowHelpTopic(m_Owner->HelpContext());
+}
+
+QMenu* TFramesForm::ContextMenu() const {
+    return m_PopupActive ? m_Popup : nullptr;
+}
+
+void TFramesForm::contextMenuEvent(QContextMenuEvent* event) {
+    if (QMenu* menu = ContextMenu()) menu->exec(event->globalPos());
+    event->accept();
+}
+
+bool TFramesForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+            return FormKeyDown(key->key());
+    }
+    return TPlaceForm::eventFilter(watched, event);
+}
+
+bool TFramesForm::FormKeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SetModalResult(mrOk);
+        return true;
+    case Qt::Key_Escape:
+        SetModalResult(mrCancel);
+        return true;
+    case Qt::Key_F11:
+        SetView(ViewAfterF11(m_View));
+        return true;
+    case Qt::Key_F12:
+        SetView(ViewAfterF12(m_View));
+        return true;
+    case Qt::Key_F1:
+        BtnHelpClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFramesForm::SetView(TViewType view) {
+    m_View = view;
+    m_PaintErrorReported = false;
+    RepaintPB();
+}
+
+void TFramesForm::PBMouseDown(Qt::MouseButton button, int x) {
+    if (button != Qt::LeftButton) return;
+    Guard([&] {
+        const int i = SelectedFrame();
+        if (!ValidFrame(i) || m_Dragging) return;
+        const TFrameSpan span = SpanOf(i);
+        const QString text = QString::number(i);
+        const int startX = TimeToX(span.Start);
+        const int finishX = TimeToX(span.Finish);
+        DrawMarker(text, startX, kSilver, false);
+        DrawMarker(text, finishX, kSilver, false);
+        m_DownX = x;
+        DrawMarker(text, x, ToColor(kDragWhite), false);
+        m_Dragging = true;
+        QApplication::setOverrideCursor(Qt::SizeHorCursor);
+    });
+}
+
+void TFramesForm::PBMouseMove(int x) {
+    Guard([&] {
+        m_MousePos->setText(QString::fromStdString(MousePosText(XToTime(x), DecimalSeparator())));
+        PlaceMousePos();
+    });
+}
+
+void TFramesForm::PBMouseUp(Qt::MouseButton button, int x) {
+    // Only the release that ends a drag begun here counts.
+    if (button != Qt::LeftButton || !m_Dragging) return;
+    m_Dragging = false;
+    QApplication::restoreOverrideCursor();
+    Guard([&] {
+        const int i = SelectedFrame();
+        if (!ValidFrame(i)) return;
+        DrawMarker(QString::number(i), m_DownX, kSilver, false);
+        m_Owner->Frames().Frame(i).Span = Geometry().DragSpan(m_DownX, x);
+        m_PaintErrorReported = false;
+        // Ticking makes an off frame take part again and redraws it.
+        m_FrameType->setChecked(true);
+        m_Btns->SetItemIndex(i);
+        RepaintPB();
+    });
+}
+
+void TFramesForm::RepaintPB() {
+    m_FullPaintPending = true;
+    m_PB->update();
+}
+
+void TFramesForm::EnsureSurface() {
+    const QSize size = m_PB->size().expandedTo(QSize(1, 1));
+    if (m_Surface.size() != size) {
+        m_Surface = QImage(size, QImage::Format_RGB32);
+        m_FullPaintPending = true;
+    }
+    if (!m_FullPaintPending) return;
+    m_FullPaintPending = false;
+    QPainter painter(&m_Surface);
+    RenderAll(painter);
+}
+
+QImage TFramesForm::Canvas() {
+    EnsureSurface();
+    return m_Surface;
+}
+
+void TFramesForm::PBPaint(QPainter& painter) {
+    EnsureSurface();
+    painter.drawImage(0, 0, m_Surface);
+}
+
+void TFramesForm::DrawNow(const std::function<void(QPainter&)>& step) {
+    EnsureSurface();
+    QPainter painter(&m_Surface);
+    step(painter);
+    painter.end();
+    m_PB->update();
+}
+
+void TFramesForm::DrawFrame(int i) {
+    if (!ValidFrame(i)) return;
+    DrawNow([this, i](QPainter& painter) { DrawFrameOn(painter, i); });
+}
+
+void TFramesForm::DrawMarker(const QString& text, int x, QColor colour, bool shortMarker) {
+    DrawNow([&](QPainter& painter) { DrawMarkerOn(painter, text, x, colour, shortMarker); });
+}
+
+void TFramesForm::RenderAll(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(QPoint(0, 0), m_Surface.size()), kSilver);
+    // An error leaves the drawing where it stands: the curves drawn so far stay.
+    try {
+        const int height = m_PB->height();
+        const TFramesEditorGeometry geometry = Geometry();
+        painter.setPen(ToColor(kCurveBlack));
+        if (const TBlockList* blocks = m_Owner->Blocks()) {
+            std::vector<QPoint> points;
+            for (const auto& block : *blocks) {
+                block->GetCurve(m_View, 1.0, SpanOf(0), SpanOf(1), height, &m_Curve);
+                const int c = m_Curve.Count();
+                if (c == 0) continue;
+                points.clear();
+                points.emplace_back(0, m_Curve.Get(0));
+                for (int j = 1; j < c; ++j)
+                    points.emplace_back(geometry.CurvePointX(block->Duration, j, c),
+                                        m_Curve.Get(j));
+                painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+            }
+        }
+        for (int i = 0; i < m_Owner->Count(); ++i) DrawFrameOn(painter, i);
+    } catch (const std::exception& e) {
+        ReportPaintError(QString::fromStdString(e.what()));
+    }
+}
+
+void TFramesForm::DrawFrameOn(QPainter& painter, int i) {
+    const TFrame& frame = m_Owner->Frames().Frame(i);
+    const QColor colour = ToColor(FrameMarkerColor(i, frame));
+    const QString text = QString::number(i);
+    const int startX = TimeToX(frame.Span.Start);
+    const int finishX = TimeToX(frame.Span.Finish);
+    if (frame.Enabled) {
+        DrawMarkerOn(painter, text, startX, colour, false);
+        DrawMarkerOn(painter, text, finishX, colour, false);
+    } else {
+        DrawMarkerOn(painter, text, startX, kSilver, false);
+        DrawMarkerOn(painter, text, finishX, kSilver, false);
+        DrawMarkerOn(painter, text, startX, colour, true);
+        DrawMarkerOn(painter, text, finishX, colour, true);
+    }
+}
+
+void TFramesForm::DrawMarkerOn(QPainter& painter, const QString& text, int x, QColor colour,
+                               bool shortMarker) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(colour);
+    // The line covers rows 0 .. length - 1.
+    const int length = MarkerLength(m_PB->height(), shortMarker);
+    if (length > 0) painter.drawLine(x, 0, x, length - 1);
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(kSilver);
+    painter.drawText(MarkerTextLeft(x, metrics.horizontalAdvance(text)),
+                     kMarkerTextTop + metrics.ascent(), text);
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+void TFramesForm::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        TQuestions::Current().Message(this, QString::fromStdString(e.what()), TMsgStyle::Error,
+                                      mbOK);
+    }
+}
+
+void TFramesForm::ReportPaintError(const QString& message) {
+    // Once until the frames or the view change, not at every repaint; shown after the paint.
+    if (m_PaintErrorReported) return;
+    m_PaintErrorReported = true;
+    QTimer::singleShot(0, this, [this, message] {
+        TQuestions::Current().Message(this, message, TMsgStyle::Error, mbOK);
+    });
+}

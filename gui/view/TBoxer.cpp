@@ -1,0 +1,431 @@
+// TBoxer: layout, drawing, mouse selection and scrolling of the box grid view.
+#include "gui/view/TBoxer.h"
+
+#include "core/model/TimeOfDay.h"
+#include "core/view/BlockLabel.h"
+#include "gui/base/TPointDialog.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace {
+
+constexpr int kTagTime = 1;
+constexpr int kTagComment = 2;
+constexpr int kTagGrid = 3;
+
+// Distance in pixels of the label and the comment from the drawing area's top-left pixel.
+constexpr int kLabelInset = 3;
+constexpr int kCommentTop = 18;
+
+QPoint ToQt(TGridPoint p) {
+    return {p.X, p.Y};
+}
+
+std::optional<TScrollKey> ScrollKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return TScrollKey::Left;
+    case Qt::Key_Right:
+        return TScrollKey::Right;
+    case Qt::Key_Up:
+        return TScrollKey::Up;
+    case Qt::Key_Down:
+        return TScrollKey::Down;
+    case Qt::Key_PageUp:
+        return TScrollKey::PageUp;
+    case Qt::Key_PageDown:
+        return TScrollKey::PageDown;
+    case Qt::Key_Home:
+        return TScrollKey::Home;
+    case Qt::Key_End:
+        return TScrollKey::End;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TBoxer::TBoxer(QWidget* parent) : TCustomBlockPainter(parent) {
+    m_ScrollBar = new QScrollBar(Qt::Vertical, this);
+    m_ScrollBar->hide();
+    m_ScrollBar->move(m_ScrollBar->x(), 0);
+    m_ScrollBar->setMinimum(0);
+    m_ScrollBar->setMaximum(0);
+    m_ScrollBar->setSingleStep(1);
+    m_ScrollBar->setPageStep(m_Geometry.Cells());
+    m_ScrollBar->installEventFilter(this);
+    connect(m_ScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_Geometry.SetPosition(value);
+        // Moving the thumb alone redraws nothing; the end of the scroll action does.
+        if (!m_ScrollBar->isSliderDown()) Paint();
+    });
+    connect(m_ScrollBar, &QScrollBar::sliderReleased, this, [this] { Paint(); });
+    setMouseTracking(true);
+    m_Geometry.Width = width();
+    m_Geometry.Height = height();
+}
+
+TBoxer::~TBoxer() {
+    m_ScrollBar->removeEventFilter(this);
+    disconnect(m_ScrollBar, nullptr, this, nullptr);
+}
+
+int TBoxer::BlockCount() const {
+    return Blocks() ? static_cast<int>(std::min<std::size_t>(Blocks()->size(), INT32_MAX)) : 0;
+}
+
+void TBoxer::SetBlocks(TBlockList* list) {
+    UpdateScrollBar(list ? static_cast<std::int64_t>(list->size()) : 0);
+    TCustomBlockPainter::SetBlocks(list);
+}
+
+void TBoxer::UpdateScrollBar(std::int64_t count) {
+    m_Geometry.UpdateScrollBar(count);
+    SyncScrollBar();
+    if (m_Geometry.ScrollBarVisible()) {
+        m_ScrollBar->setFocus();
+    } else {
+        setFocus();
+    }
+    CalcLayout();
+}
+
+void TBoxer::SyncScrollBar() {
+    const QSignalBlocker blocker(m_ScrollBar);
+    m_ScrollBar->setPageStep(m_Geometry.Cells());
+    m_ScrollBar->setMaximum(m_Geometry.ScrollMax());
+    m_ScrollBar->setValue(m_Geometry.Position());
+    m_ScrollBar->setVisible(m_Geometry.ScrollBarVisible());
+}
+
+bool TBoxer::EditLayout() {
+    TPointDialog dialog(this);
+    dialog.Title = QStringLiteral("Set Blocks Count in");
+    dialog.Label1 = QStringLiteral("Column&s");
+    dialog.Label2 = QStringLiteral("&Rows");
+    dialog.MinItems = 1;
+    dialog.MaxItems = 20;
+    dialog.Value1 = Columns();
+    dialog.Value2 = Rows();
+    if (!dialog.Execute()) return false;
+    SetLayout(dialog.Value1, dialog.Value2);
+    return true;
+}
+
+void TBoxer::SetLayout(int newColumns, int newRows) {
+    if (!m_Geometry.SetLayout(newColumns, newRows)) return;
+    m_ScrollBar->setPageStep(m_Geometry.Cells());
+    if (Blocks()) {
+        UpdateScrollBar(static_cast<std::int64_t>(Blocks()->size()));
+    } else {
+        CalcLayout();
+    }
+    Invalidate();
+}
+
+void TBoxer::SetGap(int value) {
+    value = std::clamp(value, 0, 255);
+    if (value == m_Geometry.Gap) return;
+    m_Geometry.Gap = value;
+    CalcLayout();
+    Invalidate();
+}
+
+void TBoxer::CalcLayout() {
+    const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_ScrollBar);
+    m_Geometry.Width = width();
+    m_Geometry.Height = height();
+    m_Geometry.ScrollBarWidth = s;
+    if (m_Geometry.ScrollBarVisible()) m_ScrollBar->setGeometry(width() - s, 0, s, height());
+    m_Geometry.CalcLayout();
+}
+
+void TBoxer::SetShowTime(bool value) {
+    m_ShowTime = value;
+    if (QAction* item = MenuItemFromEnd(8)) {
+        item->setChecked(value);
+        Invalidate();
+    }
+}
+
+void TBoxer::SetShowComment(bool value) {
+    m_ShowComment = value;
+    if (QAction* item = MenuItemFromEnd(7)) {
+        item->setChecked(value);
+        Invalidate();
+    }
+}
+
+int TBoxer::SelectedCount() const {
+    if (!Blocks()) return 0;
+    return static_cast<int>(std::count_if(Blocks()->begin(), Blocks()->end(),
+                                          [](const auto& b) { return b && b->Selected; }));
+}
+
+void TBoxer::SetMenu(QMenu* value) {
+    if (value != nullptr) {
+        AppendMenuSeparator(value);
+        struct TItem {
+            const char* Caption;
+            int Tag;
+            bool Checked;
+        };
+        const TItem items[] = {{"&Time", kTagTime, m_ShowTime},
+                               {"&Comment", kTagComment, m_ShowComment},
+                               {"&Grid", kTagGrid, ShowGrid()}};
+        for (const TItem& item : items) {
+            auto* action = new QAction(QString::fromLatin1(item.Caption), value);
+            action->setData(item.Tag);
+            action->setCheckable(true);
+            action->setChecked(item.Checked);
+            connect(action, &QAction::triggered, this, [this, action] { ToggleClick(action); });
+            value->addAction(action);
+        }
+    }
+    TCustomBlockPainter::SetMenu(value);
+}
+
+void TBoxer::ToggleClick(QAction* item) {
+    // The action has already inverted its own check mark; the fields take it without their
+    // setters, and one full repaint shows it.
+    const bool checked = item->isChecked();
+    switch (item->data().toInt()) {
+    case kTagTime:
+        m_ShowTime = checked;
+        break;
+    case kTagComment:
+        m_ShowComment = checked;
+        break;
+    case kTagGrid:
+        SetShowGridField(checked);
+        break;
+    default:
+        break;
+    }
+    Paint();
+}
+
+void TBoxer::DrawCellFrame(TGridPoint cell) {
+    DrawCellBorder(cell, ColorBoxBorder());
+    const TGridPoint o = m_Geometry.CellOrigin(cell);
+    const TGridPoint size = m_Geometry.CellSize();
+    FillRect(o.X, o.Y, size.X, size.Y, ColorField());
+}
+
+void TBoxer::EraseBackground() {
+    // Every cell is drawn whole by DrawBlocks: only the gaps and margins around them are filled.
+    const int px = m_Geometry.PitchX();
+    const int py = m_Geometry.PitchY();
+    const int gap = m_Geometry.Gap;
+    const int w = width();
+    const QColor colour = Color();
+    for (int r = 0; r < Rows(); ++r) {
+        FillRect(0, r * py, w, gap, colour);
+        const int top = gap + r * py;
+        for (int c = 0; c < Columns(); ++c) FillRect(c * px, top, gap, py - gap, colour);
+        FillRect(Columns() * px, top, w - Columns() * px, py - gap, colour);
+    }
+    FillRect(0, Rows() * py, w, height() - Rows() * py, colour);
+}
+
+void TBoxer::DrawCellBorder(TGridPoint cell, QColor colour) {
+    const TGridRect r = m_Geometry.CellRect(cell);
+    const int w = r.Right - r.Left;
+    const int h = r.Bottom - r.Top;
+    if (w <= 0 || h <= 0) return;
+    FillRect(r.Left, r.Top, 1, h, colour);
+    FillRect(r.Left, r.Bottom - 1, w, 1, colour);
+    FillRect(r.Right - 1, r.Top, 1, h, colour);
+    FillRect(r.Left, r.Top, w, 1, colour);
+}
+
+void TBoxer::DrawCellBlock(TGridPoint cell) {
+    const std::int64_t i = m_Geometry.BlockIndex(cell);
+    if (!Blocks() || i < 0 || i >= static_cast<std::int64_t>(Blocks()->size())) return;
+    const TBlock* block = (*Blocks())[static_cast<std::size_t>(i)].get();
+    if (block == nullptr) return;
+
+    const TGridPoint o = m_Geometry.CellOrigin(cell);
+    const TGridPoint size = m_Geometry.CellSize();
+    const QColor colour = block->Selected ? ColorDataSelected() : ColorData();
+    TData& curve = Curve();
+    bool curveDrawn = false;
+    try {
+        block->GetCurve(View(), Gain(), BaseFrame(), NormFrame(), size.Y, &curve);
+        curveDrawn = true;
+    } catch (const std::exception& e) {
+        // The label and comment still tell which block could not be drawn.
+        NotePaintError(e.what());
+    }
+
+    const std::string timeText =
+        m_ShowTime ? FormatTimeOfDay(block->Time, m_TimePattern.c_str()) : std::string();
+    const QString label =
+        QString::fromStdString(BlockLabel(i, block->Selected, m_BlackWhite, m_ShowTime, timeText));
+    if (const QImage* text = m_Texts.Image(label, colour, ColorField(), font()))
+        CopyImage(o.X + kLabelInset, o.Y + kLabelInset, *text);
+
+    if (curveDrawn) {
+        const int n = curve.Count();
+        const std::int16_t* rows = curve.Items();
+        if (n >= 2) {
+            const int* xs = CurveColumns(cell.X, o.X, n, size.X);
+            m_Points.resize(n);
+            QPoint* points = m_Points.data();
+            for (int k = 0; k < n; ++k) points[k] = QPoint(xs[k], o.Y + rows[k]);
+            DrawPolyline(points, n, colour);
+        } else if (n == 1) {
+            // A single sample cannot be laid across the area: its row is drawn across it.
+            const QPoint across[2] = {{o.X, o.Y + rows[0]}, {o.X + size.X, o.Y + rows[0]}};
+            DrawPolyline(across, 2, colour);
+        }
+    }
+
+    if (m_ShowComment) {
+        const QString comment = QString::fromLatin1(block->Comment.data(),
+                                                    static_cast<qsizetype>(block->Comment.size()));
+        if (const QImage* text = m_Texts.Image(comment, colour, ColorField(), font()))
+            CopyImage(o.X + kLabelInset, o.Y + kCommentTop, *text);
+    }
+}
+
+const int* TBoxer::CurveColumns(int column, int x0, int n, int width) {
+    if (column < 0 || column >= TBoxerGeometry::kMaxCells + 1)
+        column = TBoxerGeometry::kMaxCells + 1;
+    TCurveColumns& c = m_CurveColumns[static_cast<std::size_t>(column)];
+    if (c.X0 != x0 || c.Width != width || static_cast<int>(c.Xs.size()) != n) {
+        c.X0 = x0;
+        c.Width = width;
+        c.Xs.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            c.Xs[static_cast<std::size_t>(k)] = TBoxerGeometry::CurveX(x0, k, n, width);
+    }
+    return c.Xs.data();
+}
+
+void TBoxer::ClearTextCache() {
+    m_Texts.Clear();
+}
+
+void TBoxer::DrawBlocks(QPainter&) {
+    const int columns = Columns();
+    const int rows = Rows();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) DrawCellFrame({c, r});
+    if (Blocks()) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) DrawCellBlock({c, r});
+    }
+    DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+}
+
+void TBoxer::DrawCellGrid(TGridPoint cell) {
+    // Lines stop one pixel short of their end point: a vertical line covers rows 0 .. CellSize.Y
+    // - 1 of the area, a horizontal one columns 0 .. CellSize.X - 1.
+    const TGridPoint o = m_Geometry.CellOrigin(cell);
+    const TGridPoint size = m_Geometry.CellSize();
+    for (int k = 1; k < GridVertical(); ++k)
+        FillRect(o.X + TBoxerGeometry::GridLineOffset(k, size.X, GridVertical()), o.Y, 1, size.Y,
+                 ColorGrid());
+    for (int k = 1; k < GridHorisontal(); ++k)
+        FillRect(o.X, o.Y + TBoxerGeometry::GridLineOffset(k, size.Y, GridHorisontal()), size.X, 1,
+                 ColorGrid());
+}
+
+void TBoxer::DrawGrid(QPainter& painter) {
+    TCustomBlockPainter::DrawGrid(painter);
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < Columns(); ++c) DrawCellGrid({c, r});
+}
+
+void TBoxer::RedrawCell(TGridPoint cell) {
+    // Here the grid lies under the curve; after a full repaint it lies over it.
+    DrawCellFrame(cell);
+    if (ShowGrid()) DrawCellGrid(cell);
+    DrawCellBlock(cell);
+}
+
+void TBoxer::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const TGridPoint old = m_CurrentCell;
+    m_CurrentCell = CellAt(pos);
+    DrawNow([this, old](QPainter&) {
+        DrawCellBorder(old, ColorBoxBorder());
+        DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+    });
+    const QPoint cellPoint = ToQt(CellPoint(pos));
+    emit MouseDown(event->button(), event->modifiers(), cellPoint);
+    if (event->button() == Qt::LeftButton && BlockCount() > 0)
+        emit DragBlocksRequested(SelectedCount());
+    event->accept();
+}
+
+void TBoxer::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const TGridPoint cell = CellAt(pos);
+    const TGridPoint p = CellPoint(pos);
+    const std::int64_t blockNum = m_Geometry.BlockIndex(cell);
+    emit BoxesMouseEvent(static_cast<int>(blockNum), p.X, p.Y);
+    const std::int64_t count = BlockCount();
+    const TBlock* block = blockNum >= 0 && blockNum < count
+                              ? (*Blocks())[static_cast<std::size_t>(blockNum)].get()
+                              : nullptr;
+    emit MouseReadoutChanged(MouseReadout(block, blockNum, count, p, CellSize(), View(), Gain()));
+    emit MouseMove(event->buttons(), event->modifiers(), ToQt(p));
+    event->accept();
+}
+
+void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (Blocks() && event->button() == Qt::RightButton) {
+        const std::vector<TToggledCell> cells =
+            m_Geometry.ToggledCells(m_CurrentCell, CellAt(pos), BlockCount());
+        for (const TToggledCell& t : cells) {
+            TBlock* block = (*Blocks())[static_cast<std::size_t>(t.Index)].get();
+            if (block) block->Selected = !block->Selected;
+        }
+        DrawNow([this, &cells](QPainter&) {
+            for (const TToggledCell& t : cells) {
+                // The cell that shows the block: a corner in a margin names blocks of the next
+                // row or page, which are redrawn where they stand, or not at all when off the page.
+                const int k = t.Index - m_Geometry.Position();
+                if (k >= 0 && k < m_Geometry.Cells()) RedrawCell({k % Columns(), k / Columns()});
+            }
+            DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+        });
+        if (!cells.empty()) emit SelectionChanged();
+    }
+    emit MouseUp(event->button(), event->modifiers(), ToQt(CellPoint(pos)));
+    event->accept();
+}
+
+bool TBoxer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_ScrollBar) return TCustomBlockPainter::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const std::optional<TScrollKey> scroll = ScrollKeyOf(key->key())) {
+            m_ScrollBar->setValue(m_Geometry.ScrollKeyPosition(*scroll));
+            return true;
+        }
+        return GainKeyDown(key->key(), key->modifiers());
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return false;
+        return GainKeyUp(key->key(), key->modifiers());
+    }
+    return false;
+}

@@ -1,0 +1,170 @@
+// TBoxer: the grid view of one box, a cell per block with its label, curve and comment, a scroll
+// bar that pages through larger boxes, the current cell and right-button selection of cells.
+#pragma once
+
+#include "core/view/MouseReadout.h"
+#include "core/view/TBoxerGeometry.h"
+#include "gui/view/TCustomBlockPainter.h"
+#include "gui/view/TTextImageCache.h"
+
+#include <QLine>
+#include <QPoint>
+#include <QPolygon>
+#include <QVector>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class QScrollBar;
+
+// The blocks of Blocks fill the cells row by row from the block at the scroll position; a cell
+// past the end of the list stays empty. The geometry (TBoxerGeometry) is in pixels of the view.
+//
+// Mouse: a press of any button makes its cell current (CurrentCell, marked by a border in
+// ColorCurrentBoxBorder); the release of the right button toggles the selection of every block in
+// the rectangle between the current cell and the cell under the release. MouseDown, MouseMove and
+// MouseUp carry the point relative to the cell's drawing area ((-1, -1) off it).
+class TBoxer : public TCustomBlockPainter {
+    Q_OBJECT
+public:
+    explicit TBoxer(QWidget* parent = nullptr);
+    ~TBoxer() override;
+
+    // The vertical scroll bar at the right edge; its value is the index of the block in the first
+    // cell. Shown only while the blocks do not fit the cells.
+    QScrollBar* ScrollBar() const { return m_ScrollBar; }
+
+    // Shows list (not owned; nullptr for none): re-evaluates the scroll bar (the position stays
+    // where the new list still needs it, pulled back into range), gives the keyboard focus to the
+    // scroll bar when it shows and to the view otherwise, and repaints.
+    void SetBlocks(TBlockList* list) override;
+
+    // Cells per row and rows of cells, 1 .. 20 (other values are brought into range). A change
+    // re-evaluates the scroll bar (page step Columns x Rows) and the layout, and repaints.
+    int Columns() const { return m_Geometry.Columns(); }
+    void SetColumns(int value) { SetLayout(value, Rows()); }
+    int Rows() const { return m_Geometry.Rows(); }
+    void SetRows(int value) { SetLayout(Columns(), value); }
+    void SetLayout(int newColumns, int newRows);
+    // The two-value dialog "Set Blocks Count in" for Columns and Rows, 1 to 20 each; after OK
+    // the new layout. True when confirmed.
+    bool EditLayout();
+
+    // Pixels between cells and from the edges, 0 .. 255; a change lays out and repaints.
+    int Gap() const { return m_Geometry.Gap; }
+    void SetGap(int value);
+
+    // Size of a cell's drawing area in pixels, (0, 0) until the first layout.
+    TGridPoint CellSize() const { return m_Geometry.CellSize(); }
+    const TBoxerGeometry& Geometry() const { return m_Geometry; }
+
+    // Append ": " and the block's time of day to its label / write its comment under the label.
+    // With a Menu the "&Time" ("&Comment") command, eight (seven) places from its end, gets the
+    // check mark and the view repaints; without one the change shows at the next repaint.
+    bool ShowTime() const { return m_ShowTime; }
+    void SetShowTime(bool value);
+    bool ShowComment() const { return m_ShowComment; }
+    void SetShowComment(bool value);
+
+    // Stored only; shown at the next redraw. A selected block is drawn in ColorDataSelected;
+    // BlackWhite adds "* " before its label as well.
+    QColor ColorDataSelected() const { return m_ColorDataSelected; }
+    void SetColorDataSelected(QColor value) { m_ColorDataSelected = value; }
+    bool BlackWhite() const { return m_BlackWhite; }
+    void SetBlackWhite(bool value) { m_BlackWhite = value; }
+    QColor ColorCurrentBoxBorder() const { return m_ColorCurrentBoxBorder; }
+    void SetColorCurrentBoxBorder(QColor value) { m_ColorCurrentBoxBorder = value; }
+
+    // strftime pattern of the time of day in the labels (the locale's long time format).
+    std::string TimePattern() const { return m_TimePattern; }
+    void SetTimePattern(const std::string& pattern) { m_TimePattern = pattern; }
+
+    // The cell (column, row) last pressed; it may be column Columns or row Rows after a press in
+    // a margin. It names a cell position, not a block: it survives box changes and scrolling.
+    TGridPoint CurrentCell() const { return m_CurrentCell; }
+    // Index in Blocks of the block in a cell: column + scroll position + Columns x row (not
+    // checked against the number of blocks).
+    int BlockIndex(TGridPoint cell) const { return static_cast<int>(m_Geometry.BlockIndex(cell)); }
+    int BlockIndex(int column, int row) const { return BlockIndex(TGridPoint{column, row}); }
+    // Blocks of Blocks whose Selected is set; 0 without a list.
+    int SelectedCount() const;
+
+    // Hit testing in view pixels (see TBoxerGeometry).
+    TGridPoint CellAt(QPoint point) const { return m_Geometry.CellAt({point.x(), point.y()}); }
+    TGridPoint CellPoint(QPoint point) const {
+        return m_Geometry.CellPoint({point.x(), point.y()});
+    }
+    TGridPoint CellOrigin(TGridPoint cell) const { return m_Geometry.CellOrigin(cell); }
+
+    // Draws the "&Time", "&Comment" and "&Grid" commands (a separator first unless the menu is
+    // empty or ends with one), then the view commands: the host's empty View menu becomes
+    // "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
+    void SetMenu(QMenu* value) override;
+
+    // Frees the images of the labels and comments drawn so far (they are written anew when next
+    // shown).
+    void ClearTextCache();
+
+signals:
+    // Every mouse move over the view: the index of the block in the cell under the mouse (not
+    // checked against the number of blocks) and the point in its drawing area, (-1, -1) off it.
+    void BoxesMouseEvent(int blockNum, int x, int y);
+    // The same move as time (ms) and value under the mouse; Valid is false off the blocks.
+    void MouseReadoutChanged(TMouseReadout readout);
+    // Mouse events with the point relative to the drawing area of the cell.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
+    // A left press on a box that holds blocks: the host starts dragging the blocks (the selected
+    // ones, or the block of CurrentCell when none is selected).
+    void DragBlocksRequested(int selectedCount);
+    // A right-button release toggled the selection of at least one block.
+    void SelectionChanged();
+
+protected:
+    void CalcLayout() override;
+    void EraseBackground() override;
+    void DrawBlocks(QPainter& painter) override;
+    void DrawGrid(QPainter& painter) override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void UpdateScrollBar(std::int64_t count);
+    void SyncScrollBar();
+    void ToggleClick(QAction* item);
+    // The drawing steps of one cell; they draw into the surface of the current pass.
+    void DrawCellFrame(TGridPoint cell);
+    void DrawCellBlock(TGridPoint cell);
+    void DrawCellBorder(TGridPoint cell, QColor colour);
+    void DrawCellGrid(TGridPoint cell);
+    void RedrawCell(TGridPoint cell);
+    int BlockCount() const;
+    const int* CurveColumns(int column, int x0, int n, int width);
+
+    QScrollBar* m_ScrollBar = nullptr;
+    TBoxerGeometry m_Geometry;
+    bool m_ShowTime = true;
+    bool m_ShowComment = true;
+    QColor m_ColorDataSelected{255, 0, 0};
+    TGridPoint m_CurrentCell;
+    bool m_BlackWhite = true;
+    QColor m_ColorCurrentBoxBorder{0, 255, 0};
+    std::string m_TimePattern = "%H:%M:%S";
+
+    // Reused from paint to paint: the curve's points.
+    QPolygon m_Points;
+    TTextImageCache m_Texts;
+    // The pixel columns of the curve points of one column of cells (they depend only on the
+    // area's left edge, its width and the number of samples); one slot per column and one spare.
+    struct TCurveColumns {
+        int X0 = -1;
+        int Width = -1;
+        std::vector<int> Xs;
+    };
+    std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
+};

@@ -1,0 +1,52 @@
+// TListButton: one button of the box bar, carrying its entry's list of blocks.
+#pragma once
+
+#include "core/model/TBlock.h"
+
+#include <QAbstractButton>
+#include <memory>
+
+class TListBtnPanel;
+
+// A flat push button that stays down while it is its panel's current entry (the panel's group
+// releases the others). Its caption holds at most kMaxCaption characters and its width is the
+// caption's text width + 8 pixels. It owns its list (a box's blocks), which may be absent (the
+// frames editor's number buttons carry none); destroying the button destroys the list and its
+// blocks. Blocks dragged from the grid view (kBlocksMimeType) may be dropped on it: the panel
+// reports the drop with the button's index.
+class TListButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCaption = 12;
+
+    TListButton(const QString& caption, std::unique_ptr<TBlockList> list, TListBtnPanel* panel);
+    ~TListButton() override;
+
+    // The entry's list, or nullptr.
+    TBlockList* List() const { return m_List.get(); }
+    // Empties the list (its blocks are released with it).
+    void ClearList();
+
+    // The index of the button in its row, kept by the panel's Arrange.
+    int Tag() const { return m_Tag; }
+    void SetTag(int tag) { m_Tag = tag; }
+
+    // Sets the caption, cut to kMaxCaption characters, and the width that goes with it.
+    void SetCaption(const QString& caption);
+    QString Caption() const { return text(); }
+    // The caption's text width + 8, in pixels ('&' marks included).
+    int CaptionWidth() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    std::unique_ptr<TBlockList> m_List;
+    TListBtnPanel* m_Panel;
+    int m_Tag = 0;
+};
