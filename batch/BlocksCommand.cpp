@@ -4,7 +4,7 @@
 
 #include "batch/BatchLocale.h"
 #include "batch/ExportCommandLine.h"
-#include "core/datafiles/TFileReader.h"
+#include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 
@@ -25,10 +25,10 @@ struct TBlocksCommandLine {
 TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
                           const TExportCommandLine& common, const TViewSettings& settings,
                           const TExportOptions& options, const TTextFormat& format) {
-    TOskanFileReader reader(LocaleTimeSeparator());
-    const std::int64_t count = CheckedBlockCount(file, common.Repair);
+    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     TBlockList box;
-    reader.ReadBlocks(file, box);
+    reader->ReadBlocks(file, box);
     if (static_cast<std::int64_t>(box.size()) != count)
         throw EExportError("the file changed while it was read");
     if (common.SelectOption->count() > 0) SelectPositions(box, SelectedPositions(common, count));

@@ -2,9 +2,8 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/BatchLocale.h"
-#include "core/base/Utils.h"
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/TFileReader.h"
+#include "batch/ExportCommandLine.h"
+#include "core/datafiles/ReaderFor.h"
 #include "core/model/TimeOfDay.h"
 
 #include <algorithm>
@@ -63,23 +62,22 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("FILE", files, "Oskan recordings")->required();
     cmd->callback([&exitCode] {
         const std::string pattern = LocaleTimePattern();
-        TOskanFileReader reader(LocaleTimeSeparator());
         for (const auto& file : files) {
             try {
-                const std::int64_t size = FileSizeOf(file);
-                const std::int64_t trailing = size % kRecordSize;
-                if (trailing != 0 && !repair) {
-                    std::cerr << "tervako-batch: " << file << ": the size " << size
-                              << " is not a multiple of " << kRecordSize
-                              << " bytes (wrong format or file corrupted; --repair reads its "
-                              << size / kRecordSize << " whole records)\n";
+                const auto reader = ReaderFor(file, LocaleTimeSeparator());
+                const TFileSurvey survey = reader->Survey(file);
+                if (!survey.Fault.empty() && !repair) {
+                    std::cerr << "tervako-batch: " << file << ": " << UnrepairedFaultText(survey)
+                              << '\n';
                     exitCode = 1;
                     continue;
                 }
                 TSummary summary;
-                reader.ForEachBlock(file, [&](std::int64_t, TBlock& block) { summary.Add(block); });
+                reader->ForEachBlock(file,
+                                     [&](std::int64_t, TBlock& block) { summary.Add(block); });
                 std::cout << file << ": " << summary.Text(pattern);
-                if (trailing != 0) std::cout << ", " << trailing << " trailing bytes ignored";
+                if (survey.TrailingBytes != 0)
+                    std::cout << ", " << survey.TrailingBytes << " trailing bytes ignored";
                 std::cout << '\n';
             } catch (const std::exception& e) {
                 const std::string what = e.what();

@@ -7,7 +7,6 @@
 #include "core/base/Errors.h"
 #include "core/base/Utils.h"
 #include "core/boxes/BoxNames.h"
-#include "core/datafiles/OskanRecord.h"
 #include "core/export/ExportPreparation.h"
 #include "core/settings/TSettings.h"
 
@@ -161,14 +160,16 @@ TTextFormat LocaleTextFormat() {
     return format;
 }
 
-std::int64_t CheckedBlockCount(const fs::path& file, bool repair) {
-    const std::int64_t size = FileSizeOf(file);
-    if (size % kRecordSize != 0 && !repair)
-        throw EInOutError(file.string() + ": the size " + std::to_string(size) +
-                          " is not a multiple of " + std::to_string(kRecordSize) +
-                          " bytes (wrong format or file corrupted; --repair reads its " +
-                          std::to_string(size / kRecordSize) + " whole records)");
-    return size / kRecordSize;
+std::string UnrepairedFaultText(const TFileSurvey& survey) {
+    return survey.Fault + " (wrong format or file corrupted; --repair reads its " +
+           std::to_string(survey.Blocks) + " whole records)";
+}
+
+std::int64_t CheckedBlockCount(TFileReader& reader, const fs::path& file, bool repair) {
+    const TFileSurvey survey = reader.Survey(file);
+    if (!survey.Fault.empty() && !repair)
+        throw EInOutError(file.string() + ": " + UnrepairedFaultText(survey));
+    return survey.Blocks;
 }
 
 std::vector<std::int64_t> SelectedPositions(const TExportCommandLine& line, std::int64_t count) {

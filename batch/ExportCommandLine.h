@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/TJobRunner.h"
+#include "core/datafiles/TFileReader.h"
 #include "core/export/TExportOptions.h"
 #include "core/export/TTextFormat.h"
 #include "core/frames/TFrameSet.h"
@@ -63,9 +64,12 @@ void CheckSelectionForm(const std::string& text);
 // The decimal separator and the long time format of the process locale.
 TTextFormat LocaleTextFormat();
 
-// The number of whole records of file: its size / 1082. A size that is not a multiple of 1082 is
-// an error without --repair. Throws with a message that names the file.
-std::int64_t CheckedBlockCount(const std::filesystem::path& file, bool repair);
+// The number of whole blocks of file as its reader counts them. A file that is not whole (an
+// Oskan file whose size is not a multiple of its record) is an error without --repair. Throws
+// with a message that names the file.
+std::int64_t CheckedBlockCount(TFileReader& reader, const std::filesystem::path& file, bool repair);
+// "<the reader's fault> (wrong format or file corrupted; --repair reads its N whole records)".
+std::string UnrepairedFaultText(const TFileSurvey& survey);
 // The 1-based positions of --select in a file of count blocks; empty without --select.
 std::vector<std::int64_t> SelectedPositions(const TExportCommandLine& line, std::int64_t count);
 

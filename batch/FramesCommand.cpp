@@ -7,7 +7,7 @@
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
 #include "core/base/TAtomicFile.h"
-#include "core/datafiles/TFileReader.h"
+#include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
@@ -36,11 +36,12 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
                          const TExportCommandLine& common, const TFrameSet& frames,
                          const TExportOptions& options, double x, const TTextFormat& format,
                          unsigned threads) {
-    const std::int64_t count = CheckedBlockCount(file, common.Repair);
+    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     const std::vector<std::int64_t> positions = SelectedPositions(common, count);
     const auto pass = [&](std::ostream& out, std::string_view name) {
-        return ParallelFramesExport(out, file, count, positions, frames, options, x, format,
-                                    threads, name, LocaleTimeSeparator());
+        return ParallelFramesExport(out, *reader, file, count, positions, frames, options, x,
+                                    format, threads, name);
     };
     TJobOutcome outcome;
     if (target.Path.empty()) {
@@ -59,8 +60,8 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
 TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
                           const TFrameSet& frames, const std::vector<int>& enabled, bool negate,
                           double factor) {
-    TOskanFileReader reader(LocaleTimeSeparator());
-    const std::int64_t count = CheckedBlockCount(file, common.Repair);
+    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     std::vector<bool> selected;
     for (const std::int64_t k : SelectedPositions(common, count)) {
         if (selected.size() <= static_cast<std::size_t>(k)) selected.resize(k + 1, false);
@@ -71,7 +72,7 @@ TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& com
     std::int64_t rows = 0;
     TJobOutcome outcome;
     std::string& text = outcome.Data;
-    reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
+    reader->ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
         const std::int64_t position = index + 1;
         if (failure) return;
         if (!selected.empty() && (static_cast<std::size_t>(position) >= selected.size() ||

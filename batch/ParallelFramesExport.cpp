@@ -3,7 +3,6 @@
 
 #include "batch/TJobRunner.h"
 #include "core/base/Errors.h"
-#include "core/datafiles/TFileReader.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TFramesPass.h"
 
@@ -20,10 +19,10 @@ constexpr std::int64_t kPartRecords = 1024;
 // Hands the blocks of records first .. last - 1 (0-based) to visit, stopping at the first record
 // that cannot be read; that error is returned, in the reader's own words.
 template <typename Visit>
-std::exception_ptr ReadPart(const std::filesystem::path& file, std::int64_t first,
-                            std::int64_t last, char timeSeparator, Visit&& visit) {
+std::exception_ptr ReadPart(TFileReader& reader, const std::filesystem::path& file,
+                            std::int64_t first, std::int64_t last, Visit&& visit) {
     try {
-        TOskanFileReader(timeSeparator).ForEachBlock(file, first, last, visit);
+        reader.ForEachBlock(file, first, last, visit);
     } catch (...) {
         return std::current_exception();
     }
@@ -39,11 +38,11 @@ struct TPartState {
 
 } // namespace
 
-std::string ParallelFramesExport(std::ostream& out, const std::filesystem::path& file,
-                                 std::int64_t count, const std::vector<std::int64_t>& selected,
-                                 const TFrameSet& frames, const TExportOptions& options, double x,
-                                 const TTextFormat& format, unsigned threads,
-                                 std::string_view fileName, char timeSeparator) {
+std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
+                                 const std::filesystem::path& file, std::int64_t count,
+                                 const std::vector<std::int64_t>& selected, const TFrameSet& frames,
+                                 const TExportOptions& options, double x, const TTextFormat& format,
+                                 unsigned threads, std::string_view fileName) {
     const std::int64_t parts = (count + kPartRecords - 1) / kPartRecords;
     // The first exported block sets the size every other one must have.
     std::optional<TFramesPassPart> reference;
@@ -51,14 +50,13 @@ std::string ParallelFramesExport(std::ostream& out, const std::filesystem::path&
         const std::int64_t first =
             selected.empty() ? 1 : *std::min_element(selected.begin(), selected.end());
         if (first >= 1 && first <= count)
-            ReadPart(file, first - 1, first, timeSeparator, [&](std::int64_t, TBlock& block) {
+            ReadPart(reader, file, first - 1, first, [&](std::int64_t, TBlock& block) {
                 reference = TFramesPassPart{true, block.Count(), block.Duration};
             });
     }
     if (!reference) {
         // One sequential pass; also when the first exported record cannot be read, so that its
         // error comes exactly as the reader gives it.
-        TOskanFileReader reader(timeSeparator);
         TFramesPass pass(out, frames, options, x, format, selected);
         std::int64_t read = 0;
         reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
@@ -81,7 +79,7 @@ std::string ParallelFramesExport(std::ostream& out, const std::filesystem::path&
             TFramesPass pass(text, frames, options, x, format, selected, part);
             const std::int64_t first = static_cast<std::int64_t>(i) * kPartRecords;
             state.ReadError =
-                ReadPart(file, first, std::min(count, first + kPartRecords), timeSeparator,
+                ReadPart(reader, file, first, std::min(count, first + kPartRecords),
                          [&](std::int64_t index, TBlock& block) { pass.Add(index, block); });
             pass.Flush();
             state.SizeError = pass.SizeError();

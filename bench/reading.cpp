@@ -1,6 +1,6 @@
 // Reading speed of the Oskan reader (MB/s) and of the block measurements and GetCurve (blocks/s).
 #include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TFileReader.h"
+#include "core/datafiles/TOskanFileReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,16 +4,16 @@
 #include "core/base/Errors.h"
 #include "core/base/Utils.h"
 #include "core/boxes/BoxNames.h"
-#include "core/datafiles/TFileReader.h"
+#include "core/datafiles/ReaderFor.h"
 
 std::optional<TBox> LoadBox(const std::filesystem::path& fileName, const TBoxPrompts& prompts) {
-    TOskanFileReader reader;
-    if (reader.CountBlocks(fileName) < 0) {
+    const auto reader = ReaderFor(fileName);
+    if (reader->CountBlocks(fileName) < 0) {
         if (!prompts.TryRepair || !prompts.TryRepair(std::string(kTryRepairText))) return {};
     }
     TBox box;
     try {
-        reader.ReadBlocks(fileName, box.List);
+        reader->ReadBlocks(fileName, box.List);
     } catch (const std::exception& e) {
         if (!prompts.ShowError) throw;
         // The reader's own errors name the file (and the record); anything else gets the path.

@@ -2,8 +2,7 @@
 #include "core/datafiles/FileInfo.h"
 
 #include "core/base/Utils.h"
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/TFileReader.h"
+#include "core/datafiles/ReaderFor.h"
 
 #include <cerrno>
 #include <system_error>
@@ -14,13 +13,10 @@ TFileInfo DescribeDataFile(const std::filesystem::path& fileName) {
         return {"File not exists", -1,
                 ec ? fileName.string() + ": " + ec.message() : SystemErrorText(fileName, ENOENT)};
     try {
-        TOskanFileReader reader;
-        const std::int64_t n = reader.CountBlocks(fileName);
-        if (n < 0)
-            return {"Wrong format or file corrupted", -1,
-                    fileName.string() + ": the size is not a multiple of " +
-                        std::to_string(kRecordSize) + " bytes"};
-        return {"File contains " + std::to_string(n) + " blocks", n, {}};
+        const TFileSurvey survey = ReaderFor(fileName)->Survey(fileName);
+        if (!survey.Fault.empty())
+            return {"Wrong format or file corrupted", -1, fileName.string() + ": " + survey.Fault};
+        return {"File contains " + std::to_string(survey.Blocks) + " blocks", survey.Blocks, {}};
     } catch (const std::exception& e) {
         return {"Internal error", -1, e.what()};
     }

@@ -1,4 +1,4 @@
-// TFileReader, the contract of a data-file reader, and TOskanFileReader, the reader of Oskan files.
+// TFileReader, the contract of a data-file reader: counting, reading and walking a file's blocks.
 #pragma once
 
 #include "core/model/TBlock.h"
@@ -22,45 +22,38 @@ public:
     std::string Reason;
 };
 
+// What a reader finds of a file before it reads a block: how many whole blocks it can read, and
+// why the file is not whole when it is not (a repair then reads the whole blocks alone).
+struct TFileSurvey {
+    std::int64_t Blocks = 0;        // the whole blocks
+    std::int64_t TrailingBytes = 0; // bytes after the last whole block, which a repair ignores
+    std::string Fault;              // "" for a whole file, else what is wrong with it
+};
+
+// Receives the 0-based index of a block and the block; the block is reused for the next one.
+using TBlockVisit = std::function<void(std::int64_t index, TBlock& block)>;
+
 class TFileReader {
 public:
     virtual ~TFileReader() = default;
-    // The number of blocks in the file, or -1 when the file is not in the reader's format. Throws
-    // EInOutError when the file cannot be opened.
+    // The number of blocks in the file, or -1 when the file is not in the reader's format or not
+    // whole. Throws EInOutError when the file cannot be opened.
     virtual std::int64_t CountBlocks(const std::filesystem::path& fileName) = 0;
+    // The whole blocks of the file and what is wrong with it. Throws EInOutError when the file
+    // cannot be opened.
+    virtual TFileSurvey Survey(const std::filesystem::path& fileName) = 0;
     // Replaces the contents of list by the file's blocks. Throws EInOutError or EDataFileError;
     // list then holds the blocks made so far and the caller discards it.
     virtual void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) = 0;
-};
-
-class TOskanFileReader : public TFileReader {
-public:
-    // timeSeparator: the separator of the locale's time format, used to parse the time texts.
-    explicit TOskanFileReader(char timeSeparator = ':') : m_TimeSeparator(timeSeparator) {}
-
-    // Size / 1082 when the size is a multiple of 1082, else -1. An empty file holds 0 blocks.
-    std::int64_t CountBlocks(const std::filesystem::path& fileName) override;
-    // One block per whole record; trailing bytes of a partial record are never read.
-    void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) override;
-
-    // Reads the file as ReadBlocks does, record by record, without keeping the blocks: visit
-    // receives the 0-based record index and the block of that record, which is reused for the
-    // next record. Same mapping and errors as ReadBlocks (an exception from visit is reported the
-    // same way, naming the file and the record); for commands that need one pass only.
-    void ForEachBlock(const std::filesystem::path& fileName,
-                      const std::function<void(std::int64_t index, TBlock& block)>& visit);
-    // The same for the records first .. last - 1 alone (0-based; last is cut to the whole records
-    // of the file), so that parts of one file can be read side by side.
-    void ForEachBlock(const std::filesystem::path& fileName, std::int64_t first, std::int64_t last,
-                      const std::function<void(std::int64_t index, TBlock& block)>& visit);
-
-private:
-    // Calls onRecord(bytes, index) for every whole record of first .. last - 1, in order; total
-    // receives the number of whole records of the file. Wraps a failure of onRecord into
-    // EDataFileError naming the file and the record.
-    template <typename OnRecord>
-    void ReadRecords(const std::filesystem::path& fileName, std::int64_t first, std::int64_t last,
-                     std::int64_t& total, OnRecord&& onRecord);
-
-    char m_TimeSeparator;
+    // Reads the blocks first .. last - 1 (0-based; last is cut to the whole blocks of the file)
+    // as ReadBlocks does, one after another, without keeping them, so that parts of one file can
+    // be read side by side. Same errors as ReadBlocks; an exception from visit is reported the
+    // same way, naming the file and the block's record. One reader may run this on several threads
+    // at once.
+    virtual void ForEachBlock(const std::filesystem::path& fileName, std::int64_t first,
+                              std::int64_t last, const TBlockVisit& visit) = 0;
+    // The same for every block of the file, for commands that need one pass only.
+    void ForEachBlock(const std::filesystem::path& fileName, const TBlockVisit& visit) {
+        ForEachBlock(fileName, 0, INT64_MAX, visit);
+    }
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 // One export from start to end, as the batch tool runs it:
-//   TBlockList box;                      TOskanFileReader().ReadBlocks(path, box);
+//   TBlockList box;                      ReaderFor(path)->ReadBlocks(path, box);
 //   SelectPositions(box, ParseSelectionText("1-3,5", box.size()));   // or leave all unselected
 //   TExpoList list;                      std::string selection = PrepareExport(box, list);
 //   ExportFrames(target, DefaultFrameSet(), list, options, kDefaultX) // FramesExport.h

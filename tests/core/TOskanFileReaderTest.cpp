@@ -1,9 +1,10 @@
 // The Oskan reader: record mapping, counting, repair reads, and files that must fail cleanly.
+#include "core/datafiles/TOskanFileReader.h"
 #include "core/base/Errors.h"
 #include "core/base/Utils.h"
 #include "core/datafiles/FileInfo.h"
+#include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TFileReader.h"
 #include "core/model/TimeOfDay.h"
 #include "support/TestFiles.h"
 
@@ -95,6 +96,16 @@ TEST(TOskanFileReader, CountsAndRepairReads) {
     EXPECT_TRUE(blocks.empty());
     reader.ReadBlocks(dir / "three.dat", blocks);
     EXPECT_EQ(blocks.size(), 3u);
+
+    // The survey that the batch tool's repair works from: the whole records and the rest.
+    const TFileSurvey whole = reader.Survey(dir / "empty.dat");
+    EXPECT_EQ(whole.Blocks, 0);
+    EXPECT_EQ(whole.TrailingBytes, 0);
+    EXPECT_EQ(whole.Fault, "");
+    const TFileSurvey damaged = ReaderFor(dir / "three.dat")->Survey(dir / "three.dat");
+    EXPECT_EQ(damaged.Blocks, 3);
+    EXPECT_EQ(damaged.TrailingBytes, 10);
+    EXPECT_EQ(damaged.Fault, "the size 3256 is not a multiple of 1082 bytes");
 
     EXPECT_EQ(DescribeDataFile(dir / "empty.dat").Text, "File contains 0 blocks");
     WriteFileBytes(dir / "ten.dat", std::string(10, '\0'));
