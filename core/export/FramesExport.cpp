@@ -134,6 +134,34 @@ TBlockTimeColumn BlockTimeColumn(int exportBlockTime) {
     }
 }
 
+void WriteFramesHeading(TCellWriter& cells, const TFrameSet& frames,
+                        const std::vector<int>& enabled, const TExportOptions& options) {
+    const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
+    if (column.Divisor != 0.0) cells.TextCell(column.Heading);
+    for (const int k : enabled) {
+        if (options.ExportFrameTitle == 0)
+            cells.IntegerCell(k);
+        else
+            cells.TextCell(frames.TypeName(frames.Frame(k).Kind));
+    }
+    cells.EndLine();
+}
+
+void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::int64_t numberInBox,
+                     double time, const double* values, std::size_t count) {
+    if (column.Divisor == -1.0)
+        cells.IntegerCell(numberInBox);
+    else if (column.Divisor != 0.0)
+        cells.RealCell(TimeToMs(time) / column.Divisor);
+    for (std::size_t i = 0; i < count; ++i) cells.RealCell(values[i]);
+    cells.EndLine();
+}
+
+std::string FramesResultText(std::size_t frames, std::int64_t blocks, std::string_view fileName) {
+    return std::to_string(frames) + " frames from " + std::to_string(blocks) +
+           " blocks exported in " + std::string(fileName) + " file";
+}
+
 std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFrameSet& frames,
                          const TExpoList& list, const TExportOptions& options, double x,
                          const TTextFormat& format, const TExportMeter& meter) {
@@ -150,29 +178,17 @@ std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFr
     const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
 
     TCellWriter cells(out, format);
-    if (column.Divisor != 0.0) cells.TextCell(column.Heading);
-    for (const int k : enabled) {
-        if (options.ExportFrameTitle == 0)
-            cells.IntegerCell(k);
-        else
-            cells.TextCell(frames.TypeName(frames.Frame(k).Kind));
-    }
-    cells.EndLine();
+    WriteFramesHeading(cells, frames, enabled, options);
     run.Step();
 
     const double* value = values.data();
     for (const TExpoBlock& block : list) {
-        if (column.Divisor == -1.0)
-            cells.IntegerCell(block.NumberInBox);
-        else if (column.Divisor != 0.0)
-            cells.RealCell(TimeToMs(block.Time) / column.Divisor);
-        for (std::size_t i = 0; i < enabled.size(); ++i) cells.RealCell(*value++);
-        cells.EndLine();
+        WriteFramesLine(cells, column, block.NumberInBox, block.Time, value, enabled.size());
+        value += enabled.size();
         run.Step();
     }
     cells.Flush();
-    return std::to_string(enabled.size()) + " frames from " + std::to_string(list.size()) +
-           " blocks exported in " + std::string(fileName) + " file";
+    return FramesResultText(enabled.size(), static_cast<std::int64_t>(list.size()), fileName);
 }
 
 std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& frames,

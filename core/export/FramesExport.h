@@ -68,3 +68,15 @@ struct TBlockTimeColumn {
     double Divisor;
 };
 TBlockTimeColumn BlockTimeColumn(int exportBlockTime);
+
+class TCellWriter;
+// The heading line: the Block Time column's heading (unless "NONE"), then for each enabled frame
+// its number or its type name as options say.
+void WriteFramesHeading(TCellWriter& cells, const TFrameSet& frames,
+                        const std::vector<int>& enabled, const TExportOptions& options);
+// One block's line: its 1-based number in the box or its time of day in the column's unit (none
+// for "NONE"), then its count values.
+void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::int64_t numberInBox,
+                     double time, const double* values, std::size_t count);
+// "<frames> frames from <blocks> blocks exported in <fileName> file".
+std::string FramesResultText(std::size_t frames, std::int64_t blocks, std::string_view fileName);

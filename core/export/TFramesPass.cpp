@@ -49,16 +49,7 @@ TFramesPass::TFramesPass(std::ostream& out, const TFrameSet& frames, const TExpo
         if (!part->Heading) return;
     }
     // The heading line depends on the options alone, so it can go first.
-    TCellWriter& cells = m_Cells->Writer;
-    const TBlockTimeColumn column = BlockTimeColumn(m_Options.ExportBlockTime);
-    if (column.Divisor != 0.0) cells.TextCell(column.Heading);
-    for (const int k : m_Enabled) {
-        if (m_Options.ExportFrameTitle == 0)
-            cells.IntegerCell(k);
-        else
-            cells.TextCell(m_Frames.TypeName(m_Frames.Frame(k).Kind));
-    }
-    cells.EndLine();
+    WriteFramesHeading(m_Cells->Writer, m_Frames, m_Enabled, m_Options);
 }
 
 TFramesPass::~TFramesPass() = default;
@@ -92,14 +83,8 @@ void TFramesPass::Add(std::int64_t index, const TBlock& block) {
         m_MeasureError = std::current_exception();
         return;
     }
-    TCellWriter& cells = m_Cells->Writer;
-    const TBlockTimeColumn column = BlockTimeColumn(m_Options.ExportBlockTime);
-    if (column.Divisor == -1.0)
-        cells.IntegerCell(position);
-    else if (column.Divisor != 0.0)
-        cells.RealCell(TimeToMs(block.Time) / column.Divisor);
-    for (const double value : m_Values) cells.RealCell(value);
-    cells.EndLine();
+    WriteFramesLine(m_Cells->Writer, BlockTimeColumn(m_Options.ExportBlockTime), position,
+                    block.Time, m_Values.data(), m_Values.size());
 }
 
 std::string TFramesPass::Finish(std::int64_t count, std::string_view fileName) {
@@ -125,6 +110,5 @@ void TFramesPass::Flush() {
 
 std::string TFramesPass::ResultText(std::size_t frames, std::int64_t blocks,
                                     std::string_view fileName) {
-    return std::to_string(frames) + " frames from " + std::to_string(blocks) +
-           " blocks exported in " + std::string(fileName) + " file";
+    return FramesResultText(frames, blocks, fileName);
 }
