@@ -6,7 +6,6 @@
 #include "core/controls/TListFile.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
-#include "gui/controls/TMultiOpenDialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,8 +35,8 @@ QString FolderOf(const QString& file) {
 
 } // namespace
 
-TMFODlgForm::TMFODlgForm(TMultiOpenDialog& owner, QWidget* parent)
-    : QDialog(parent), m_Owner(owner) {
+TMFODlgForm::TMFODlgForm(const TMFODlgSettings& settings, QWidget* parent)
+    : QDialog(parent), m_Settings(settings) {
     setWindowTitle(QStringLiteral("Multiplay File Open"));
     const double f = std::max(1.0, fontMetrics().height() / kReferenceFontHeight);
     auto place = [f](QWidget* w, int left, int top, int width, int height) {
@@ -95,7 +94,8 @@ TMFODlgForm::TMFODlgForm(TMultiOpenDialog& owner, QWidget* parent)
     connect(BtnFileLoad, &QPushButton::clicked, this, &TMFODlgForm::FileLoad);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(m_Owner.HelpContext); });
+    connect(BtnHelp, &QPushButton::clicked, this,
+            [this] { ShowHelpTopic(m_Settings.HelpContext); });
 
     connect(FLB, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         AppendChosen(FullPath(item->text()));
@@ -224,7 +224,7 @@ void TMFODlgForm::AppendChosen(const QString& path) {
 }
 
 void TMFODlgForm::EditedList() {
-    m_Owner.SetListFileName(QString());
+    emit ListFileNameChanged(QString());
 }
 
 void TMFODlgForm::ButtonClick(int tag) {
@@ -252,11 +252,11 @@ void TMFODlgForm::ButtonClick(int tag) {
 void TMFODlgForm::Describe(QListWidget* list) {
     QString info;
     const QListWidgetItem* item = list->currentItem();
-    if (m_Owner.OnFileSelection && item) {
+    if (m_Settings.OnFileSelection && item) {
         // Files of the folder go out with their folder, so that the handler does not depend on
         // the current folder of the process.
         const QString name = list == FLB ? FullPath(item->text()) : item->text();
-        m_Owner.OnFileSelection(this, name, info);
+        m_Settings.OnFileSelection(this, name, info);
     }
     FileInfoLabel->setText(info);
 }
@@ -276,7 +276,7 @@ TFileRequest ListFileRequest(const QString& title, const QString& dir, bool over
 
 void TMFODlgForm::FileSave() {
     TFileRequest request =
-        ListFileRequest(QStringLiteral("Save FileNames"), m_Owner.TextFilesDir(), true);
+        ListFileRequest(QStringLiteral("Save FileNames"), m_Settings.TextFilesDir, true);
     if (!TQuestions::Current().SaveFile(this, request)) return;
     QString name = request.FileName;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
@@ -289,14 +289,14 @@ void TMFODlgForm::FileSave() {
                                       mbOK);
         return;
     }
-    m_Owner.SetTextFilesDir(FolderOf(name));
+    SetTextFilesDir(FolderOf(name));
 }
 
 void TMFODlgForm::FileLoad() {
     TFileRequest request =
-        ListFileRequest(QStringLiteral("Load FileNames"), m_Owner.TextFilesDir(), false);
+        ListFileRequest(QStringLiteral("Load FileNames"), m_Settings.TextFilesDir, false);
     if (!TQuestions::Current().OpenFile(this, request)) {
-        m_Owner.SetListFileName(QString());
+        emit ListFileNameChanged(QString());
         return;
     }
     const QString name = QFileInfo(request.FileName).absoluteFilePath();
@@ -310,6 +310,11 @@ void TMFODlgForm::FileLoad() {
     }
     LB->clear();
     for (const auto& e : entries) AppendChosen(FromPath(e));
-    m_Owner.SetTextFilesDir(FolderOf(name));
-    m_Owner.SetListFileName(name);
+    SetTextFilesDir(FolderOf(name));
+    emit ListFileNameChanged(name);
+}
+
+void TMFODlgForm::SetTextFilesDir(const QString& dir) {
+    m_Settings.TextFilesDir = dir;
+    emit TextFilesDirChanged(dir);
 }

@@ -2,6 +2,8 @@
 // files of the folder, the chosen list and its list files, and the description of a clicked file.
 #pragma once
 
+#include "gui/controls/TFileSelectionEvent.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -12,13 +14,23 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class TMultiOpenDialog;
+
+// What the window reads from the one that runs it.
+struct TMFODlgSettings {
+    // The help topic of the Help button.
+    int HelpContext = 0;
+    // The folder offered first when a list file is saved or loaded.
+    QString TextFilesDir;
+    // Describes a clicked file; without it the description stays empty.
+    TFileSelectionEvent OnFileSelection;
+};
 
 class TMFODlgForm : public QDialog {
     Q_OBJECT
 public:
-    // The window of owner's run; owner receives ListFileName and TextFilesDir as they change.
-    TMFODlgForm(TMultiOpenDialog& owner, QWidget* parent = nullptr);
+    // The window over settings; it reports the list file and its folder as they change through
+    // ListFileNameChanged and TextFilesDirChanged.
+    explicit TMFODlgForm(const TMFODlgSettings& settings, QWidget* parent = nullptr);
     ~TMFODlgForm() override;
 
     // Shows the folder: its files in FLB, the way down to it and its subfolders in DLB, its
@@ -40,7 +52,7 @@ public:
     QString FullPath(const QString& name) const;
 
     // The list buttons, by their tag: 1 Add (the selected files), 2 Remove (the selected entries),
-    // 3 Add All, 4 Remove All. Each empties the owner's ListFileName.
+    // 3 Add All, 4 Remove All. Each reports an edited list (an empty ListFileNameChanged).
     void ButtonClick(int tag);
     // Save to File and Load from File, asking for the file through TQuestions. Errors are shown
     // as messages; a failed load leaves the list as it was.
@@ -66,6 +78,13 @@ public:
     QPushButton* BtnHelp = nullptr;
     QLabel* FileInfoLabel = nullptr;
 
+signals:
+    // The full path of the list file the chosen list now stands for: the file just loaded, or
+    // empty once the list is edited or a load is cancelled.
+    void ListFileNameChanged(const QString& name);
+    // A list file was saved or loaded in dir, the folder to offer first from now on.
+    void TextFilesDirChanged(const QString& dir);
+
 private:
     void FillFiles();
     void FillFolders();
@@ -73,8 +92,10 @@ private:
     void AppendChosen(const QString& path);
     void Describe(QListWidget* list);
     void EditedList();
+    // The folder of the list file just saved or loaded: offered first from now on, and reported.
+    void SetTextFilesDir(const QString& dir);
 
-    TMultiOpenDialog& m_Owner;
+    TMFODlgSettings m_Settings;
     QString m_Folder;
     QStringList m_Masks;
 };

@@ -28,7 +28,15 @@ void TMultiOpenDialog::SetTextFilesDir(const QString& dir) {
 
 bool TMultiOpenDialog::Execute(QWidget* parent) {
     m_Files.clear();
-    TMFODlgForm form(*this, parent);
+    TMFODlgSettings settings;
+    settings.HelpContext = HelpContext;
+    settings.TextFilesDir = m_TextFilesDir;
+    settings.OnFileSelection = [this](QObject* sender, const QString& fileName, QString& info) {
+        if (OnFileSelection) OnFileSelection(sender, fileName, info);
+    };
+    TMFODlgForm form(settings, parent);
+    connect(&form, &TMFODlgForm::TextFilesDirChanged, this, &TMultiOpenDialog::SetTextFilesDir);
+    connect(&form, &TMFODlgForm::ListFileNameChanged, this, &TMultiOpenDialog::SetListFileName);
     if (!Title.isEmpty()) form.setWindowTitle(Title);
     // A folder that cannot be shown is replaced by the root, without a word.
     if (!form.SetFolder(m_InitialDir.isEmpty() ? QDir::currentPath() : m_InitialDir))

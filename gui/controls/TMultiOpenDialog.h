@@ -2,6 +2,8 @@
 // folders and volumes, keep it in a list file, and read a description of a file before taking it.
 #pragma once
 
+#include "gui/controls/TFileSelectionEvent.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -9,11 +11,6 @@
 
 class QWidget;
 class TMFODlgForm;
-
-// Describes a clicked file: sender is the window, fileName the path of the clicked entry, info
-// empty on entry; the handler writes the one-line description into info.
-using TFileSelectionEvent =
-    std::function<void(QObject* sender, const QString& fileName, QString& info)>;
 
 class TMultiOpenDialog : public QObject {
     Q_OBJECT
@@ -35,7 +32,8 @@ public:
     QString Title;
     // The help topic of the window's Help button.
     int HelpContext = 0;
-    // Describes the file the user clicks; without it the description stays empty.
+    // Describes the file the user clicks; without it the description stays empty. Read at each
+    // click, so that a handler set while the window is open is the one used.
     TFileSelectionEvent OnFileSelection;
     // How the window is run; the default is QDialog::exec. Tests put their own here to drive the
     // window and return QDialog::Accepted or QDialog::Rejected.

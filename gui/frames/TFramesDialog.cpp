@@ -30,13 +30,24 @@ void TFramesDialog::SetFrameTypes(const QStringList& names) {
                                       TMsgStyle::Warning, mbOK);
 }
 
+TFramesFormSettings TFramesDialog::FormSettings() const {
+    TFramesFormSettings settings;
+    settings.Title = m_Title;
+    settings.Icon = m_FormIcon;
+    settings.HelpContext = m_HelpContext;
+    settings.Placement = m_Placement;
+    settings.Blocks = m_Blocks;
+    return settings;
+}
+
 bool TFramesDialog::Execute(QWidget* parent) {
     // The backup goes with this scope on every way out.
     const std::vector<TFrame> backup = m_Frames.Frames();
     bool confirmed = false;
     {
-        TFramesForm form(this, parent);
+        TFramesForm form(m_Frames, FormSettings(), parent);
         confirmed = form.ShowModal() == TFramesForm::mrOk;
+        m_Placement = form.Placement();
     }
     if (!confirmed) m_Frames.SetFrames(backup);
     HandSpansToPainter();

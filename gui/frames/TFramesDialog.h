@@ -14,6 +14,7 @@
 #include <filesystem>
 
 class QWidget;
+struct TFramesFormSettings;
 
 // Owns the frame set (frame 0 the baseline window, frame 1 the normalisation window, frames 2
 // onward the measurement frames), its type names and the editor's icon. Execute edits the set in
@@ -75,9 +76,14 @@ public:
     void LoadFrames(const std::filesystem::path& fileName) { m_Frames.LoadFrames(fileName); }
     void SaveFrames(const std::filesystem::path& fileName) const { m_Frames.SaveFrames(fileName); }
 
-    // Shows the frames editor modally over parent. True when it closed with OK; otherwise the
-    // frames are put back as they were. Either way the painter then receives the spans of frames
-    // 0 (BaseFrame) and 1 (NormFrame). The caller repaints the grid after true.
+    // What the frames editor reads from this dialog: caption, icon, help topic, placement and
+    // blocks as they stand now.
+    TFramesFormSettings FormSettings() const;
+
+    // Shows the frames editor modally over parent; its placement is kept for the next opening. True
+    // when it closed with OK; otherwise the frames are put back as they were. Either way the
+    // painter then receives the spans of frames 0 (BaseFrame) and 1 (NormFrame). The caller
+    // repaints the grid after true.
     bool Execute(QWidget* parent = nullptr);
 
 private:

@@ -2,11 +2,11 @@
 // editor.
 #include "gui/frames/TFramesForm.h"
 
+#include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
 #include "gui/base/InputNumber.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
-#include "gui/frames/TFramesDialog.h"
 #include "gui/view/TListBtnPanel.h"
 
 #include <QAction>
@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,8 +88,8 @@ private:
 
 } // namespace
 
-TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
-    : TPlaceForm(parent, Qt::Dialog), m_Owner(owner) {
+TFramesForm::TFramesForm(TFrameSet& frames, const TFramesFormSettings& settings, QWidget* parent)
+    : TPlaceForm(parent, Qt::Dialog), m_Frames(frames), m_Settings(settings) {
     setObjectName(QStringLiteral("FramesForm"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kSilver);
@@ -151,11 +152,12 @@ TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
     qApp->installEventFilter(this);
 
     resize(kInitialWidth, kInitialHeight);
-    LoadPlacement(m_Owner->Placement(), this);
-    setWindowTitle(m_Owner->Title());
-    setWindowIcon(m_Owner->FormIcon());
-    const QStringList types = m_Owner->FrameTypes();
-    for (int i = 0; i < types.size(); ++i) m_Popup->addAction(types[i])->setData(i);
+    LoadPlacement(m_Settings.Placement, this);
+    setWindowTitle(m_Settings.Title);
+    setWindowIcon(m_Settings.Icon);
+    const std::vector<std::string>& types = m_Frames.FrameTypes();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        m_Popup->addAction(QString::fromStdString(types[i]))->setData(static_cast<int>(i));
     RebuildFrameButtons();
     m_FrameType->setFocus();
 }
@@ -163,7 +165,10 @@ TFramesForm::TFramesForm(TFramesDialog* owner, QWidget* parent)
 TFramesForm::~TFramesForm() {
     qApp->removeEventFilter(this);
     if (m_Dragging) QApplication::restoreOverrideCursor();
-    m_Owner->SetPlacement(SavePlacement(*this));
+}
+
+QString TFramesForm::Placement() const {
+    return SavePlacement(*this);
 }
 
 int TFramesForm::ShowModal() {
@@ -194,11 +199,11 @@ int TFramesForm::SelectedFrame() const {
 }
 
 bool TFramesForm::ValidFrame(int i) const {
-    return i >= 0 && i < m_Owner->Count();
+    return i >= 0 && i < m_Frames.Count();
 }
 
 double TFramesForm::MaxTime() const {
-    return m_Owner->MaxTime();
+    return m_Frames.MaxTime(m_Settings.Blocks);
 }
 
 TFramesEditorGeometry TFramesForm::Geometry() const {
@@ -215,7 +220,7 @@ double TFramesForm::XToTime(int x) const {
 
 TFrameSpan TFramesForm::SpanOf(int i) const {
     // A set of fewer than two frames (possible only without a painter) draws with empty windows.
-    return ValidFrame(i) ? m_Owner->Frames().Frame(i).Span : TFrameSpan{};
+    return ValidFrame(i) ? m_Frames.Frame(i).Span : TFrameSpan{};
 }
 
 void TFramesForm::LayoutControls() {
@@ -241,7 +246,7 @@ void TFramesForm::PlaceMousePos() {
 }
 
 void TFramesForm::RebuildFrameButtons() {
-    const int count = m_Owner->Count();
+    const int count = m_Frames.Count();
     // Deleting the last button selects the one before the current one; the click handler ignores
     // an index past the frame set meanwhile.
     while (m_Btns->Count() > count) m_Btns->DeleteButton(m_Btns->Count() - 1);
@@ -253,14 +258,14 @@ void TFramesForm::RebuildFrameButtons() {
 void TFramesForm::BtnsClick() {
     const int i = SelectedFrame();
     if (!ValidFrame(i)) return;
-    const TFrame& frame = m_Owner->Frames().Frame(i);
+    const TFrame& frame = m_Frames.Frame(i);
     m_PopupActive = i >= 2;
 
     m_Points->setText(QString::fromStdString(FramePointsText(frame.Span, DecimalSeparator())));
     m_Points->adjustSize();
     m_Points->move(0, (kFrameViewHeight - m_Points->height()) / 2);
 
-    const QString caption = QString::fromStdString(FrameTypeCaption(i, m_Owner->Frames()));
+    const QString caption = QString::fromStdString(FrameTypeCaption(i, m_Frames));
     const int width = QFontMetrics(font()).horizontalAdvance(caption) + 20;
     m_FrameType->setGeometry(m_Points->x() + m_Points->width() + 3, 0, width, kFrameViewHeight);
     m_FrameType->setEnabled(true);
@@ -276,7 +281,7 @@ void TFramesForm::BtnsClick() {
 void TFramesForm::FrameTypeClick() {
     const int i = SelectedFrame();
     if (!ValidFrame(i)) return;
-    m_Owner->Frames().Frame(i).Enabled = m_FrameType->isChecked();
+    m_Frames.Frame(i).Enabled = m_FrameType->isChecked();
     m_PaintErrorReported = false;
     DrawFrame(i);
 }
@@ -284,7 +289,7 @@ void TFramesForm::FrameTypeClick() {
 void TFramesForm::PopupClick(QAction* item) {
     const int i = SelectedFrame();
     if (!ValidFrame(i) || !item) return;
-    m_Owner->Frames().Frame(i).Kind = static_cast<std::uint8_t>(item->data().toInt());
+    m_Frames.Frame(i).Kind = static_cast<std::uint8_t>(item->data().toInt());
     m_Btns->SetItemIndex(i);
     FrameTypeClick();
 }
@@ -292,16 +297,16 @@ void TFramesForm::PopupClick(QAction* item) {
 void TFramesForm::BtnSetClick() {
     const int answer =
         InputNumber(QStringLiteral("Set number of frames"), QStringLiteral("      Input number"),
-                    kMinFrameCount, kMaxFrameCount, m_Owner->Count());
-    const int count = FrameCountAfterSetNumber(m_Owner->Count(), answer);
-    if (count != m_Owner->Count()) m_Owner->SetCount(count);
+                    kMinFrameCount, kMaxFrameCount, m_Frames.Count());
+    const int count = FrameCountAfterSetNumber(m_Frames.Count(), answer);
+    if (count != m_Frames.Count()) m_Frames.SetCount(count);
     m_PaintErrorReported = false;
     RebuildFrameButtons();
     RepaintPB();
 }
 
 void TFramesForm::BtnHelpClick() {
-    ShowHelpTopic(m_Owner->HelpContext());
+    ShowHelpTopic(m_Settings.HelpContext);
 }
 
 QMenu* TFramesForm::ContextMenu() const {
@@ -386,7 +391,7 @@ void TFramesForm::PBMouseUp(Qt::MouseButton button, int x) {
         const int i = SelectedFrame();
         if (!ValidFrame(i)) return;
         DrawMarker(QString::number(i), m_DownX, kSilver, false);
-        m_Owner->Frames().Frame(i).Span = Geometry().DragSpan(m_DownX, x);
+        m_Frames.Frame(i).Span = Geometry().DragSpan(m_DownX, x);
         m_PaintErrorReported = false;
         // Ticking makes an off frame take part again and redraws it.
         m_FrameType->setChecked(true);
@@ -447,7 +452,7 @@ void TFramesForm::RenderAll(QPainter& painter) {
         const int height = m_PB->height();
         const TFramesEditorGeometry geometry = Geometry();
         painter.setPen(ToColor(kCurveBlack));
-        if (const TBlockList* blocks = m_Owner->Blocks()) {
+        if (const TBlockList* blocks = m_Settings.Blocks) {
             std::vector<QPoint> points;
             for (const auto& block : *blocks) {
                 block->GetCurve(m_View, 1.0, SpanOf(0), SpanOf(1), height, &m_Curve);
@@ -461,14 +466,14 @@ void TFramesForm::RenderAll(QPainter& painter) {
                 painter.drawPolyline(points.data(), static_cast<int>(points.size()));
             }
         }
-        for (int i = 0; i < m_Owner->Count(); ++i) DrawFrameOn(painter, i);
+        for (int i = 0; i < m_Frames.Count(); ++i) DrawFrameOn(painter, i);
     } catch (const std::exception& e) {
         ReportPaintError(QString::fromStdString(e.what()));
     }
 }
 
 void TFramesForm::DrawFrameOn(QPainter& painter, int i) {
-    const TFrame& frame = m_Owner->Frames().Frame(i);
+    const TFrame& frame = m_Frames.Frame(i);
     const QColor colour = ToColor(FrameMarkerColor(i, frame));
     const QString text = QString::number(i);
     const int startX = TimeToX(frame.Span.Start);

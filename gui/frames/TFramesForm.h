@@ -2,11 +2,13 @@
 // lets the user pick, drag, switch on or off, type and count the frames.
 #pragma once
 
+#include "core/model/TBlock.h"
 #include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
 #include "gui/base/TPlaceForm.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -20,14 +22,27 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QWidget;
-class TFramesDialog;
+class TFrameSet;
 class TFramesEditorGeometry;
 class TListBtnPanel;
 
-// Edits the owner's frame set in place; the owner puts the frames back when the window closes
-// without OK. The selected frame is the one whose button is down on Btns. The drawing area PB
-// keeps what is drawn on a surface of its own, so that markers can be drawn and erased at once
-// between full repaints, as a drag does.
+// What the editor reads from the one that opens it, besides the frame set.
+struct TFramesFormSettings {
+    QString Title;
+    QIcon Icon;
+    // The help topic of the Help button and F1.
+    int HelpContext = 0;
+    // The placement text the window opens at (empty: where it is made).
+    QString Placement;
+    // Blocks drawn under the frames; not owned, may be null, read while the window is open.
+    const TBlockList* Blocks = nullptr;
+};
+
+// Edits the frame set it is given in place; the one that opens it puts the frames back when the
+// window closes without OK, and keeps the window's Placement for the next opening. The selected
+// frame is the one whose button is down on Btns. The drawing area PB keeps what is drawn on a
+// surface of its own, so that markers can be drawn and erased at once between full repaints, as a
+// drag does.
 class TFramesForm : public TPlaceForm {
     Q_OBJECT
 public:
@@ -39,11 +54,14 @@ public:
     static constexpr int kFrameViewHeight = 20;
     static constexpr int kBtnPanelWidth = 100;
 
-    // Takes help context, placement, caption and icon from the owner, fills the type pop-up and
-    // builds the frame buttons (frame min(2, count - 1) selected).
-    explicit TFramesForm(TFramesDialog* owner, QWidget* parent = nullptr);
-    // Stores the window's placement in the owner.
+    // Takes help context, placement, caption and icon from settings, fills the type pop-up from
+    // the frame set's type names and builds the frame buttons (frame min(2, count - 1) selected).
+    // frames must outlive the window.
+    TFramesForm(TFrameSet& frames, const TFramesFormSettings& settings, QWidget* parent = nullptr);
     ~TFramesForm() override;
+
+    // The window's placement text as it stands now.
+    QString Placement() const;
 
     // Shows the window modally and returns how it closed (mrOk, or mrCancel for Cancel, Escape and
     // the close box).
@@ -57,7 +75,8 @@ public:
     // The selected frame (Btns' ItemIndex), -1 for none.
     int SelectedFrame() const;
 
-    // The time axis: the owner's MaxTime (ms) across PB's width, read anew at each call.
+    // The time axis: the frame set's MaxTime over the blocks (ms) across PB's width, read anew at
+    // each call.
     double MaxTime() const;
     int TimeToX(double t) const;
     double XToTime(int x) const;
@@ -128,7 +147,8 @@ private:
     void Guard(const std::function<void()>& handler);
     void ReportPaintError(const QString& message);
 
-    TFramesDialog* m_Owner;
+    TFrameSet& m_Frames;
+    TFramesFormSettings m_Settings;
     TListBtnPanel* m_Btns = nullptr;
     QFrame* m_FrameView = nullptr;
     QLabel* m_Points = nullptr;

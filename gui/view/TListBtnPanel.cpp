@@ -80,6 +80,11 @@ void TListBtnPanel::SetBevelWidth(int width) {
     Arrange();
 }
 
+void TListBtnPanel::SetAcceleratorCaptions(bool on) {
+    m_AcceleratorCaptions = on;
+    for (TListButton* button : m_Buttons) button->SetAcceleratorCaptions(on);
+}
+
 TListButton* TListBtnPanel::Button(int index) const {
     return index >= 0 && index < Count() ? m_Buttons[static_cast<std::size_t>(index)] : nullptr;
 }
@@ -108,7 +113,9 @@ void TListBtnPanel::ButtonDrop(TListButton* target) {
 }
 
 void TListBtnPanel::AddButton(const QString& caption, std::unique_ptr<TBlockList> list) {
-    auto* button = new TListButton(caption, std::move(list), this);
+    auto* button = new TListButton(caption, std::move(list), m_AcceleratorCaptions, this);
+    connect(button, &QAbstractButton::clicked, this, [this, button] { ButtonClick(button); });
+    connect(button, &TListButton::BlocksDropped, this, &TListBtnPanel::ButtonDrop);
     m_Group->addButton(button);
     m_Buttons.push_back(button);
     Arrange();

@@ -45,9 +45,9 @@ public:
     int BevelWidth() const { return m_BevelWidth; }
     // Captions with an '&' before their accelerator key, shown underlined ("&0" shows 0 with the
     // 0 underlined), as the frames editor's buttons have. Off for box names, which are data: an
-    // '&' in them is shown as it is. Set before adding buttons.
+    // '&' in them is shown as it is. Holds for the buttons there are and those added later.
     bool AcceleratorCaptions() const { return m_AcceleratorCaptions; }
-    void SetAcceleratorCaptions(bool on) { m_AcceleratorCaptions = on; }
+    void SetAcceleratorCaptions(bool on);
     void SetBevelWidth(int width);
 
     // The current button, -1 for none. Setting an index of a button chooses it exactly as a press
@@ -98,7 +98,7 @@ public:
     QMenu* PopupMenu() const { return m_PopupMenu; }
     void SetPopupMenu(QMenu* menu) { m_PopupMenu = menu; }
 
-    // Called by the buttons.
+    // A press of sender, and a drop of blocks on target; the panel connects each button to them.
     void ButtonClick(TListButton* sender);
     void ButtonDrop(TListButton* target);
 

@@ -2,7 +2,6 @@
 #include "gui/view/TListButton.h"
 
 #include "core/view/BlocksMime.h"
-#include "gui/view/TListBtnPanel.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,16 +10,21 @@
 #include <qdrawutil.h>
 
 TListButton::TListButton(const QString& caption, std::unique_ptr<TBlockList> list,
-                         TListBtnPanel* panel)
-    : QAbstractButton(panel), m_List(std::move(list)), m_Panel(panel) {
+                         bool acceleratorCaptions, QWidget* parent)
+    : QAbstractButton(parent), m_List(std::move(list)), m_AcceleratorCaptions(acceleratorCaptions) {
     setCheckable(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
     SetCaption(caption);
-    connect(this, &QAbstractButton::clicked, this, [this] { m_Panel->ButtonClick(this); });
 }
 
 TListButton::~TListButton() = default;
+
+void TListButton::SetAcceleratorCaptions(bool on) {
+    if (on == m_AcceleratorCaptions) return;
+    m_AcceleratorCaptions = on;
+    update();
+}
 
 void TListButton::ClearList() {
     if (m_List) m_List->clear();
@@ -46,12 +50,12 @@ void TListButton::paintEvent(QPaintEvent*) {
     const bool down = isDown() || isChecked();
     qDrawWinButton(&p, rect(), palette(), down, &palette().brush(QPalette::Button));
     p.setPen(palette().color(QPalette::ButtonText));
-    // Box names are data: an '&' in them is shown, not taken as an accelerator, unless the panel
-    // says its captions carry accelerators.
+    // Box names are data: an '&' in them is shown, not taken as an accelerator, unless the
+    // button was made for captions that carry accelerators.
     const QRect textRect = rect().translated(down ? 1 : 0, down ? 1 : 0);
-    const bool accelerators = m_Panel && m_Panel->AcceleratorCaptions();
     p.drawText(textRect,
-               Qt::AlignCenter | Qt::TextSingleLine | (accelerators ? Qt::TextShowMnemonic : 0),
+               Qt::AlignCenter | Qt::TextSingleLine |
+                   (m_AcceleratorCaptions ? Qt::TextShowMnemonic : 0),
                text());
 }
 
@@ -66,5 +70,5 @@ void TListButton::dragMoveEvent(QDragMoveEvent* event) {
 void TListButton::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasFormat(kBlocksMimeType)) return;
     event->acceptProposedAction();
-    m_Panel->ButtonDrop(this);
+    emit BlocksDropped(this);
 }

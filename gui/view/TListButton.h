@@ -6,21 +6,25 @@
 #include <QAbstractButton>
 #include <memory>
 
-class TListBtnPanel;
-
 // A flat push button that stays down while it is its panel's current entry (the panel's group
 // releases the others). Its caption holds at most kMaxCaption characters and its width is the
 // caption's text width + 8 pixels. It owns its list (a box's blocks), which may be absent (the
 // frames editor's number buttons carry none); destroying the button destroys the list and its
-// blocks. Blocks dragged from the grid view (kBlocksMimeType) may be dropped on it: the panel
-// reports the drop with the button's index.
+// blocks. Blocks dragged from the grid view (kBlocksMimeType) may be dropped on it: it emits
+// BlocksDropped, which the panel reports with the button's index.
 class TListButton : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kMaxCaption = 12;
 
-    TListButton(const QString& caption, std::unique_ptr<TBlockList> list, TListBtnPanel* panel);
+    // acceleratorCaptions: an '&' in the caption marks the accelerator key (shown underlined);
+    // otherwise it is shown as it is.
+    TListButton(const QString& caption, std::unique_ptr<TBlockList> list, bool acceleratorCaptions,
+                QWidget* parent);
     ~TListButton() override;
+
+    bool AcceleratorCaptions() const { return m_AcceleratorCaptions; }
+    void SetAcceleratorCaptions(bool on);
 
     // The entry's list, or nullptr.
     TBlockList* List() const { return m_List.get(); }
@@ -39,6 +43,10 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // Blocks dragged from the grid view were dropped on this button.
+    void BlocksDropped(TListButton* target);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -47,6 +55,6 @@ protected:
 
 private:
     std::unique_ptr<TBlockList> m_List;
-    TListBtnPanel* m_Panel;
+    bool m_AcceleratorCaptions = false;
     int m_Tag = 0;
 };

@@ -122,7 +122,7 @@ TEST_F(FramesEditor, OpensOnFrame2WithItsWindowAndType) {
     QPixmap icon(16, 16);
     icon.fill(Qt::blue);
     dlg.SetFormIcon(QIcon(icon));
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     EXPECT_EQ(form.windowTitle(), "Set up Frames");
     EXPECT_FALSE(form.windowIcon().isNull());
@@ -145,7 +145,7 @@ TEST_F(FramesEditor, OpensOnFrame2WithItsWindowAndType) {
 }
 
 TEST_F(FramesEditor, SelectingFrames012) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     form.Btns()->Button(0)->click();
     EXPECT_EQ(form.SelectedFrame(), 0);
@@ -168,7 +168,7 @@ TEST_F(FramesEditor, SelectingFrames012) {
 }
 
 TEST_F(FramesEditor, MarkersInTheirColours) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     // 100 ms across 502 pixels.
     EXPECT_EQ(form.MaxTime(), 100.0);
@@ -181,7 +181,7 @@ TEST_F(FramesEditor, MarkersInTheirColours) {
 }
 
 TEST_F(FramesEditor, DragSetsStartAndFinishThroughXToTime) {
-    TFramesForm form(&dlg, nullptr);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings(), nullptr);
     Open(form, 402);
     QWidget* pb = form.PB();
     const int y = pb->height() / 2;
@@ -221,7 +221,7 @@ TEST_F(FramesEditor, DragSetsStartAndFinishThroughXToTime) {
 }
 
 TEST_F(FramesEditor, SwitchedOffFrameShowsShortMarkersAndADragSwitchesItOn) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     form.Btns()->Button(3)->click();
     form.FrameType()->click();
@@ -244,7 +244,7 @@ TEST_F(FramesEditor, SwitchedOffFrameShowsShortMarkersAndADragSwitchesItOn) {
 }
 
 TEST_F(FramesEditor, PopupGivesTheTypeAndColour) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     form.Btns()->Button(3)->click();
     form.Popup()->actions()[2]->trigger();
@@ -257,7 +257,7 @@ TEST_F(FramesEditor, PopupGivesTheTypeAndColour) {
 }
 
 TEST_F(FramesEditor, AxisGrowsTo123msAfterADragTo120ms) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form); // XToTime(x) = x / 5
     EXPECT_EQ(form.MaxTime(), 100.0);
     Drag(form.PB(), 100, 600); // released beyond the drawing area
@@ -269,7 +269,7 @@ TEST_F(FramesEditor, AxisGrowsTo123msAfterADragTo120ms) {
 }
 
 TEST_F(FramesEditor, SetNumberSevenOnFiveFrames) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     form.Btns()->Button(0)->click();
     NumberAnswer answer;
@@ -312,7 +312,7 @@ TEST_F(FramesEditor, F11AndF12SwitchTheViewOfTheCurves) {
     TBlockList blocks;
     blocks.push_back(FlatBlock(1024));
     dlg.SetBlocks(&blocks);
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     const int h = form.PB()->height();
     const int quarter = static_cast<int>(std::nearbyint(h / 2.0 - 1024.0 * h / 4096));
@@ -400,7 +400,7 @@ TEST_F(FramesEditor, ConfirmedEditKeepsTheFramesAndFeedsThePainter) {
 }
 
 TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     form.BtnHelp()->click();
     EXPECT_TRUE(HelpWindow().isVisible());
     EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(9));
@@ -408,7 +408,7 @@ TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
 
     // F1 anywhere in the window opens the same topic.
     dlg.SetHelpContext(1);
-    TFramesForm other(&dlg);
+    TFramesForm other(dlg.Frames(), dlg.FormSettings());
     Open(other);
     QTest::keyClick(other.FrameType(), Qt::Key_F1);
     EXPECT_TRUE(HelpWindow().isVisible());
@@ -459,11 +459,20 @@ TEST(FramesDialog, MaxTimeFollowsBlocksAndFrames) {
 TEST_F(FramesEditor, PlacementComesFromTheDialogAndGoesBack) {
     dlg.SetPlacement("120,80,600,450,");
     {
-        TFramesForm form(&dlg);
+        TFramesForm form(dlg.Frames(), dlg.FormSettings());
         EXPECT_EQ(form.size(), QSize(600, 450));
         EXPECT_EQ(form.pos(), QPoint(120, 80));
+        EXPECT_EQ(form.Placement(), "120,80,600,450,");
     }
-    EXPECT_EQ(dlg.Placement(), "120,80,600,450,");
+    // The editor's run hands the placement it closes at back to the dialog.
+    QTimer::singleShot(0, [&] {
+        TFramesForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        form->resize(640, 480);
+        form->close();
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.Placement(), "120,80,640,480,");
 }
 
 TEST_F(FramesEditor, PaintErrorIsReportedOnceAndTheCurvesDrawnStay) {
@@ -474,7 +483,7 @@ TEST_F(FramesEditor, PaintErrorIsReportedOnceAndTheCurvesDrawnStay) {
     dlg.SetBlocks(&blocks);
     // A baseline window that ends before it starts cannot be averaged.
     dlg.Frames().Frame(0).Span = MakeFrameSpan(10, 5);
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     const int h = form.PB()->height();
     const int quarter = static_cast<int>(std::nearbyint(h / 2.0 - 1024.0 * h / 4096));
@@ -495,7 +504,7 @@ TEST_F(FramesEditor, PaintErrorIsReportedOnceAndTheCurvesDrawnStay) {
 }
 
 TEST_F(FramesEditor, AltDigitSelectsAFrameAndTheBarOffersTheTypeMenu) {
-    TFramesForm form(&dlg);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
     Open(form);
     form.activateWindow();
     QApplication::setActiveWindow(&form);

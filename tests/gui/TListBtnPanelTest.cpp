@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -101,6 +102,28 @@ TEST(ListBtnCaptions, WidthIsTheCaptionTextWidthPlus8EvenWithAccelerators) {
     const QFontMetrics metrics = numbers.Button(0)->fontMetrics();
     EXPECT_EQ(numbers.Button(0)->width(), metrics.horizontalAdvance("&0") + 8);
     EXPECT_GT(metrics.horizontalAdvance("&0"), metrics.horizontalAdvance("0"));
+}
+
+TEST(ListBtnCaptions, AcceleratorsAreDrawnOnlyOnThePanelsThatCarryThem) {
+    // A box name "&0" is data and shows its '&'; the frames editor's "&0" shows 0 underlined.
+    TListBtnPanel boxes;
+    TListBtnPanel numbers;
+    for (TListBtnPanel* panel : {&boxes, &numbers}) panel->resize(600, 33);
+    numbers.SetAcceleratorCaptions(true);
+    boxes.AddButton("&0", nullptr);
+    numbers.AddButton("&0", nullptr);
+    const QImage data = boxes.Button(0)->grab().toImage();
+    const QImage accelerated = numbers.Button(0)->grab().toImage();
+    ASSERT_EQ(data.size(), accelerated.size());
+    EXPECT_NE(data, accelerated);
+
+    // The setting reaches the buttons there are and those added after it.
+    boxes.SetAcceleratorCaptions(true);
+    boxes.AddButton("&0", nullptr);
+    EXPECT_EQ(boxes.Button(0)->grab().toImage(), accelerated);
+    EXPECT_EQ(boxes.Button(1)->grab().toImage(), accelerated);
+    boxes.SetAcceleratorCaptions(false);
+    EXPECT_EQ(boxes.Button(0)->grab().toImage(), data);
 }
 
 TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {

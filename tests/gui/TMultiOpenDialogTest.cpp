@@ -1,6 +1,7 @@
 // The multi-file open dialog: building the chosen list, list files, folders and filters, and the
 // description of a clicked file.
 #include "gui/controls/TMultiOpenDialog.h"
+#include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
 #include "gui/controls/TMFODlgForm.h"
 #include "support/TestFiles.h"
@@ -110,6 +111,17 @@ TEST_F(MultiOpen, WindowCaptionsAndFirstFilter) {
     m_Dialog.Title = "Pick";
     Run([&](TMFODlgForm& form) {
         EXPECT_EQ(form.windowTitle(), "Pick");
+        return int(QDialog::Rejected);
+    });
+}
+
+TEST_F(MultiOpen, HelpShowsTheDialogsTopic) {
+    m_Dialog.HelpContext = 9;
+    Run([&](TMFODlgForm& form) {
+        form.BtnHelp->click();
+        EXPECT_TRUE(HelpWindow().isVisible());
+        EXPECT_EQ(HelpWindow().CurrentUrl(), THelpWindow::TopicUrl(9));
+        HelpWindow().close();
         return int(QDialog::Rejected);
     });
 }
