@@ -2,7 +2,6 @@
 #include "gui/export/TPlotWindows.h"
 
 #include "core/export/TPlotArrangement.h"
-#include "gui/export/TPlot.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -51,12 +50,12 @@ bool TPlotWindows::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void TPlotWindows::Add(TPlot* plot) {
+void TPlotWindows::Add(QWidget* plot) {
     if (std::find(m_Plots.begin(), m_Plots.end(), plot) == m_Plots.end()) m_Plots.push_back(plot);
     m_Order.Added(IdOf(plot));
 }
 
-void TPlotWindows::Remove(TPlot* plot) {
+void TPlotWindows::Remove(QWidget* plot) {
     std::erase(m_Plots, plot);
     m_Order.Removed(IdOf(plot));
 }
@@ -74,7 +73,7 @@ std::vector<QWidget*> TPlotWindows::Windows() const {
             windows.push_back(m_Main);
             continue;
         }
-        for (TPlot* p : m_Plots)
+        for (QWidget* p : m_Plots)
             if (IdOf(p) == id) windows.push_back(p);
     }
     return windows;

@@ -10,10 +10,10 @@
 #include <vector>
 
 class QWidget;
-class TPlot;
 
 // One list for the whole program. Plot windows enter it when created and leave it when
-// destroyed; the main window enters it through SetMainWindow. Activation moves a window to the
+// destroyed (the list knows them only as windows, so that it needs nothing of the plot window's
+// class); the main window enters it through SetMainWindow. Activation moves a window to the
 // front, as the window system reports it.
 class TPlotWindows : public QObject {
     Q_OBJECT
@@ -24,14 +24,14 @@ public:
     void SetMainWindow(QWidget* mainWindow);
     QWidget* MainWindow() const { return m_Main; }
 
-    void Add(TPlot* plot);
-    void Remove(TPlot* plot);
+    void Add(QWidget* plot);
+    void Remove(QWidget* plot);
     void Activated(QWidget* window);
 
     // The windows in activation order, the last activated first (the main window among them).
     std::vector<QWidget*> Windows() const;
     // The plot windows in the order of their creation.
-    const std::vector<TPlot*>& Plots() const { return m_Plots; }
+    const std::vector<QWidget*>& Plots() const { return m_Plots; }
 
     // workArea is the desktop's available geometry, in pixels. Tile activates the main window,
     // leaves it in place and shares the area among the plot windows, the most recently active in
@@ -54,6 +54,6 @@ private:
     std::vector<QWidget*> ArrangedList();
 
     QPointer<QWidget> m_Main;
-    std::vector<TPlot*> m_Plots;
+    std::vector<QWidget*> m_Plots;
     TActivationOrder m_Order;
 };

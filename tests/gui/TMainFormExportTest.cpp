@@ -171,7 +171,8 @@ TEST_F(MainFormExportTest, PlotPlacementIsSavedWhenAskedFor) {
     m_Form->Settings().SavePlacePlot = true;
     m_Form->MMExportToPlot(1);
     ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
-    TPlot* plot = TPlotWindows::Instance().Plots().front();
+    auto* plot = qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().front());
+    ASSERT_NE(plot, nullptr);
     plot->resize(333, 222);
     plot->close();
     QApplication::processEvents();
