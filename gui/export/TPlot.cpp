@@ -6,6 +6,7 @@
 #include "core/export/PlotReals.h"
 #include "core/export/TPlotMapping.h"
 #include "core/model/TPlacement.h"
+#include "gui/base/RgbColor.h"
 #include "gui/base/TPlaceForm.h"
 #include "gui/base/TQuestions.h"
 #include "gui/export/TPlotWindows.h"
@@ -28,9 +29,6 @@ TPlotPlacementHooks g_PlacementHooks;
 
 constexpr int kHelpContext = 4;
 
-QColor ToQColor(const TRgb& c) {
-    return QColor(c.Red, c.Green, c.Blue);
-}
 } // namespace
 
 TPlot::TPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
