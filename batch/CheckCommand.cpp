@@ -3,6 +3,7 @@
 
 #include "batch/BatchLocale.h"
 #include "batch/ExportCommandLine.h"
+#include "core/base/Utils.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/model/TimeOfDay.h"
 
@@ -18,7 +19,7 @@ namespace {
 struct TSummary {
     std::int64_t Blocks = 0;
     int MinCount = 0, MaxCount = 0;
-    unsigned MinDuration = 0, MaxDuration = 0;
+    double MinDuration = 0, MaxDuration = 0;
     double FirstTime = 0, LastTime = 0;
 
     void Add(const TBlock& b) {
@@ -29,8 +30,8 @@ struct TSummary {
         }
         MinCount = std::min(MinCount, b.Count());
         MaxCount = std::max(MaxCount, b.Count());
-        MinDuration = std::min<unsigned>(MinDuration, b.Duration);
-        MaxDuration = std::max<unsigned>(MaxDuration, b.Duration);
+        MinDuration = std::min(MinDuration, b.Duration);
+        MaxDuration = std::max(MaxDuration, b.Duration);
         LastTime = b.Time;
     }
 
@@ -40,8 +41,8 @@ struct TSummary {
         if (Blocks == 0) return out.str();
         out << ", " << MinCount;
         if (MaxCount != MinCount) out << " - " << MaxCount;
-        out << " samples, duration " << MinDuration;
-        if (MaxDuration != MinDuration) out << " - " << MaxDuration;
+        out << " samples, duration " << ShortestText(MinDuration);
+        if (MaxDuration != MinDuration) out << " - " << ShortestText(MaxDuration);
         out << " ms, times " << FormatTimeOfDay(FirstTime, pattern.c_str()) << " - "
             << FormatTimeOfDay(LastTime, pattern.c_str());
         return out.str();

@@ -1,6 +1,8 @@
 // The pieces of the frames table in CSV form.
 #include "batch/CsvTable.h"
 
+#include "core/base/Utils.h"
+
 #include <charconv>
 
 void AppendCsvField(std::string& line, std::string_view text) {
@@ -32,8 +34,5 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 void AppendCsvNumber(std::string& line, double value) {
-    char digits[32];
-    // Without a precision to_chars gives the shortest round trip text; it ignores the locale.
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
+    line += ShortestText(value);
 }

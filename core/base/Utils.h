@@ -16,6 +16,10 @@ int MaxOf(std::initializer_list<int> values);
 // The text without the spaces and tabs at its ends.
 std::string_view TrimBlanks(std::string_view text);
 
+// The shortest text that reads back as the same double, "." as decimal separator whatever the
+// locale: 500.0 is "500", 0.1 is "0.1".
+std::string ShortestText(double value);
+
 // The size of a file in bytes, wide enough for files of 2 GiB and more. Throws EInOutError with
 // the path and the system's reason when the file cannot be opened.
 std::int64_t FileSizeOf(const std::filesystem::path& fileName);

@@ -19,7 +19,7 @@ namespace {
 } // namespace
 
 TViewValues::TViewValues(const TExpoBlock& block, const TViewSettings& settings)
-    : m_View(settings.View), m_Scale(block.Scale) {
+    : m_View(settings.View), m_Scale(block.Scale), m_Offset(block.Offset) {
     try {
         if (m_View == dvReal) return;
         m_Base = block.Mean(settings.BaseFrame);
@@ -38,7 +38,7 @@ TViewValues::TViewValues(const TExpoBlock& block, const TViewSettings& settings)
 double TViewValues::operator()(std::int16_t sample) const {
     switch (m_View) {
     case dvReal:
-        return sample / 4096.0 * m_Scale;
+        return sample / 4096.0 * m_Scale + m_Offset;
     case dvLine:
         return (sample - m_Base) / 4096.0 * m_Scale;
     default:

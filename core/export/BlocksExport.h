@@ -27,6 +27,7 @@ private:
     TViewType m_View;
     double m_Base = 0.0;
     double m_Scale = 0.0;
+    double m_Offset = 0.0;
     double m_Denominator = 1.0;
 };
 

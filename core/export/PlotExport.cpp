@@ -20,10 +20,11 @@ void Finish(TPlotExport& plot, std::string caption) {
 }
 
 // The factors of one block's curve, measured once: the curve value of sample s is
-// (s - Base) / K, limited to -2 .. 2 when Clamp.
+// (s - Base) / K + Offset, limited to -2 .. 2 when Clamp.
 struct TCurveTerms {
     double Base = 0.0;
     double K = 1.0;
+    double Offset = 0.0; // the physical value of a raw 0, in the real view only
     bool Clamp = false;
 };
 
@@ -32,6 +33,7 @@ TCurveTerms CurveTerms(const TExpoBlock& block, const TViewSettings& settings) {
     terms.K = Divide(4096.0, block.Scale);
     switch (settings.View) {
     case dvReal:
+        terms.Offset = block.Offset;
         break;
     case dvLine:
         terms.Base = block.Mean(settings.BaseFrame);
@@ -93,7 +95,7 @@ TPlotExport PlotBlocks(const std::string& selectionText, const TViewSettings& se
         TPlotData& curve = plot.Data.emplace_back();
         curve.SetCapacity(n);
         for (const std::int16_t s : block.Values()) {
-            const double value = (s - terms.Base) / terms.K;
+            const double value = (s - terms.Base) / terms.K + terms.Offset;
             curve.Add(terms.Clamp ? std::clamp(value, -2.0, 2.0) : value);
         }
         run.Step();

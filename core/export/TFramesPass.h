@@ -29,7 +29,7 @@ void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFra
 struct TFramesPassPart {
     bool Heading = true;
     int ReferenceCount = 0;
-    std::uint16_t ReferenceDuration = 0;
+    double ReferenceDuration = 0;
 };
 
 class TFramesPass {
@@ -84,7 +84,7 @@ private:
     std::vector<double> m_Values;
     bool m_HaveReference = false;
     int m_ReferenceCount = 0;
-    std::uint16_t m_ReferenceDuration = 0;
+    double m_ReferenceDuration = 0;
     std::int64_t m_Exported = 0;
     std::exception_ptr m_SizeError;
     std::exception_ptr m_MeasureError;

@@ -59,8 +59,8 @@ void TFrameSet::SetFrames(std::vector<TFrame> frames) {
 double TFrameSet::MaxTime(const TBlockList* blocks) const {
     double t = 100.0;
     if (blocks != nullptr && !blocks->empty()) {
-        int longest = 0;
-        for (const auto& block : *blocks) longest = std::max<int>(longest, block->Duration);
+        double longest = 0;
+        for (const auto& block : *blocks) longest = std::max(longest, block->Duration);
         t = longest;
     }
     for (const TFrame& frame : m_Frames)

@@ -13,6 +13,8 @@ void TBlock::Assign(const TBlock& source) {
     Time = source.Time;
     Duration = source.Duration;
     Scale = source.Scale;
+    Offset = source.Offset;
+    Channel = source.Channel;
     Comment = source.Comment;
     Selected = source.Selected;
     CopyItemsByAdding(source);
@@ -50,7 +52,7 @@ double TBlock::Mean(TFrameSpan span) const {
     if (span.Finish < span.Start) Error();
     const int a = IndexOf(span.Start);
     const int b = IndexOf(span.Finish);
-    std::int32_t sum = 0;
+    std::int64_t sum = 0; // wide enough for a sweep of millions of samples
     if (a <= b) {
         // Both ends checked once, so that the loop runs over the bare samples.
         Get(a);

@@ -1,10 +1,12 @@
-// TBlock: one recorded sweep (samples, time of day, duration, scale, comment, selection mark) and
-// its measurements and view transform.
+// TBlock: one recorded sweep (samples, time of day, duration, scale and offset, channel, comment,
+// selection mark) and its measurements and view transform.
 #pragma once
 
+#include "core/model/TChannelInfo.h"
 #include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -22,21 +24,29 @@ protected:
 
 class TBlock : public TData {
 public:
-    // Days since 30 December 1899; the fraction is the time of day of the recording.
+    // Days since 30 December 1899; the fraction is the time of day of the recording. NaN for a
+    // recording without a valid date and time (shown as a blank time).
     double Time = 0.0;
-    // Time from the first to the last sample, in the abscissa unit (ms).
-    std::uint16_t Duration = 0;
+    // Time from the first to the last sample, in the abscissa unit (ms): exact, so a real number
+    // for most recordings; whole numbers for Oskan files.
+    double Duration = 0.0;
     // The ordinate value that a raw sample of 4096 stands for.
     double Scale = 0.0;
-    // At most 20 characters, as bytes from the file.
+    // The physical value of a raw 0 (0 for Oskan files).
+    double Offset = 0.0;
+    // The channel of the samples; none for Oskan files.
+    std::shared_ptr<const TChannelInfo> Channel;
+    // At most 20 characters for Oskan files, as bytes from the file.
     std::string Comment;
     bool Selected = false;
 
     // Makes this block an exact copy of source, selection mark included.
     void Assign(const TBlock& source);
 
-    // Physical value of sample i: Get(i) / 4096 * Scale.
-    double PhysicalValue(int index) const { return Get(index) / 4096.0 * Scale; }
+    // Physical value of sample i: Get(i) / 4096 * Scale + Offset.
+    double PhysicalValue(int index) const { return Get(index) / 4096.0 * Scale + Offset; }
+    // Whether the block has a time of day at all.
+    bool HasTime() const { return !std::isnan(Time); }
 
     // Time in ms of sample index: index / (n - 1) * Duration.
     double TimeOf(int index) const;

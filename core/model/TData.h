@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -20,7 +21,9 @@ public:
 };
 
 // One contiguous array that grows in steps of 4, 8, then 16 items. Every bad index or size throws
-// the list's own exception before anything changes. Copies are deep.
+// the list's own exception before anything changes. Copies are deep. The limit is what a 32-bit
+// index reaches: callers that build long lists set the capacity first, since growth by steps of 16
+// would copy a long list over and over.
 template <typename T, int kLimitItems, typename TError> class TNumberList {
 public:
     using value_type = T;
@@ -60,8 +63,9 @@ public:
         return m_Items[index];
     }
 
+    // SetCount(0), then SetCapacity(0): the storage is released.
     void Clear() {
-        SetCount(0);
+        m_Count = 0;
         SetCapacity(0);
     }
 
@@ -94,14 +98,19 @@ public:
     static int GrownCapacity(int n) {
         int capacity = 0;
         while (capacity < n) {
-            capacity += GrowthStep(capacity);
-            if (capacity > kLimit) return -1;
+            const int step = GrowthStep(capacity);
+            if (capacity > kLimit - step) return -1;
+            capacity += step;
         }
         return capacity;
     }
 
 protected:
-    virtual void Grow() { SetCapacity(m_Capacity + GrowthStep(m_Capacity)); }
+    virtual void Grow() {
+        const int step = GrowthStep(m_Capacity);
+        if (m_Capacity > kLimit - step) RangeError();
+        SetCapacity(m_Capacity + step);
+    }
     [[noreturn]] virtual void RangeError() const { throw TError(); }
 
     static int GrowthStep(int capacity) { return capacity > 8 ? 16 : (capacity > 4 ? 8 : 4); }
@@ -110,7 +119,7 @@ protected:
     // exists. The values are copied into the new storage before the old one is released, so they
     // may come from this very list.
     void AppendGrowingBy(const T* values, int n) {
-        if (n < 0 || m_Capacity + n > kLimit) RangeError();
+        if (n < 0 || n > kLimit - m_Capacity) RangeError();
         if (n == 0) {
             SetCapacity(m_Capacity);
             return;
@@ -154,22 +163,25 @@ private:
     int m_Capacity = 0;
 };
 
-// Signed 16-bit items: the samples of a block and the pixel rows of a curve. At most 32760 items.
-class TData : public TNumberList<std::int16_t, 32760, EDataListError> {
+// The most items a list holds.
+inline constexpr int kListLimit = std::numeric_limits<int>::max();
+
+// Signed 16-bit items: the samples of a block and the pixel rows of a curve.
+class TData : public TNumberList<std::int16_t, kListLimit, EDataListError> {
 public:
     using TNumberList::TNumberList;
 
     void AddValues(std::span<const std::int16_t> values) {
-        AppendGrowingBy(values.data(),
-                        static_cast<int>(std::min<std::size_t>(values.size(), kLimit + 1)));
+        if (values.size() > static_cast<std::size_t>(kLimit)) RangeError();
+        AppendGrowingBy(values.data(), static_cast<int>(values.size()));
     }
     void AddValues(std::initializer_list<std::int16_t> values) {
         AddValues(std::span<const std::int16_t>(values.begin(), values.size()));
     }
 };
 
-// Real items: the x and y series of a plot. At most 10920 items.
-class TRData : public TNumberList<double, 10920, ERDataListError> {
+// Real items: the x and y series of a plot.
+class TRData : public TNumberList<double, kListLimit, ERDataListError> {
 public:
     using TNumberList::TNumberList;
 };
