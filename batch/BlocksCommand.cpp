@@ -25,7 +25,7 @@ struct TBlocksCommandLine {
 TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
                           const TExportCommandLine& common, const TViewSettings& settings,
                           const TExportOptions& options, const TTextFormat& format) {
-    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     TBlockList box;
     reader->ReadBlocks(file, box);

@@ -65,7 +65,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         const std::string pattern = LocaleTimePattern();
         for (const auto& file : files) {
             try {
-                const auto reader = ReaderFor(file, LocaleTimeSeparator());
+                const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
                 const TFileSurvey survey = reader->Survey(file);
                 if (!survey.Fault.empty() && !repair) {
                     std::cerr << "tervako-batch: " << file << ": " << UnrepairedFaultText(survey)

@@ -36,7 +36,7 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
                          const TExportCommandLine& common, const TFrameSet& frames,
                          const TExportOptions& options, double x, const TTextFormat& format,
                          unsigned threads) {
-    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     const std::vector<std::int64_t> positions = SelectedPositions(common, count);
     const auto pass = [&](std::ostream& out, std::string_view name) {
@@ -60,7 +60,7 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
 TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
                           const TFrameSet& frames, const std::vector<int>& enabled, bool negate,
                           double factor) {
-    const auto reader = ReaderFor(file, LocaleTimeSeparator());
+    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     std::vector<bool> selected;
     for (const std::int64_t k : SelectedPositions(common, count)) {

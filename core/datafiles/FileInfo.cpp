@@ -13,10 +13,11 @@ TFileInfo DescribeDataFile(const std::filesystem::path& fileName) {
         return {"File not exists", -1,
                 ec ? fileName.string() + ": " + ec.message() : SystemErrorText(fileName, ENOENT)};
     try {
-        const TFileSurvey survey = ReaderFor(fileName)->Survey(fileName);
+        const auto reader = ReaderFor(fileName);
+        const TFileSurvey survey = reader->Survey(fileName);
         if (!survey.Fault.empty())
             return {"Wrong format or file corrupted", -1, fileName.string() + ": " + survey.Fault};
-        return {"File contains " + std::to_string(survey.Blocks) + " blocks", survey.Blocks, {}};
+        return {reader->Summary(fileName).Description, survey.Blocks, {}};
     } catch (const std::exception& e) {
         return {"Internal error", -1, e.what()};
     }

@@ -3,6 +3,6 @@
 
 #include "core/datafiles/TOskanFileReader.h"
 
-std::unique_ptr<TFileReader> ReaderFor(const std::filesystem::path&, char timeSeparator) {
-    return std::make_unique<TOskanFileReader>(timeSeparator);
+std::unique_ptr<TFileReader> ReaderFor(const std::filesystem::path&, const TReadOptions& options) {
+    return std::make_unique<TOskanFileReader>(options.TimeSeparator);
 }

@@ -1,4 +1,5 @@
-// TFileReader, the contract of a data-file reader: counting, reading and walking a file's blocks.
+// TFileReader, the contract of a data-file reader: describing a recording, counting, reading and
+// walking its blocks.
 #pragma once
 
 #include "core/model/TBlock.h"
@@ -6,19 +7,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-// A record that could not be turned into a block. The message names the file and the 1-based
-// record: "sweep.dat: record 7: Floating point division by zero".
+// A file or a record of it that could not be turned into blocks. The message names the file and
+// the 1-based record where there is one: "sweep.dat: record 7: Floating point division by zero".
 class EDataFileError : public std::runtime_error {
 public:
     EDataFileError(std::filesystem::path fileName, std::int64_t record, const std::string& reason)
         : std::runtime_error(fileName.string() + ": record " + std::to_string(record) + ": " +
                              reason),
           FileName(std::move(fileName)), Record(record), Reason(reason) {}
+    // A fault of the file as a whole (its header, its layout): "sweep.abf: <reason>".
+    EDataFileError(std::filesystem::path fileName, const std::string& reason)
+        : std::runtime_error(fileName.string() + ": " + reason), FileName(std::move(fileName)),
+          Record(0), Reason(reason) {}
     std::filesystem::path FileName;
-    std::int64_t Record; // 1-based
+    std::int64_t Record; // 1-based; 0 for a fault of the whole file
     std::string Reason;
 };
 
@@ -30,12 +37,54 @@ struct TFileSurvey {
     std::string Fault;              // "" for a whole file, else what is wrong with it
 };
 
+// How a reader makes blocks where the format leaves a choice.
+struct TReadOptions {
+    // The separator of the locale's time format, for readers that parse time texts.
+    char TimeSeparator = ':';
+    // A continuous (gap-free) recording is cut into consecutive blocks of this length in ms, the
+    // last one shorter; 0 keeps the whole recording as one block.
+    double SegmentMs = 1000.0;
+};
+
+// One channel of a recording: its name and unit and how a raw count becomes a physical value,
+// value = count x UnitsPerCount + Offset.
+struct TChannelSummary {
+    std::string Name;         // "IN 0"
+    std::string Unit;         // "pA"
+    double RateHz = 0;        // samples per second of this channel
+    double UnitsPerCount = 0; // physical units of one count of the stored 16-bit samples
+    double Offset = 0;        // the physical value of a count of 0
+};
+
+// What a file holds, as the open dialog and `tervako-batch info` describe it.
+struct TRecordingSummary {
+    std::string Format;  // "Oskan", "ABF", "ATF"
+    std::string Version; // "2.6", "1.83", "1.0"; "" where the format has none
+    // "episodic", "gap-free", "fixed-length event-driven", "variable-length event-driven",
+    // "high-speed oscilloscope", "event-driven"; "" where the format has none
+    std::string Mode;
+    // The local date and time of the recording's start, days since 30 December 1899; NaN when
+    // the file holds no valid date.
+    double Start = std::numeric_limits<double>::quiet_NaN();
+    std::int64_t Sweeps = 0;   // sweeps (episodes) as the file counts them; 1 for gap-free
+    bool FloatSamples = false; // the file stores reals; blocks hold them scaled to 16 bits
+    std::vector<TChannelSummary> Channels; // empty where the format names no channel (Oskan)
+    // One line for the open dialog: "ABF 2.6, 2 channels, 50 sweeps".
+    std::string Description;
+};
+
 // Receives the 0-based index of a block and the block; the block is reused for the next one.
 using TBlockVisit = std::function<void(std::int64_t index, TBlock& block)>;
 
+// A reader reads one format. Blocks of a multi-channel recording come channel by channel: all
+// blocks of channel 0 in time order, then those of channel 1, and so on, so that the blocks of
+// one channel (one box) are one run of consecutive indices; each block carries its Channel.
 class TFileReader {
 public:
     virtual ~TFileReader() = default;
+    // What the file holds, without reading its samples (a float file's scaling may read them).
+    // Throws EInOutError when the file cannot be opened, EDataFileError when it is not usable.
+    virtual TRecordingSummary Summary(const std::filesystem::path& fileName) = 0;
     // The number of blocks in the file, or -1 when the file is not in the reader's format or not
     // whole. Throws EInOutError when the file cannot be opened.
     virtual std::int64_t CountBlocks(const std::filesystem::path& fileName) = 0;

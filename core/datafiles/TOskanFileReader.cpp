@@ -22,6 +22,15 @@ std::int64_t TOskanFileReader::CountBlocks(const std::filesystem::path& fileName
     return file.Size() / kRecordSize;
 }
 
+TRecordingSummary TOskanFileReader::Summary(const std::filesystem::path& fileName) {
+    const TReadOnlyFile file(fileName);
+    TRecordingSummary summary;
+    summary.Format = "Oskan";
+    summary.Sweeps = file.Size() / kRecordSize;
+    summary.Description = "File contains " + std::to_string(summary.Sweeps) + " blocks";
+    return summary;
+}
+
 TFileSurvey TOskanFileReader::Survey(const std::filesystem::path& fileName) {
     const TReadOnlyFile file(fileName);
     TFileSurvey survey;

@@ -8,6 +8,9 @@ public:
     // timeSeparator: the separator of the locale's time format, used to parse the time texts.
     explicit TOskanFileReader(char timeSeparator = ':') : m_TimeSeparator(timeSeparator) {}
 
+    // Format "Oskan", one sweep per whole record, no channels, no date; the description is the
+    // open dialog's "File contains N blocks".
+    TRecordingSummary Summary(const std::filesystem::path& fileName) override;
     // Size / 1082 when the size is a multiple of 1082, else -1. An empty file holds 0 blocks.
     std::int64_t CountBlocks(const std::filesystem::path& fileName) override;
     // Size / 1082 whole records; the rest of the size is a fault.

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <span>
+#include <vector>
+
 TEST(TData, GetOutsideRaisesItsOwnMessage) {
     TData d;
     d.Add(7);
@@ -62,7 +66,7 @@ TEST(TData, SetCountZeroFillsAndSetCapacityBelowCountChangesNothing) {
     EXPECT_EQ(d.Count(), 10);
     EXPECT_EQ(d.Capacity(), 10);
     EXPECT_THROW(d.SetCount(-1), EDataListError);
-    EXPECT_THROW(d.SetCount(32761), EDataListError);
+    EXPECT_THROW(d.SetCount(std::numeric_limits<int>::min()), EDataListError);
     EXPECT_EQ(d.Count(), 10);
     d.Clear();
     EXPECT_EQ(d.Count(), 0);
@@ -71,30 +75,44 @@ TEST(TData, SetCountZeroFillsAndSetCapacityBelowCountChangesNothing) {
     EXPECT_EQ(d.Capacity(), 0);
 }
 
-template <typename List> void CheckLimits(int grownLimit, int hardLimit) {
-    List d;
-    while (d.Capacity() < grownLimit) d.Add(1);
-    while (d.Count() < d.Capacity()) d.Add(1);
-    EXPECT_EQ(d.Capacity(), grownLimit);
-    EXPECT_ANY_THROW(d.Add(2)); // growth by 16 passes the limit
-    EXPECT_EQ(d.Count(), grownLimit);
-    EXPECT_EQ(d.Capacity(), grownLimit);
-    d.SetCapacity(hardLimit);
-    while (d.Count() < hardLimit) d.Add(1);
-    EXPECT_ANY_THROW(d.Add(1));
-    EXPECT_EQ(d.Count(), hardLimit);
+// The old 64 KB limits (32760 samples, 10920 reals) are gone: real sweeps hold millions of samples
+// and a plot may have a point per block of a file of a million blocks.
+TEST(TData, ListsGoFarPastTheOldSegmentLimits) {
+    TData samples;
+    std::vector<std::int16_t> sweep(1'900'000);
+    for (std::size_t i = 0; i < sweep.size(); ++i) sweep[i] = static_cast<std::int16_t>(i % 977);
+    samples.AddValues(sweep);
+    EXPECT_EQ(samples.Count(), 1'900'000);
+    EXPECT_EQ(samples.Capacity(), 1'900'000);
+    EXPECT_EQ(samples.Get(1'899'999), static_cast<std::int16_t>(1'899'999 % 977));
+    EXPECT_THROW(samples.Get(1'900'000), EDataListError);
+
+    TRData reals;
+    for (int i = 0; i < 20000; ++i) reals.Add(i); // growth alone, past 10920
+    EXPECT_EQ(reals.Count(), 20000);
+    EXPECT_EQ(reals.Capacity(), 20000);
+    EXPECT_DOUBLE_EQ(reals.Get(19999), 19999);
+    EXPECT_THROW(reals.Get(20000), ERDataListError);
 }
 
-TEST(TData, LimitsOfGrowthAndOfCapacity) {
-    CheckLimits<TData>(32752, 32760);
-    CheckLimits<TRData>(10912, 10920);
-}
+// At the new limit the checks still come before anything changes, and no size wraps around: the
+// sizes here are never allocated, since each must be refused before the list allocates.
+TEST(TData, SizesPastTheLimitAreRefusedBeforeAnythingChanges) {
+    EXPECT_EQ(TData::kLimit, std::numeric_limits<int>::max());
+    EXPECT_EQ(TRData::kLimit, std::numeric_limits<int>::max());
+    EXPECT_EQ(TData::GrownCapacity(TData::kLimit), -1); // steps of 16 do not land on the limit
+    EXPECT_EQ(TData::GrownCapacity(TData::kLimit - 15), TData::kLimit - 15);
 
-TEST(TData, AddValuesPastTheLimitChangesNothing) {
     TData d;
     d.AddValues({1, 2});
-    std::vector<std::int16_t> many(32759, 0);
-    EXPECT_THROW(d.AddValues(many), EDataListError);
+    static const std::int16_t unread[1] = {0};
+    // Past the limit in one go, and past it together with the capacity already held.
+    const std::span<const std::int16_t> tooMany(unread,
+                                                static_cast<std::size_t>(TData::kLimit) + 1);
+    const std::span<const std::int16_t> almost(unread, static_cast<std::size_t>(TData::kLimit) - 1);
+    EXPECT_THROW(d.AddValues(tooMany), EDataListError);
+    EXPECT_THROW(d.AddValues(almost), EDataListError);
     EXPECT_EQ(d.Count(), 2);
     EXPECT_EQ(d.Capacity(), 2);
+    EXPECT_EQ(d.Get(1), 2);
 }
