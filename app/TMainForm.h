@@ -2,6 +2,7 @@
 // the handlers of its commands.
 #pragma once
 
+#include "core/datafiles/TFileReader.h"
 #include "core/export/TExportMeter.h"
 #include "core/export/TViewSettings.h"
 #include "core/model/TBlock.h"
@@ -108,6 +109,10 @@ public:
     void DropBlocksOn(int index);
     // The readout of the status panel for a mouse position inside cell blockNum.
     void BoxesBoxesMouseEvent(int blockNum, int x, int y);
+    // How files are read into boxes: the segment length of Settings().
+    TReadOptions ReadOptions() const {
+        return TReadOptions{':', static_cast<double>(m_Settings.SegmentMs)};
+    }
     // Applies the grid options, unit texts and dialog folders of Settings() to the window.
     void ApplySettings();
 

@@ -36,10 +36,10 @@ bool TMainForm::AddBox(const QString& fileName) {
         SBPanel->AddButton(Q(box.Name), std::make_unique<TBlockList>(std::move(box.List)));
         return true;
     }
-    std::optional<TBox> box = LoadBox(ToPath(fileName), Prompts());
-    if (!box) return false;
-    SBPanel->AddButton(Q(box->Name), std::make_unique<TBlockList>(std::move(box->List)));
-    return true;
+    std::vector<TBox> boxes = LoadBoxes(ToPath(fileName), Prompts(), ReadOptions());
+    for (TBox& box : boxes)
+        SBPanel->AddButton(Q(box.Name), std::make_unique<TBlockList>(std::move(box.List)));
+    return !boxes.empty();
 }
 
 void TMainForm::DiscardAllBoxes() {

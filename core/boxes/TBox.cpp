@@ -6,24 +6,62 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/ReaderFor.h"
 
-std::optional<TBox> LoadBox(const std::filesystem::path& fileName, const TBoxPrompts& prompts) {
-    const auto reader = ReaderFor(fileName);
-    if (reader->CountBlocks(fileName) < 0) {
-        if (!prompts.TryRepair || !prompts.TryRepair(std::string(kTryRepairText))) return {};
+std::vector<TBlockList> SplitByChannel(TBlockList& list) {
+    std::vector<TBlockList> runs;
+    const TChannelInfo* runChannel = nullptr;
+    for (auto& block : list) {
+        const TChannelInfo* channel = block->Channel.get();
+        const bool same =
+            !runs.empty() && (channel == runChannel ||
+                              (channel && runChannel && channel->Index == runChannel->Index));
+        if (!same) {
+            runs.emplace_back();
+            runChannel = channel;
+        }
+        runs.back().push_back(std::move(block));
     }
-    TBox box;
-    try {
-        reader->ReadBlocks(fileName, box.List);
-    } catch (const std::exception& e) {
+    list.clear();
+    return runs;
+}
+
+std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPrompts& prompts,
+                            const TReadOptions& options) {
+    const auto reader = ReaderFor(fileName, options);
+    const auto report = [&](const std::exception& e) {
         if (!prompts.ShowError) throw;
         // The reader's own errors name the file (and the record); anything else gets the path.
         const bool named = dynamic_cast<const EDataFileError*>(&e) != nullptr ||
                            dynamic_cast<const EInOutError*>(&e) != nullptr;
         prompts.ShowError(named ? std::string(e.what()) : fileName.string() + ": " + e.what());
+    };
+    TBlockList blocks;
+    try {
+        // A file that cannot be opened throws EInOutError from here to the caller.
+        if (reader->CountBlocks(fileName) < 0) {
+            if (!prompts.TryRepair || !prompts.TryRepair(std::string(kTryRepairText))) return {};
+        }
+    } catch (const EDataFileError& e) {
+        report(e);
         return {};
     }
-    box.Name = BoxNameOfFile(fileName);
-    return box;
+    try {
+        reader->ReadBlocks(fileName, blocks);
+    } catch (const std::exception& e) {
+        report(e);
+        return {};
+    }
+    std::vector<TBlockList> runs = SplitByChannel(blocks);
+    const std::string fileBox = BoxNameOfFile(fileName);
+    std::vector<TBox> boxes;
+    if (runs.empty()) runs.emplace_back(); // an empty file gives one empty box
+    for (TBlockList& run : runs) {
+        TBox& box = boxes.emplace_back();
+        box.Name = fileBox;
+        if (runs.size() > 1 && !run.empty() && run.front()->Channel)
+            box.Name += " " + run.front()->Channel->Name;
+        box.List = std::move(run);
+    }
+    return boxes;
 }
 
 TBox MakeEmptyBox(int& boxCounter) {

@@ -1,12 +1,14 @@
-// TBox, a named list of blocks, and the loading of one data file into a new box.
+// TBox, a named list of blocks, and the loading of one data file into new boxes.
 #pragma once
 
+#include "core/datafiles/TFileReader.h"
 #include "core/model/TBlock.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One box: its name and its blocks, which it owns.
 struct TBox {
@@ -27,15 +29,24 @@ struct TBoxPrompts {
     std::function<void(const std::string& text)> ShowError;
 };
 
-// Loads fileName with the Oskan reader into a new box named BoxNameOfFile(fileName), not cut.
-// - A file whose size is not a whole number of records asks prompts.TryRepair; on No, no box.
-//   Yes loads every whole record.
-// - A file that fails while being read (a record whose scale divisor is 0, a read error) makes
-//   no box; the error, naming the file and the record, goes to prompts.ShowError.
+// Loads fileName, with the reader its content calls for, into new boxes: one per channel of the
+// recording. A file of one channel (or of none, as Oskan files) gives one box named
+// BoxNameOfFile(fileName); a file of several gives one per channel, named BoxNameOfFile(fileName)
+// + " " + the channel's name ("18425108.ABF IN 0"). Names are not cut.
+// - A file that is not whole (an Oskan file whose size is not a whole number of records) asks
+//   prompts.TryRepair; on No, no box. Yes loads every whole record.
+// - A file that fails while being read (a record whose scale divisor is 0, a damaged header, a
+//   read error) makes no box; the error, naming the file (and the record), goes to
+//   prompts.ShowError.
 // - A file that cannot be opened throws EInOutError (the command stops; the caller's error
 //   report shows it).
-// Returns the box, or nothing when no box is made.
-std::optional<TBox> LoadBox(const std::filesystem::path& fileName, const TBoxPrompts& prompts);
+// Returns the boxes in channel order; none when no box is made.
+std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPrompts& prompts,
+                            const TReadOptions& options = {});
+
+// The blocks of a list cut into the runs of one channel each, as a reader gives them (channel by
+// channel), in order; blocks without a channel form a run of their own. The list is emptied.
+std::vector<TBlockList> SplitByChannel(TBlockList& list);
 
 // A new empty box "Data" + boxCounter; boxCounter grows by 1.
 TBox MakeEmptyBox(int& boxCounter);

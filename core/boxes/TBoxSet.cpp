@@ -28,10 +28,9 @@ bool TBoxSet::AddBox(const std::filesystem::path& fileName, const TBoxPrompts& p
         Add(MakeEmptyBox(m_BoxCounter));
         return true;
     }
-    auto box = LoadBox(fileName, prompts);
-    if (!box) return false;
-    Add(std::move(*box));
-    return true;
+    std::vector<TBox> boxes = LoadBoxes(fileName, prompts, m_ReadOptions);
+    for (TBox& box : boxes) Add(std::move(box));
+    return !boxes.empty();
 }
 
 void TBoxSet::DiscardAll() {

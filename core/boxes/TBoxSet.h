@@ -19,11 +19,11 @@
 // commands leave it; TitleNameOf turns it into the title path.
 //
 // A handler that keeps its boxes on the bar's buttons instead uses the same pieces one by one:
-// LoadBox or MakeEmptyBox, then AddButton(box.Name, the list), OpenedItemIndex for the box to
-// choose after opening, NotExistsText and CloseBoxText for its questions, and the edit commands
-// of BlockEdits.h on the current list and Lists(0). For example Open:
+// LoadBoxes or MakeEmptyBox, then AddButton(box.Name, the list) for each box, OpenedItemIndex for
+// the box to choose after opening, NotExistsText and CloseBoxText for its questions, and the edit
+// commands of BlockEdits.h on the current list and Lists(0). For example Open:
 //     discard all boxes; BoxCounter = 1; before = number of boxes;
-//     if (auto box = LoadBox(file, prompts)) AddButton(box->Name, std::move(box->List));
+//     for (auto& box : LoadBoxes(file, prompts)) AddButton(box.Name, std::move(box.List));
 //     ItemIndex = OpenedItemIndex(before, number of boxes); ShowStatus(true, file).
 class TBoxSet {
 public:
@@ -47,10 +47,14 @@ public:
     // The number of the next empty box "Data" + n.
     int BoxCounter() const { return m_BoxCounter; }
     const std::string& Title() const { return m_Title; }
+    // How files are read into boxes (the segment length of continuous recordings).
+    const TReadOptions& ReadOptions() const { return m_ReadOptions; }
+    void SetReadOptions(const TReadOptions& options) { m_ReadOptions = options; }
 
-    // Appends one box and leaves the current box as it is. An empty fileName makes the empty box
-    // "Data" + BoxCounter (BoxCounter grows); otherwise the file is loaded as LoadBox says.
-    // Returns true when a box was made. Throws EInOutError when the file cannot be opened.
+    // Appends the boxes of one file and leaves the current box as it is. An empty fileName makes
+    // the empty box "Data" + BoxCounter (BoxCounter grows); otherwise the file is loaded as
+    // LoadBoxes says, with ReadOptions(). Returns true when a box was made. Throws EInOutError
+    // when the file cannot be opened.
     bool AddBox(const std::filesystem::path& fileName, const TBoxPrompts& prompts = {});
 
     // Releases every block, "Trash"'s included, closes every box after "Trash" and makes
@@ -102,4 +106,5 @@ private:
     int m_ItemIndex = 0;
     int m_BoxCounter = 1;
     std::string m_Title;
+    TReadOptions m_ReadOptions;
 };

@@ -72,6 +72,8 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.SavePlaceMain = Flag(places, 0, d.SavePlaceMain);
     s.SavePlacePlot = Flag(places, 1, d.SavePlacePlot);
     s.SavePlaceFrames = Flag(places, 2, d.SavePlaceFrames);
+    s.SegmentMs = ini.ReadInteger(o, "Segment(ms)", d.SegmentMs);
+    if (s.SegmentMs < 0) s.SegmentMs = d.SegmentMs;
 
     const char* p = kSectionPathes;
     s.InDir = ini.ReadString(p, "InDir", programDir);
@@ -100,6 +102,7 @@ void TSettings::Write(TIniFile& ini) const {
     ini.WriteString(o, "ExpoExt", FirstCharacters(ExpoExt, kExpoExtLength));
     ini.WriteString(o, "Export", EncodeExportOptions(Export));
     ini.WriteString(o, "SavePlaces", Flags({SavePlaceMain, SavePlacePlot, SavePlaceFrames}));
+    ini.WriteInteger(o, "Segment(ms)", SegmentMs);
 
     const char* p = kSectionPathes;
     ini.WriteString(p, "InDir", InDir);

@@ -47,6 +47,9 @@ struct TSettings {
     bool SavePlaceMain = true;   // "SavePlaces" character 1
     bool SavePlacePlot = false;  // character 2
     bool SavePlaceFrames = true; // character 3
+    // "Segment(ms)": continuous recordings are cut into blocks of this many ms; 0 keeps a whole
+    // recording as one block. Negative values read as the default.
+    int SegmentMs = 1000;
 
     // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
     std::string InDir, OutDir, ExpDir, MInDir, TxtDir;

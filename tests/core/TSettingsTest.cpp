@@ -102,6 +102,9 @@ TEST(TSettings, ReadingEachEncoding) {
          }},
         {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
         {"[Options]\nExport=100051", [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true}; }},
+        {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
+        {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
+        {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
         {"[Options]\nExpoExt=text", [](TSettings& s) { s.ExpoExt = "tex"; }},
         {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
@@ -142,6 +145,7 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "ExpoExt=dat\r\n"
                                                        "Export=011130\r\n"
                                                        "SavePlaces=101\r\n"
+                                                       "Segment(ms)=1000\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -190,6 +194,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.SavePlaceMain = true;
     s.SavePlacePlot = true;
     s.SavePlaceFrames = true;
+    s.SegmentMs = 60000;
     s.InDir = "/data/in";
     s.OutDir = "/data/out dir";
     s.ExpDir = "/";
