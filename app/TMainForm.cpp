@@ -113,9 +113,10 @@ void TMainForm::BoxesBoxesMouseEvent(int blockNum, int x, int y) {
     // The locale's decimal separator, but no digit grouping: 2500.00, not 2,500.00.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const TAxisUnits units = AxisUnitsOf(*block, m_Settings.XTitle, m_Settings.YTitle);
     SPMouse->setText(QString("%1 %2 : %3 %4")
-                         .arg(locale.toString(r.Time, 'f', 2), Q(m_Settings.XTitle),
-                              locale.toString(r.Value, 'f', 2), Q(m_Settings.YTitle)));
+                         .arg(locale.toString(r.Time, 'f', 2), Q(units.Time),
+                              locale.toString(r.Value, 'f', 2), Q(units.Value)));
 }
 
 TBlockList* TMainForm::CurrentList() const {

@@ -27,6 +27,7 @@ namespace {
 constexpr int kTitleLength = 2;     // the unit texts
 constexpr int kGridTicksLength = 6; // the two grid-tick edits
 constexpr int kScaleLength = 3;     // the scale step, percent
+constexpr int kSegmentLength = 7;   // the segment of continuous recordings, ms
 // Width of the short edits, pixels.
 constexpr int kEditWidth = 56;
 // The tab set's font height, pixels.
@@ -218,11 +219,22 @@ QWidget* TParamsForm::CreateGeneralPage() {
     auto* save = Tight(new QVBoxLayout(GBSaveOnExit));
     save->addWidget(GBPlace);
 
+    // The group's accelerator moves the focus to its only edit.
+    GBSegment = new QGroupBox("Continuous &recordings", page);
+    SegL1 = new QLabel("Block length", GBSegment);
+    SegE = NewEdit(GBSegment, kSegmentLength);
+    SegL2 = new QLabel("ms (0: whole)", GBSegment);
+    auto* segment = Tight(new QHBoxLayout(GBSegment));
+    segment->addWidget(SegL1);
+    segment->addWidget(SegE);
+    segment->addWidget(SegL2);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(RGTile, 0, 0, Qt::AlignTop);
     layout->addWidget(RGScreenDisplay, 1, 0, Qt::AlignTop);
     layout->addWidget(GBSaveOnExit, 0, 1, 2, 1, Qt::AlignTop);
-    layout->setRowStretch(2, 1);
+    layout->addWidget(GBSegment, 2, 0, 1, 2, Qt::AlignTop);
+    layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
     return page;
 }
@@ -233,6 +245,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     SetLimitedText(GSE2, kGridTicksLength, QString::number(settings.GridHorisontal));
     SetLimitedText(SFSE, kScaleLength, QString::number(settings.Increment));
     RGTile->SetItemIndex(settings.TileVertical ? 0 : 1);
+    SetLimitedText(SegE, kSegmentLength, QString::number(settings.SegmentMs));
     SetLimitedText(ATE1, kTitleLength, QString::fromStdString(settings.XTitle));
     SetLimitedText(ATE2, kTitleLength, QString::fromStdString(settings.YTitle));
     CBMain->setChecked(settings.SavePlaceMain);
@@ -254,6 +267,8 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
     settings.Increment = Low8Bits(EditInteger(SFSE));
     settings.TileVertical = RGTile->ItemIndex() == 0;
+    // A negative length means nothing; it keeps the length that was set.
+    if (const int segment = EditInteger(SegE); segment >= 0) settings.SegmentMs = segment;
     settings.XTitle = ATE1->text().toStdString();
     settings.YTitle = ATE2->text().toStdString();
     settings.SavePlaceMain = CBMain->isChecked();
@@ -357,7 +372,7 @@ void TParamsForm::RGBlockAsClick() {
 }
 
 bool TParamsForm::IsIntEdit(QObject* object) const {
-    return object == GSE1 || object == GSE2 || object == SFSE;
+    return object == GSE1 || object == GSE2 || object == SFSE || object == SegE;
 }
 
 bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings) {

@@ -74,6 +74,11 @@ public:
     QCheckBox* CBMain;
     QCheckBox* CBPlot;
     QCheckBox* CBFrames;
+    // Continuous (gap-free) recordings are cut into blocks of this many ms.
+    QGroupBox* GBSegment;
+    QLabel* SegL1;
+    QLineEdit* SegE;
+    QLabel* SegL2;
 
     void done(int result) override;
 

@@ -6,6 +6,12 @@ namespace {
 constexpr double kNormalisedRange = 2.2222222222;
 } // namespace
 
+TAxisUnits AxisUnitsOf(const TBlock& block, const std::string& timeTitle,
+                       const std::string& valueTitle) {
+    if (!block.Channel) return {timeTitle, valueTitle};
+    return {"ms", block.Channel->Unit};
+}
+
 TMouseReadout MouseReadout(const TBlock* block, std::int64_t blockNum, std::int64_t count,
                            TGridPoint p, TGridPoint cellSize, TViewType view, double gain) {
     TMouseReadout r;

@@ -205,6 +205,27 @@ TEST(MouseReadout, InvertsThePixelMapping) {
     EXPECT_NEAR(r.Value, -2.2222222222, 1e-10);
 }
 
+// A block of a recording with an offset and a named channel: the real view reads the physical
+// value (offset included), the linearised view the change from the baseline (no offset), and the
+// units are the channel's.
+TEST(MouseReadout, RealViewAddsTheOffsetAndUnitsComeFromTheChannel) {
+    TBlock b;
+    b.Duration = 119.95;
+    b.Scale = 10;
+    b.Offset = -70;
+    b.Add(0);
+    const TGridPoint cell{100, 50};
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {0, 0}, cell, dvReal, 1.0).Value, -65.0);
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {0, 0}, cell, dvLine, 1.0).Value, 5.0);
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {100, 0}, cell, dvReal, 1.0).Time, 119.95);
+
+    EXPECT_EQ(AxisUnitsOf(b, "s", "mV").Time, "s"); // no channel: the settings' titles
+    EXPECT_EQ(AxisUnitsOf(b, "s", "mV").Value, "mV");
+    b.Channel = std::make_shared<TChannelInfo>(TChannelInfo{1, "IN 1", "pA", 20000});
+    EXPECT_EQ(AxisUnitsOf(b, "s", "mV").Time, "ms");
+    EXPECT_EQ(AxisUnitsOf(b, "s", "mV").Value, "pA");
+}
+
 TEST(MouseReadout, NothingOffTheBlocks) {
     TBlock b;
     b.Duration = 100;
