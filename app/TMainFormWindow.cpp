@@ -36,9 +36,11 @@ QStringList DialogFilters(const QString& filter) {
     return result;
 }
 
-const QString kOskanFilter =
+// Every recording the readers take first, then each format alone.
+const QString kRecordingsFilter =
+    "Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|"
     "Oskan files (*.dat,*.dt)|*.dat;*.dt|Oskan dat files (*.dat)|*.dat|Oskan dt files (*.dt)|*.dt|"
-    "Mirvel files (*.mvl)|*.mvl|All files (*.*)|*";
+    "ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf|Mirvel files (*.mvl)|*.mvl|All files (*.*)|*";
 
 // The label-like status panels: a lowered bevel each.
 QLabel* MakePanel(QWidget* parent, const QString& caption, int width) {
@@ -163,7 +165,7 @@ void TMainForm::BuildWindow() {
     });
 
     DlgOpen.Title = "Open";
-    DlgOpen.Filters = DialogFilters(kOskanFilter);
+    DlgOpen.Filters = DialogFilters(kRecordingsFilter);
     DlgOpen.DefaultSuffix = "dt";
     DlgSave.Title = "Save As";
     DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
@@ -182,7 +184,7 @@ void TMainForm::BuildWindow() {
     DlgFrames->SetFrameTypes({"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"});
 
     DlgOpenMultiplay = new TMultiOpenDialog(this);
-    DlgOpenMultiplay->Filter = kOskanFilter;
+    DlgOpenMultiplay->Filter = kRecordingsFilter;
     DlgOpenMultiplay->HelpContext = hcPlots;
     DlgOpenMultiplay->OnFileSelection = TMultiOpenDialog::DataFileDescriber();
 
