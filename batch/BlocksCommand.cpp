@@ -3,11 +3,14 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/BatchLocale.h"
+#include "batch/CsvCommand.h"
 #include "batch/ExportCommandLine.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
+#include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
 
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -20,33 +23,86 @@ struct TBlocksCommandLine {
     CLI::Option* NormOption = nullptr;
     CLI::Option* LongOption = nullptr;
     bool Long = false;
+    std::string Csv;
+    CLI::Option* CsvOption = nullptr;
 };
+
+// The blocks of one box of the file, read as the program loads them.
+TBlockList ReadBox(TFileReader& reader, const std::string& file, const TBoxRange& box, bool whole) {
+    TBlockList blocks;
+    if (whole) {
+        reader.ReadBlocks(file, blocks);
+    } else {
+        blocks.reserve(static_cast<std::size_t>(box.Count));
+        reader.ForEachBlock(file, box.First, box.First + box.Count, [&](std::int64_t, TBlock& b) {
+            blocks.push_back(std::make_unique<TBlock>());
+            blocks.back()->Assign(b);
+        });
+    }
+    if (static_cast<std::int64_t>(blocks.size()) != box.Count)
+        throw EExportError("the file changed while it was read");
+    return blocks;
+}
 
 TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
                           const TExportCommandLine& common, const TViewSettings& settings,
                           const TExportOptions& options, const TTextFormat& format) {
-    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
+    const auto reader = ReaderFor(file, CommandReadOptions(common));
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    TBlockList box;
-    reader->ReadBlocks(file, box);
-    if (static_cast<std::int64_t>(box.size()) != count)
-        throw EExportError("the file changed while it was read");
-    if (common.SelectOption->count() > 0) SelectPositions(box, SelectedPositions(common, count));
-    TExpoList list;
-    PrepareExport(box, list);
-    box.clear();
-
+    const std::vector<TBoxExport> exports = BoxExports(*reader, file, count, target);
     TJobOutcome outcome;
-    if (!options.ExportAsTable) {
-        outcome.Text = ExportBlocksLong(target.Path, settings, list);
-    } else if (target.Path.empty()) {
-        std::ostringstream out;
-        outcome.Text = ExportBlocks(out, kStandardOutputName, settings, list, options, format);
-        outcome.Data = std::move(out).str();
-    } else {
-        outcome.Text = ExportBlocks(target.Path, settings, list, options, format);
+    for (const TBoxExport& box : exports) {
+        TBlockList blocks = ReadBox(*reader, file, box.Box, exports.size() == 1);
+        if (common.SelectOption->count() > 0)
+            SelectPositions(blocks, SelectedPositions(common, box.Box.Count));
+        TExpoList list;
+        PrepareExport(blocks, list);
+        blocks.clear();
+
+        std::string text;
+        if (!options.ExportAsTable) {
+            text = ExportBlocksLong(box.Path, settings, list);
+        } else if (box.Path.empty()) {
+            std::ostringstream out;
+            text = ExportBlocks(out, kStandardOutputName, settings, list, options, format);
+            outcome.Data += std::move(out).str();
+        } else {
+            text = ExportBlocks(box.Path, settings, list, options, format);
+        }
+        if (!outcome.Text.empty()) outcome.Text += '\n';
+        outcome.Text += text;
     }
     return outcome;
+}
+
+// The rows of one file's exported blocks in the samples table: one per sample.
+TJobOutcome CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
+                             const std::string& valueTitle) {
+    const auto reader = ReaderFor(file, CommandReadOptions(common));
+    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
+    std::int64_t blocks = 0;
+    TJobOutcome outcome;
+    ForEachExportedBlock(
+        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
+            AppendBlocksCsvRows(outcome.Data, CsvSourceOf(file, block, position, valueTitle),
+                                block);
+            ++blocks;
+        });
+    if (blocks == 0) throw EExportError("There are no blocks to export");
+    outcome.Text = std::to_string(blocks);
+    return outcome;
+}
+
+void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
+    const TExportCommandLine& common = line.Common;
+    const std::string valueTitle = CommandSettings(common).YTitle;
+    const std::int64_t blocks = WriteCsvTable(
+        common, line.Csv, kBlocksCsvHeader,
+        [&](const std::string& file) { return CsvSamplesOfFile(file, common, valueTitle); },
+        exitCode);
+    if (blocks < 0) return;
+    std::cout << blocks << " blocks of " << common.Files.size() << " files exported in "
+              << ResultFileName(line.Csv) << " file\n";
 }
 
 } // namespace
@@ -73,9 +129,22 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
     line.LongOption = cmd->add_flag("--long,!--table", line.Long,
                                     "\"Long Entry\": as in the program, nothing is written and "
                                     "the result is \"Not Work\" (--table: the table)");
+    line.CsvOption =
+        cmd->add_option("--csv", line.Csv,
+                        "Write one CSV table of the samples of every exported block of every file "
+                        "instead, a row per sample: file, channel, unit, block, time_ms, value "
+                        "(physical units, full precision, \".\" decimals)")
+            ->check(NonEmptyPath);
 
     cmd->callback([&exitCode] {
         TExportCommandLine& common = line.Common;
+        if (line.CsvOption->count() > 0) {
+            if (common.OutOption->count() > 0)
+                throw CLI::ValidationError("--csv", "--csv and -o cannot be given together");
+            if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
+            WriteBlocksCsv(line, exitCode);
+            return;
+        }
         TExportOptions options = BaseExportOptions(common);
         if (line.BlockTitle) options.ExportBlockTitle = *line.BlockTitle;
         if (line.RowTitle) options.ExportRowTitle = *line.RowTitle;

@@ -76,9 +76,59 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                        ? std::string()
                        : std::string("the extension cannot hold \"/\"");
         });
+    AddSegmentOption(cmd, line.SegmentMs);
     AddDecimalOption(cmd, "--jobs", line.Jobs,
                      "Files processed in parallel (default: the number of cores)", 1u);
-    cmd.add_option("FILE", line.Files, "Oskan recordings")->required();
+    cmd.add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+}
+
+void AddSegmentOption(CLI::App& cmd, double& segmentMs) {
+    cmd.add_option_function<std::string>(
+           "--segment",
+           [&segmentMs](const std::string& text) {
+               const auto value = ReadReal(text);
+               if (!value || *value < 0)
+                   throw CLI::ValidationError(
+                       "--segment", "\"" + text + "\" is not a length in ms of 0 or more");
+               segmentMs = *value;
+           },
+           "Cut continuous (gap-free) recordings into blocks of MS ms, the last one shorter; 0 "
+           "keeps a whole recording as one block (default 1000, as in Options)")
+        ->type_name("MS");
+}
+
+TReadOptions CommandReadOptions(const TExportCommandLine& line) {
+    return TReadOptions{LocaleTimeSeparator(), line.SegmentMs};
+}
+
+std::vector<TBoxExport> BoxExports(TFileReader& reader, const fs::path& file, std::int64_t count,
+                                   const TExportTarget& target) {
+    const std::vector<TBoxRange> boxes = BoxRangesOf(file, reader.Summary(file), count);
+    std::vector<TBoxExport> exports;
+    for (const TBoxRange& box : boxes) exports.push_back({box, target.Path});
+    if (boxes.size() <= 1) return exports;
+    if (!target.Path.empty() && !target.InFolder)
+        throw EExportError("the recording has " + std::to_string(boxes.size()) +
+                           " channels; -o must name an existing folder for their outputs");
+    if (target.InFolder)
+        for (std::size_t i = 0; i < exports.size(); ++i) {
+            fs::path path = target.Path;
+            const std::string ext = path.extension().string();
+            path.replace_filename(path.stem().string() + "_ch" + std::to_string(i + 1) + ext);
+            exports[i].Path = path;
+        }
+    return exports;
+}
+
+std::vector<std::vector<bool>> SelectedInBoxes(const TExportCommandLine& line,
+                                               const std::vector<TBoxRange>& boxes) {
+    std::vector<std::vector<bool>> selected(boxes.size());
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        for (const std::int64_t k : SelectedPositions(line, boxes[b].Count)) {
+            if (selected[b].size() <= static_cast<std::size_t>(k)) selected[b].resize(k + 1, false);
+            selected[b][static_cast<std::size_t>(k)] = true;
+        }
+    return selected;
 }
 
 CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
@@ -99,9 +149,13 @@ CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
         }()));
 }
 
+TSettings CommandSettings(const TExportCommandLine& line) {
+    if (line.Settings.empty()) return TSettings::Defaults(std::string());
+    return LoadCommandSettings(line.Settings);
+}
+
 TExportOptions BaseExportOptions(const TExportCommandLine& line) {
-    if (line.Settings.empty()) return TExportOptions{};
-    return LoadExportOptions(line.Settings);
+    return CommandSettings(line).Export;
 }
 
 TFrameSet CommandFrameSet(const TExportCommandLine& line) {
@@ -197,6 +251,7 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
     std::map<fs::path, std::size_t> written; // canonical target -> the input that writes it
     for (std::size_t i = 0; i < line.Files.size(); ++i) {
         TExportTarget& target = targets[i];
+        target.InFolder = folder;
         target.Path = folder ? fs::path(line.Out) / ProposedExportName(BoxNameOfFile(line.Files[i]),
                                                                        suffix, line.Ext)
                              : fs::path(line.Out);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "batch/TJobRunner.h"
+#include "core/boxes/TBox.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/export/TExportOptions.h"
 #include "core/export/TTextFormat.h"
 #include "core/frames/TFrameSet.h"
 #include "core/model/TFrameSpan.h"
+#include "core/settings/TSettings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,6 +32,7 @@ struct TExportCommandLine {
     std::string Out;         // -o: a file (one input) or an existing folder
     std::string Ext = "dat"; // --ext: the extension of proposed names
     unsigned Jobs = 0;       // --jobs, 0: the number of cores
+    double SegmentMs = 1000; // --segment: the block length of continuous recordings, 0: whole
 
     CLI::Option* SelectOption = nullptr;
     CLI::Option* OutOption = nullptr;
@@ -48,8 +51,10 @@ CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
                              const std::vector<std::pair<std::string, int>>& choices,
                              std::optional<int>& value, const std::string& help);
 
-// The export options of --settings (the defaults "011130" without it). Throws EInOutError when
-// the file cannot be read.
+// The settings of --settings (the defaults without it). Throws EInOutError when the file cannot
+// be read.
+TSettings CommandSettings(const TExportCommandLine& line);
+// Their export options ("011130" without --settings).
 TExportOptions BaseExportOptions(const TExportCommandLine& line);
 // The program's default frame set, or that of --frames read as the program reads its frames
 // file. A frames file that does not exist is an error here (the program would quietly keep its
@@ -77,7 +82,36 @@ std::vector<std::int64_t> SelectedPositions(const TExportCommandLine& line, std:
 struct TExportTarget {
     std::filesystem::path Path;
     std::string Error;
+    bool InFolder = false; // Path is a proposed name inside the -o folder
 };
+
+// One box of an input and where its export goes (an empty path: standard output).
+struct TBoxExport {
+    TBoxRange Box;
+    std::filesystem::path Path;
+};
+// The boxes of file, a recording of count whole blocks that reader reads, and their outputs. A file
+// of one box goes to target's path. The boxes of a file of several (one per channel) go to standard
+// output one after another, or inside the -o folder each to the proposed name with "_ch" and the
+// channel's number (1-based) before the extension (SWEEP0-f_ch2.dat); -o naming one file for them
+// is an error (EExportError).
+std::vector<TBoxExport> BoxExports(TFileReader& reader, const std::filesystem::path& file,
+                                   std::int64_t count, const TExportTarget& target);
+
+// The 1-based positions of --select in each box (empty: every block), checked against the box's
+// size as SelectPositions does; positions[i] for boxes[i].
+std::vector<std::vector<bool>> SelectedInBoxes(const TExportCommandLine& line,
+                                               const std::vector<TBoxRange>& boxes);
+// Whether the block at 1-based position of a box is exported, given that box's SelectedInBoxes.
+inline bool IsSelected(const std::vector<bool>& selected, std::int64_t position) {
+    return selected.empty() || (static_cast<std::size_t>(position) < selected.size() &&
+                                selected[static_cast<std::size_t>(position)]);
+}
+
+// How the inputs are read: the locale's time separator and --segment.
+TReadOptions CommandReadOptions(const TExportCommandLine& line);
+// Adds --segment to a command that reads recordings.
+void AddSegmentOption(CLI::App& cmd, double& segmentMs);
 
 // The targets of the inputs. Without -o: one input goes to standard output, several are a usage
 // error. With -o naming an existing folder: each input gets the name the program proposes (its

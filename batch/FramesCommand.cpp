@@ -3,12 +3,13 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/BatchLocale.h"
-#include "batch/CsvTable.h"
+#include "batch/CsvCommand.h"
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
 #include "core/base/TAtomicFile.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
+#include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TFramesPass.h"
@@ -30,74 +31,60 @@ struct TFramesCommandLine {
     CLI::Option* CsvOption = nullptr;
 };
 
-// Measures every exported block while the file is read, without keeping the blocks; threads:
-// how many parts of the file are read at once.
+// Measures every exported block while the file is read, without keeping the blocks, box by box;
+// threads: how many parts of a box are read at once.
 TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
                          const TExportCommandLine& common, const TFrameSet& frames,
                          const TExportOptions& options, double x, const TTextFormat& format,
                          unsigned threads) {
-    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
+    const auto reader = ReaderFor(file, CommandReadOptions(common));
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    const std::vector<std::int64_t> positions = SelectedPositions(common, count);
-    const auto pass = [&](std::ostream& out, std::string_view name) {
-        return ParallelFramesExport(out, *reader, file, count, positions, frames, options, x,
-                                    format, threads, name);
-    };
     TJobOutcome outcome;
-    if (target.Path.empty()) {
-        std::ostringstream out;
-        outcome.Text = pass(out, kStandardOutputName);
-        outcome.Data = std::move(out).str();
-    } else {
-        TAtomicFile out(target.Path);
-        outcome.Text = pass(out.Stream(), ResultFileName(target.Path));
-        out.Commit();
+    for (const TBoxExport& box : BoxExports(*reader, file, count, target)) {
+        const std::vector<std::int64_t> positions = SelectedPositions(common, box.Box.Count);
+        const auto pass = [&](std::ostream& out, std::string_view name) {
+            return ParallelFramesExport(out, *reader, file, box.Box.First, box.Box.Count, positions,
+                                        frames, options, x, format, threads, name);
+        };
+        std::string text;
+        if (box.Path.empty()) {
+            std::ostringstream out;
+            text = pass(out, kStandardOutputName);
+            outcome.Data += std::move(out).str();
+        } else {
+            TAtomicFile out(box.Path);
+            text = pass(out.Stream(), ResultFileName(box.Path));
+            out.Commit();
+        }
+        if (!outcome.Text.empty()) outcome.Text += '\n';
+        outcome.Text += text;
     }
     return outcome;
 }
 
 // The rows of one file's exported blocks in the CSV table.
 TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
-                          const TFrameSet& frames, const std::vector<int>& enabled, bool negate,
-                          double factor) {
-    const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
+                          const std::string& valueTitle, const TFrameSet& frames,
+                          const std::vector<int>& enabled, bool negate, double factor) {
+    const auto reader = ReaderFor(file, CommandReadOptions(common));
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    std::vector<bool> selected;
-    for (const std::int64_t k : SelectedPositions(common, count)) {
-        if (selected.size() <= static_cast<std::size_t>(k)) selected.resize(k + 1, false);
-        selected[static_cast<std::size_t>(k)] = true;
-    }
     std::vector<double> values(enabled.size());
     std::exception_ptr failure;
     std::int64_t rows = 0;
     TJobOutcome outcome;
-    std::string& text = outcome.Data;
-    reader->ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
-        const std::int64_t position = index + 1;
-        if (failure) return;
-        if (!selected.empty() && (static_cast<std::size_t>(position) >= selected.size() ||
-                                  !selected[static_cast<std::size_t>(position)]))
-            return;
-        try {
-            MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
-        } catch (...) {
-            failure = std::current_exception();
-            return;
-        }
-        AppendCsvField(text, file);
-        text += ',';
-        text += std::to_string(position);
-        text += ',';
-        text += FormatTimeOfDay(block.Time, "%H:%M:%S");
-        text += ',';
-        AppendCsvField(text, Latin1ToUtf8(block.Comment));
-        for (const double value : values) {
-            text += ',';
-            AppendCsvNumber(text, value);
-        }
-        text += kCsvLineEnd;
-        ++rows;
-    });
+    ForEachExportedBlock(
+        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
+            if (failure) return;
+            try {
+                MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
+            } catch (...) {
+                failure = std::current_exception();
+                return;
+            }
+            AppendFramesCsvRow(outcome.Data, CsvSourceOf(file, block, position, valueTitle), block,
+                               values.data(), values.size());
+            ++rows;
+        });
     if (failure) std::rethrow_exception(failure);
     if (rows == 0) {
         // The export's own error for an empty box.
@@ -108,52 +95,19 @@ TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& com
     return outcome;
 }
 
-void WriteCsvTable(const TFramesCommandLine& line, const TFrameSet& frames, bool negate,
-                   double factor, int& exitCode) {
+void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames, bool negate,
+                    double factor, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::vector<int> enabled = EnabledFrames(frames);
-    for (const std::string& input : common.Files)
-        if (CanonicalPath(input) == CanonicalPath(line.Csv))
-            throw EExportError(line.Csv + ": the table would replace the input recording " + input +
-                               "; it is not written");
-    TAtomicFile table(line.Csv);
-    std::ostream& out = table.Stream();
-    std::string header = "file,block,time,comment";
-    for (const int k : enabled) {
-        header += ',';
-        AppendCsvField(header, std::to_string(k) + " " + frames.TypeName(frames.Frame(k).Kind));
-    }
-    header += kCsvLineEnd;
-    out << header;
-
-    std::size_t failed = 0;
-    std::int64_t rows = 0;
-    const TJobRunner runner(common.Jobs);
-    runner.Run(
-        common.Files.size(),
-        [&](std::size_t i) {
-            return CsvRowsOfFile(common.Files[i], common, frames, enabled, negate, factor);
+    const std::string valueTitle = CommandSettings(common).YTitle;
+    const std::int64_t blocks = WriteCsvTable(
+        common, line.Csv, FramesCsvHeader(frames, enabled),
+        [&](const std::string& file) {
+            return CsvRowsOfFile(file, common, valueTitle, frames, enabled, negate, factor);
         },
-        [&](std::size_t i, TJobOutcome& outcome) {
-            if (!outcome.Ok) {
-                std::cerr << FileErrorText(common.Files[i], outcome.Text) << '\n';
-                ++failed;
-                return;
-            }
-            // Rows go out as soon as the files before them are done; after a failure the table
-            // is dropped, so its rows need not be written.
-            if (failed == 0)
-                out.write(outcome.Data.data(), static_cast<std::streamsize>(outcome.Data.size()));
-            rows += std::stoll(outcome.Text);
-        });
-    if (failed > 0) {
-        std::cerr << "tervako-batch: " << line.Csv << ": not written, " << failed << " of "
-                  << common.Files.size() << " files failed\n";
-        exitCode = 1;
-        return;
-    }
-    table.Commit();
-    std::cout << enabled.size() << " frames from " << rows << " blocks of " << common.Files.size()
+        exitCode);
+    if (blocks < 0) return;
+    std::cout << enabled.size() << " frames from " << blocks << " blocks of " << common.Files.size()
               << " files exported in " << ResultFileName(line.Csv) << " file\n";
 }
 
@@ -179,7 +133,7 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         ->capture_default_str();
     line.CsvOption = cmd->add_option("--csv", line.Csv,
                                      "Write one CSV table of every exported block of every file "
-                                     "instead: file, block, time, "
+                                     "instead: file, channel, unit, block, time, "
                                      "comment, then one column per enabled measurement frame; full "
                                      "precision, \".\" decimals")
                          ->check(NonEmptyPath);
@@ -207,7 +161,7 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         }
         const TFrameSet frames = CommandFrameSet(common);
         if (csv) {
-            WriteCsvTable(line, frames, options.ExportNegate, factor, exitCode);
+            WriteFramesCsv(line, frames, options.ExportNegate, factor, exitCode);
             return;
         }
         const auto targets = ExportTargets(common, kFramesExportSuffix);

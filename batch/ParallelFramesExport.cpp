@@ -39,10 +39,11 @@ struct TPartState {
 } // namespace
 
 std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
-                                 const std::filesystem::path& file, std::int64_t count,
-                                 const std::vector<std::int64_t>& selected, const TFrameSet& frames,
-                                 const TExportOptions& options, double x, const TTextFormat& format,
-                                 unsigned threads, std::string_view fileName) {
+                                 const std::filesystem::path& file, std::int64_t boxFirst,
+                                 std::int64_t count, const std::vector<std::int64_t>& selected,
+                                 const TFrameSet& frames, const TExportOptions& options, double x,
+                                 const TTextFormat& format, unsigned threads,
+                                 std::string_view fileName) {
     const std::int64_t parts = (count + kPartRecords - 1) / kPartRecords;
     // The first exported block sets the size every other one must have.
     std::optional<TFramesPassPart> reference;
@@ -50,19 +51,21 @@ std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
         const std::int64_t first =
             selected.empty() ? 1 : *std::min_element(selected.begin(), selected.end());
         if (first >= 1 && first <= count)
-            ReadPart(reader, file, first - 1, first, [&](std::int64_t, TBlock& block) {
-                reference = TFramesPassPart{true, block.Count(), block.Duration};
-            });
+            ReadPart(reader, file, boxFirst + first - 1, boxFirst + first,
+                     [&](std::int64_t, TBlock& block) {
+                         reference = TFramesPassPart{true, block.Count(), block.Duration};
+                     });
     }
     if (!reference) {
         // One sequential pass; also when the first exported record cannot be read, so that its
         // error comes exactly as the reader gives it.
         TFramesPass pass(out, frames, options, x, format, selected);
         std::int64_t read = 0;
-        reader.ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
-            pass.Add(index, block);
-            read = index + 1;
-        });
+        reader.ForEachBlock(file, boxFirst, boxFirst + count,
+                            [&](std::int64_t index, TBlock& block) {
+                                pass.Add(index - boxFirst, block);
+                                read = index - boxFirst + 1;
+                            });
         return pass.Finish(read, fileName);
     }
 
@@ -78,9 +81,9 @@ std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
             std::ostringstream text;
             TFramesPass pass(text, frames, options, x, format, selected, part);
             const std::int64_t first = static_cast<std::int64_t>(i) * kPartRecords;
-            state.ReadError =
-                ReadPart(reader, file, first, std::min(count, first + kPartRecords),
-                         [&](std::int64_t index, TBlock& block) { pass.Add(index, block); });
+            state.ReadError = ReadPart(
+                reader, file, boxFirst + first, boxFirst + std::min(count, first + kPartRecords),
+                [&](std::int64_t index, TBlock& block) { pass.Add(index - boxFirst, block); });
             pass.Flush();
             state.SizeError = pass.SizeError();
             state.MeasureError = pass.MeasureError();

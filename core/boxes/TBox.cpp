@@ -6,6 +6,30 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/ReaderFor.h"
 
+namespace {
+
+// BoxNameOfFile, and the channel's name after it when the file has several.
+std::string ChannelBoxName(const std::string& fileBox, std::size_t channels,
+                           const std::string& channel) {
+    return channels > 1 ? fileBox + " " + channel : fileBox;
+}
+
+} // namespace
+
+std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
+                                   const TRecordingSummary& summary, std::int64_t blocks) {
+    const std::string fileBox = BoxNameOfFile(fileName);
+    const std::size_t channels = summary.Channels.size();
+    if (channels <= 1)
+        return {TBoxRange{fileBox, 0, blocks, channels == 1 ? 0 : -1}};
+    std::vector<TBoxRange> ranges;
+    const std::int64_t each = blocks / static_cast<std::int64_t>(channels);
+    for (std::size_t c = 0; c < channels; ++c)
+        ranges.push_back({ChannelBoxName(fileBox, channels, summary.Channels[c].Name),
+                          static_cast<std::int64_t>(c) * each, each, static_cast<int>(c)});
+    return ranges;
+}
+
 std::vector<TBlockList> SplitByChannel(TBlockList& list) {
     std::vector<TBlockList> runs;
     const TChannelInfo* runChannel = nullptr;
@@ -56,9 +80,9 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
     if (runs.empty()) runs.emplace_back(); // an empty file gives one empty box
     for (TBlockList& run : runs) {
         TBox& box = boxes.emplace_back();
-        box.Name = fileBox;
-        if (runs.size() > 1 && !run.empty() && run.front()->Channel)
-            box.Name += " " + run.front()->Channel->Name;
+        box.Name = !run.empty() && run.front()->Channel
+                       ? ChannelBoxName(fileBox, runs.size(), run.front()->Channel->Name)
+                       : fileBox;
         box.List = std::move(run);
     }
     return boxes;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ struct TBoxPrompts {
 // Returns the boxes in channel order; none when no box is made.
 std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPrompts& prompts,
                             const TReadOptions& options = {});
+
+// One box of a file as the commands that read files block by block walk it: its name as LoadBoxes
+// gives it and its run of the file's blocks.
+struct TBoxRange {
+    std::string Name;
+    std::int64_t First = 0; // the box's first block among the file's blocks, 0-based
+    std::int64_t Count = 0;
+    int Channel = -1; // the channel's index in the summary; -1 for a file that names none
+};
+// The boxes of a file of blocks whole blocks that summary describes: one per channel, each channel
+// holding the same number of blocks (every sweep records every channel).
+std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
+                                   const TRecordingSummary& summary, std::int64_t blocks);
 
 // The blocks of a list cut into the runs of one channel each, as a reader gives them (channel by
 // channel), in order; blocks without a channel form a run of their own. The list is emptied.

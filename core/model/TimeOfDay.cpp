@@ -44,6 +44,8 @@ std::optional<double> ParseTimeOfDay(std::string_view text, char separator) {
 }
 
 std::string FormatTimeOfDay(double dateTime, const char* pattern) {
+    // A recording without a valid date and time: a blank time, never a made-up one.
+    if (std::isnan(dateTime)) return {};
     double whole;
     double fraction = std::fabs(std::modf(std::isfinite(dateTime) ? dateTime : 0.0, &whole));
     long long ms = std::llround(fraction * 86400000.0);

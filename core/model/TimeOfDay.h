@@ -11,4 +11,5 @@ std::optional<double> ParseTimeOfDay(std::string_view text, char separator = ':'
 
 // The time of day of a date-time (days since 30 December 1899) in a strftime pattern; the C
 // locale's long time format is "%H:%M:%S". Only the time of day is shown: 1.0 shows as 00:00:00.
+// NaN (a block without a time) gives "".
 std::string FormatTimeOfDay(double dateTime, const char* pattern = "%H:%M:%S");

@@ -138,14 +138,16 @@ void WritePlotPlacement(const std::filesystem::path& fileName, const std::string
     ini.SaveToFile(fileName);
 }
 
-TExportOptions LoadExportOptions(const std::filesystem::path& fileName) {
+TSettings LoadCommandSettings(const std::filesystem::path& fileName) {
     // Unlike the program, the batch tool was told to use this file: its absence is an error.
     std::error_code ec;
     const auto type = std::filesystem::status(fileName, ec).type();
     if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
         throw EInOutError("Unable to read " + fileName.string() + ": " +
                           (ec ? ec.message() : std::string(std::strerror(ENOENT))));
-    TIniFile ini;
-    ini.LoadFromFile(fileName);
-    return DecodeExportOptions(ini.ReadString(kSectionOptions, "Export", "011130"));
+    return LoadSettings(fileName, std::string());
+}
+
+TExportOptions LoadExportOptions(const std::filesystem::path& fileName) {
+    return LoadCommandSettings(fileName).Export;
 }

@@ -87,6 +87,8 @@ std::string ReadPlotPlacement(const std::filesystem::path& fileName);
 // Sets "Places"/"Plot" in the settings file, keeping every other key; written as SaveSettings.
 void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement);
 
-// The export options of a settings file ("Options"/"Export"), for the batch tool. A file that
-// does not exist or cannot be read throws EInOutError naming it; a missing key gives "011130".
+// The settings of a settings file that the batch tool was told to use. A file that does not exist
+// or cannot be read throws EInOutError naming it; missing keys give their defaults.
+TSettings LoadCommandSettings(const std::filesystem::path& fileName);
+// Its export options ("Options"/"Export"); a missing key gives "011130".
 TExportOptions LoadExportOptions(const std::filesystem::path& fileName);

@@ -411,7 +411,8 @@ TEST(BatchFramesCsv, OneTableOfEveryFileInInputOrder) {
     std::istringstream lines(table);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "file,block,time,comment,2 Mean,3 Maximum,5 MinInMax,6 MinLatency\r");
+    EXPECT_EQ(line,
+              "file,channel,unit,block,time,comment,2 Mean,3 Maximum,5 MinInMax,6 MinLatency\r");
 
     // Each row against the program's measurement of that block.
     const TFrameSet frames = FiveKinds();
@@ -419,7 +420,9 @@ TEST(BatchFramesCsv, OneTableOfEveryFileInInputOrder) {
         const TExpoList list = Prepared(input, "1-2");
         for (const TExpoBlock& block : list) {
             ASSERT_TRUE(std::getline(lines, line));
-            std::string expected = input.string() + "," + std::to_string(block.NumberInBox) + ",";
+            // Oskan files name no channel; their unit is the settings' ordinate title.
+            std::string expected =
+                input.string() + ",,mV," + std::to_string(block.NumberInBox) + ",";
             if (input == dir / "q.dat")
                 expected += block.NumberInBox == 1 ? "09:05:01,\"ctrl, \"\"A\"\" \xC3\xA9\""
                                                    : "12:00:00,plain";

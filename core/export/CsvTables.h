@@ -1,0 +1,52 @@
+// The tables in CSV form, for scripts: the frames table (a row per block, a column per enabled
+// measurement frame) and the samples table (a row per sample). Quoted fields, Latin-1 comments as
+// UTF-8, numbers in full precision with "." whatever the locale, CR LF line ends.
+#pragma once
+
+#include "core/frames/TFrameSet.h"
+#include "core/model/TBlock.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends text as one field: quoted, with its quotes doubled, when it holds a comma, a quote, a
+// CR or an LF; as it stands otherwise.
+void AppendCsvField(std::string& line, std::string_view text);
+
+// The bytes of a recording's comment (Latin-1) as UTF-8.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// Appends the shortest text that reads back as the same double, "." as decimal separator
+// whatever the locale.
+void AppendCsvNumber(std::string& line, double value);
+
+// The line end of every row.
+inline constexpr std::string_view kCsvLineEnd = "\r\n";
+
+// Where a block comes from, for the first columns of both tables.
+struct TCsvSource {
+    std::string_view File;    // the recording's path as given
+    std::string_view Channel; // the channel's name; "" for a file that names none
+    std::string_view Unit;    // the unit of the values
+    std::int64_t Block = 0;   // 1-based position in its box
+};
+
+// The channel and unit columns of a block: its channel's, or "" and valueTitle (the settings'
+// ordinate title) for a block of a file that names no channel.
+TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t position,
+                       std::string_view valueTitle);
+
+// "file,channel,unit,block,time,comment" and a column "<frame> <type>" per enabled frame.
+std::string FramesCsvHeader(const TFrameSet& frames, const std::vector<int>& enabled);
+// One block's row: its source, its time of day (HH:MM:SS, blank for a block without one), its
+// comment and its values (count of them).
+void AppendFramesCsvRow(std::string& text, const TCsvSource& source, const TBlock& block,
+                        const double* values, std::size_t count);
+
+// The header of the samples table.
+inline constexpr std::string_view kBlocksCsvHeader = "file,channel,unit,block,time_ms,value\r\n";
+// One row per sample of block: time_ms from the block's first sample (index x Duration /
+// (Count - 1); 0 for a block of one sample), value the physical value.
+void AppendBlocksCsvRows(std::string& text, const TCsvSource& source, const TBlock& block);
