@@ -60,12 +60,14 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     cmd->add_flag("--repair", repair,
                   "Read the whole records of a file whose size is not a multiple of 1082 bytes and "
                   "report the trailing bytes that are ignored");
-    cmd->add_option("FILE", files, "Oskan recordings")->required();
+    static double segmentMs = 1000;
+    AddSegmentOption(*cmd, segmentMs);
+    cmd->add_option("FILE", files, "Recordings: Oskan, ABF or ATF files")->required();
     cmd->callback([&exitCode] {
         const std::string pattern = LocaleTimePattern();
         for (const auto& file : files) {
             try {
-                const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator()});
+                const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator(), segmentMs});
                 const TFileSurvey survey = reader->Survey(file);
                 if (!survey.Fault.empty() && !repair) {
                     std::cerr << "tervako-batch: " << file << ": " << UnrepairedFaultText(survey)

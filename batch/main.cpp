@@ -8,8 +8,8 @@
 int main(int argc, char** argv) {
     // The locale decides the decimal separator and the time format, as in the desktop program.
     std::setlocale(LC_ALL, "");
-    CLI::App app{"tervako-batch: reads Oskan recordings (1082-byte records of 501 samples) and "
-                 "applies the program's readers, frames and exports to many files at once.",
+    CLI::App app{"tervako-batch: reads recordings (Oskan, ABF 1 and 2, ATF files) and applies the "
+                 "program's readers, frames and exports to many files at once.",
                  "tervako-batch"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");

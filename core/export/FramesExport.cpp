@@ -151,6 +151,8 @@ void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::in
                      double time, const double* values, std::size_t count) {
     if (column.Divisor == -1.0)
         cells.IntegerCell(numberInBox);
+    else if (column.Divisor != 0.0 && std::isnan(time))
+        cells.TextCell(""); // a block of a recording without a date and time
     else if (column.Divisor != 0.0)
         cells.RealCell(TimeToMs(time) / column.Divisor);
     for (std::size_t i = 0; i < count; ++i) cells.RealCell(values[i]);

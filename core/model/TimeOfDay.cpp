@@ -2,7 +2,10 @@
 #include "core/model/TimeOfDay.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -60,4 +63,68 @@ std::string FormatTimeOfDay(double dateTime, const char* pattern) {
     char buffer[128];
     const std::size_t n = std::strftime(buffer, sizeof buffer, pattern, &parts);
     return std::string(buffer, n);
+}
+
+namespace {
+
+// Days since 1 January 1970 of a civil date (proleptic Gregorian), and back.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+// 30 December 1899 counted from 1 January 1970.
+constexpr std::int64_t kDateTimeEpoch = -25569;
+
+} // namespace
+
+double DateTimeOf(int year, int month, int day, double msOfDay) {
+    if (month < 1 || month > 12 || day < 1 || !(msOfDay >= 0 && msOfDay < 86400000.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::int64_t days = DaysFromCivil(year, month, day);
+    std::int64_t y = 0;
+    int m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    if (y != year || m != month || d != day) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(days - kDateTimeEpoch) + msOfDay / 86400000.0;
+}
+
+std::string IsoDateTime(double dateTime) {
+    if (!std::isfinite(dateTime)) return {};
+    // Whole milliseconds from the epoch of the date-times, so that 23:59:59.9996 rounds into the
+    // next day rather than to a 24th hour.
+    const double msTotal = std::round(dateTime * 86400000.0);
+    if (std::fabs(msTotal) > 9.0e15) return {};
+    const auto ms = static_cast<std::int64_t>(msTotal);
+    std::int64_t days = ms / 86400000;
+    std::int64_t rest = ms % 86400000;
+    if (rest < 0) {
+        rest += 86400000;
+        --days;
+    }
+    std::int64_t y = 0;
+    int m = 0, d = 0;
+    CivilFromDays(days + kDateTimeEpoch, y, m, d);
+    if (y < 1 || y > 9999) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", static_cast<int>(y), m,
+                  d, static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
+                  static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
+    return text;
 }
