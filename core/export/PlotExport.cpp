@@ -114,7 +114,11 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
     // A plot always has an x value: "NONE" plots against minutes.
     if (column.Divisor == 0.0) column.Divisor = 60000.0;
 
+    // Each series is allocated once: a plot of a million blocks would otherwise grow by 16 items
+    // at a time.
+    const int points = static_cast<int>(std::min<std::size_t>(list.size(), TPlotData::kLimit));
     TPlotData& x = plot.Data.emplace_back();
+    x.SetCapacity(points);
     for (const TExpoBlock& block : list)
         x.Add(column.Divisor == -1.0 ? static_cast<double>(block.NumberInBox)
                                      : TimeToMs(block.Time) / column.Divisor);
@@ -128,6 +132,7 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
         if (!frame.Enabled) continue;
         ++c;
         TPlotData& curve = plot.Data.emplace_back();
+        curve.SetCapacity(points);
         for (std::size_t b = 0; b < list.size(); ++b) {
             const TExpoBlock& block = list[b];
             try {

@@ -4,6 +4,8 @@
 void CopyReals(const TRData& source, TRData& dest) {
     if (&source == &dest) return;
     dest.Clear();
+    // One allocation: a plot of a million blocks would otherwise grow by 16 items at a time.
+    dest.SetCapacity(source.Count());
     for (double v : source.Values()) dest.Add(v);
 }
 

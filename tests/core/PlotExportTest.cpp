@@ -91,6 +91,22 @@ TEST(PlotFrames, OneCurvePerEnabledFrame) {
               (std::vector<double>{1, 2}));
 }
 
+// More blocks than the old 10920-real limit of a series (which failed with "RData index out of
+// bounds"): every block gets its point.
+TEST(PlotFrames, PlotsMoreBlocksThanTheOldSeriesLimit) {
+    TExpoList list;
+    for (int i = 0; i < 20000; ++i)
+        list.push_back(MakeExpoBlock({0, static_cast<std::int16_t>(i % 100), 0, 0, 0}, 8, 4096, 0,
+                                     "", i + 1));
+    TExportOptions options;
+    options.ExportBlockTime = 2; // number
+    const TPlotExport plot = PlotFrames("all", FrameFixture(), list, options);
+    ASSERT_GE(plot.Data.size(), 2u);
+    ASSERT_EQ(plot.Data[0].Count(), 20000);
+    EXPECT_EQ(plot.Data[0].Get(19999), 20000);
+    EXPECT_EQ(plot.Data[1].Count(), 20000);
+}
+
 TEST(PlotFrames, MeterAndNoEnabledFrame) {
     TFrameSet set = FrameFixture();
     std::vector<std::int64_t> steps;

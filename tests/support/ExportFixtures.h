@@ -18,7 +18,7 @@ inline TExpoBlock MakeExpoBlock(std::vector<std::int16_t> samples, int duration,
                                 double time, std::string comment, std::int64_t numberInBox) {
     TExpoBlock b;
     b.AddValues(std::span<const std::int16_t>(samples.data(), samples.size()));
-    b.Duration = static_cast<std::uint16_t>(duration);
+    b.Duration = duration;
     b.Scale = scale;
     b.Time = time;
     b.Comment = std::move(comment);
