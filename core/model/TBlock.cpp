@@ -107,31 +107,44 @@ double TBlock::NoMeasure(TFrameSpan) const {
     return 0.0;
 }
 
+TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
+                                       TFrameSpan normFrame, int height) const {
+    TCurveTransform t;
+    t.Height = height;
+    t.Middle = height / 2.0;
+    t.K = gain * height / 4096;
+    if (view != dvReal) t.Base = Mean(baseFrame);
+    if (view == dvNorP || view == dvNorN) {
+        // Any failure of the factor (an extreme equal to the baseline, an index error) draws a
+        // flat line on the middle row.
+        try {
+            const double extreme = view == dvNorP ? MaxValue(normFrame) : MinValue(normFrame);
+            t.K = Divide(gain * 0.45 * height, std::fabs(extreme - t.Base));
+        } catch (const std::exception&) {
+            t.K = 0.0;
+        }
+    }
+    // Each row is limited to 0 .. height, which a negative height cannot be.
+    if (height < 0 && Count() > 0) Error();
+    return t;
+}
+
 void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
                       int height, TData* curve) const {
     if (curve == nullptr) Error();
     const int n = Count();
     curve->Clear();
     curve->SetCapacity(n);
-
-    double base = 0.0;
-    double k = gain * height / 4096;
-    if (view != dvReal) base = Mean(baseFrame);
-    if (view == dvNorP || view == dvNorN) {
-        // Any failure of the factor (an extreme equal to the baseline, an index error) draws a
-        // flat line on the middle row.
-        try {
-            const double extreme = view == dvNorP ? MaxValue(normFrame) : MinValue(normFrame);
-            k = Divide(gain * 0.45 * height, std::fabs(extreme - base));
-        } catch (const std::exception&) {
-            k = 0.0;
-        }
-    }
-
-    const double middle = height / 2.0;
+    const TCurveTransform t = CurveTransform(view, gain, baseFrame, normFrame, height);
     const std::int16_t* samples = Items();
-    for (int i = 0; i < n; ++i) {
-        const double y = middle - (samples[i] - base) * k;
-        curve->Add(static_cast<std::int16_t>(ClampRound(0, height, y)));
-    }
+    for (int i = 0; i < n; ++i) curve->Add(static_cast<std::int16_t>(t.Row(samples[i])));
+}
+
+TMinMax<std::int16_t> TBlock::SampleRange(int first, int last) const {
+    Get(first);
+    Get(last);
+    if (last < first) RangeError();
+    const int n = Count();
+    if (n < kSummaryMinSamples) return TMinMaxPyramid<std::int16_t>::Scan(Items(), first, last + 1);
+    return m_Summary.For(Items(), n).Range(Items(), first, last);
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "core/model/TChannelInfo.h"
+#include "core/model/TCurveTransform.h"
 #include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
+#include "core/model/TMinMaxPyramid.h"
+#include "core/model/TSampleSummary.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +27,10 @@ protected:
 
 class TBlock : public TData {
 public:
+    // Blocks of at least this many samples keep a summary for drawing; shorter ones are read
+    // sample by sample, which costs no more than the pixels they are drawn on.
+    static constexpr int kSummaryMinSamples = 4096;
+
     // Days since 30 December 1899; the fraction is the time of day of the recording. NaN for a
     // recording without a valid date and time (shown as a blank time).
     double Time = 0.0;
@@ -42,6 +49,16 @@ public:
 
     // Makes this block an exact copy of source, selection mark included.
     void Assign(const TBlock& source);
+
+    // TData's own, which also drop the summary of the samples.
+    void Clear() {
+        m_Summary.Drop();
+        TData::Clear();
+    }
+    void SetCount(int n) {
+        m_Summary.Drop();
+        TData::SetCount(n);
+    }
 
     // Physical value of sample i: Get(i) / 4096 * Scale + Offset.
     double PhysicalValue(int index) const { return Get(index) / 4096.0 * Scale + Offset; }
@@ -68,12 +85,24 @@ public:
     // Fills curve with one pixel row per sample (0 = top of an area height pixels high).
     void GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
                   int height, TData* curve) const;
+    // The rows GetCurve gives, as a rule: GetCurve's row of sample i is Row(Get(i)). Fails where
+    // GetCurve fails before its first row (the baseline window, a negative height).
+    TCurveTransform CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
+                                   TFrameSpan normFrame, int height) const;
+    // The smallest and largest sample of first .. last (both included), in raw counts; from the
+    // summary for a block of kSummaryMinSamples or more (made at the first call). Throws
+    // EDataListError when first or last is outside the block or last < first.
+    TMinMax<std::int16_t> SampleRange(int first, int last) const;
+    // Whether the block holds its summary now.
+    bool HasSummary() const { return m_Summary.Held(); }
 
 protected:
     [[noreturn]] virtual void Error() const { throw EBlockError(); }
 
 private:
     template <typename Pick> int IndexOfExtreme(TFrameSpan span, Pick pick) const;
+
+    mutable TSampleSummary m_Summary;
 };
 
 // A box's blocks, in order; the list owns them.

@@ -5,7 +5,9 @@
 #include "core/export/PlotColor.h"
 #include "core/export/PlotReals.h"
 #include "core/export/TPlotMapping.h"
+#include "core/model/ColumnPolyline.h"
 #include "core/model/TPlacement.h"
+#include "gui/base/PixelPolyline.h"
 #include "gui/base/RgbColor.h"
 #include "gui/base/TPlaceForm.h"
 #include "gui/base/TQuestions.h"
@@ -19,10 +21,14 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <span>
 
 namespace {
 TPlotPlacementHooks g_PlacementHooks;
@@ -71,6 +77,31 @@ void TPlot::SetPlacementHooks(TPlotPlacementHooks hooks) {
     g_PlacementHooks = std::move(hooks);
 }
 
+namespace {
+
+// Whether the values never fall or never rise, none of them NaN: then their pixel columns do the
+// same.
+bool Monotone(const TPlotData& values) {
+    const std::span<const double> v = values.Values();
+    bool rising = true;
+    bool falling = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (std::isnan(v[i])) return false;
+        if (i > 0) {
+            rising = rising && v[i] >= v[i - 1];
+            falling = falling && v[i] <= v[i - 1];
+        }
+    }
+    return rising || falling;
+}
+
+bool HasNaN(const TPlotData& values) {
+    const std::span<const double> v = values.Values();
+    return std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); });
+}
+
+} // namespace
+
 void TPlot::SetData(const TPlotSeries& data) {
     if (data.empty()) return;
     std::vector<TPlotData> curves(data.begin() + 1, data.end());
@@ -78,28 +109,98 @@ void TPlot::SetData(const TPlotSeries& data) {
     CopyReals(data[0], m_XData);
     m_Curves = std::move(curves);
     m_Ranges = ranges;
+    m_XMonotone = Monotone(m_XData);
+    m_Summaries.clear();
+    m_Summaries.resize(m_Curves->size());
     update();
 }
 
-void TPlot::DrawCurve(QPainter& painter, const TPlotMapping& map, const TPlotData& curve) const {
+int TPlot::CurveByColumns(const TPlotMapping& map, std::size_t index, int width) const {
+    const TPlotData& curve = (*m_Curves)[index];
+    const int n = curve.Count();
+    if (!m_XMonotone || n <= width + 1 || n > m_XData.Count()) return 0;
+    TCurveSummary& summary = m_Summaries[index];
+    if (!summary.Made) {
+        summary.Made = true;
+        summary.Usable = !HasNaN(curve);
+        if (summary.Usable) summary.Pyramid.Build(curve.Items(), n);
+    }
+    if (!summary.Usable) return 0;
+    const double* x = m_XData.Items();
+    const double* y = curve.Items();
+    ColumnRunsOf(
+        n, [&](int k) { return map.Column(x[k]); }, m_Runs);
+    m_Corners.clear();
+    AppendColumnCorners(
+        m_Runs, [&](int k) { return map.Row(y[k]); },
+        [&](int first, int last) {
+            const TMinMax<double> values = summary.Pyramid.Range(y, first, last);
+            const int a = map.Row(values.Min);
+            const int b = map.Row(values.Max);
+            return a <= b ? TMinMax<int>{a, b} : TMinMax<int>{b, a};
+        },
+        m_Corners);
+    const int count = static_cast<int>(m_Corners.size());
+    m_Points.resize(count);
+    for (int k = 0; k < count; ++k) m_Points[k] = QPoint(m_Corners[k].X, m_Corners[k].Y);
+    return count;
+}
+
+int TPlot::CurvePoints(const TPlotMapping& map, std::size_t index, int width) const {
+    if (const int count = CurveByColumns(map, index, width)) return count;
+    const TPlotData& curve = (*m_Curves)[index];
     const int n = curve.Count();
     m_Points.resize(n);
     m_Points[0] = QPoint(map.Column(m_XData.Get(0)), map.Row(curve.Get(0)));
     for (int i = 1; i < n; ++i)
         m_Points[i] = QPoint(map.Column(m_XData.Get(i)), map.Row(curve.Get(i)));
-    if (n > 1) painter.drawPolyline(m_Points.constData(), n);
+    return n;
 }
+
+namespace {
+
+// The image a painter draws on, when curves can go straight into its pixels: an RGB32 or ARGB32
+// image at its own scale.
+QImage* RasterTarget(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied;
+    if (!direct || image->devicePixelRatio() != 1.0 || !painter.worldTransform().isIdentity())
+        return nullptr;
+    return image;
+}
+
+} // namespace
 
 void TPlot::Render(QPainter& painter, const QSize& size) const {
     painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Button));
     if (!m_Curves) return;
     painter.setRenderHint(QPainter::Antialiasing, false);
+    QImage* image = RasterTarget(painter);
     const TPlotMapping map(m_Ranges, size.width(), size.height());
     for (std::size_t i = 0; i < m_Curves->size(); ++i) {
-        QPen pen(ToQColor(PlotColor(static_cast<int>(i))), 1, Qt::SolidLine);
-        pen.setCosmetic(true); // one pixel wide whatever the painter's scale
-        painter.setPen(pen);
-        DrawCurve(painter, map, (*m_Curves)[i]);
+        const QColor colour = ToQColor(PlotColor(static_cast<int>(i)));
+        // A curve of more points than pixel columns comes from the extremes of each column's
+        // points (the same pixels), when its x values are in order.
+        const int n = CurvePoints(map, i, size.width());
+        if (n < 2) continue;
+        const QPoint* points = m_Points.constData();
+        if (image) {
+            // One-pixel lines without their end points, and the polyline's end point when its
+            // last line has a length.
+            DrawPixelPolyline(*image, points, n, colour.rgb());
+            const QPoint end = points[n - 1];
+            if (end != points[n - 2] && image->rect().contains(end))
+                image->setPixel(end, colour.rgb());
+        } else {
+            QPen pen(colour, 1, Qt::SolidLine);
+            pen.setCosmetic(true); // one pixel wide whatever the painter's scale
+            painter.setPen(pen);
+            painter.drawPolyline(points, n);
+        }
     }
 }
 
@@ -118,9 +219,15 @@ void TPlot::RenderOrDrop(QPainter& painter, const QSize& size) {
     }
 }
 
-void TPlot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    RenderOrDrop(painter, size());
+void TPlot::paintEvent(QPaintEvent* e) {
+    // Drawn on an image of the window's size, so that the window shows what Picture gives.
+    if (m_Surface.size() != size()) m_Surface = QImage(size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&m_Surface);
+        RenderOrDrop(painter, size());
+    }
+    QPainter screen(this);
+    screen.drawImage(e->rect().topLeft(), m_Surface, e->rect());
 }
 
 QImage TPlot::Picture() {

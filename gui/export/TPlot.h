@@ -3,6 +3,8 @@
 
 #include "core/export/TPlotData.h"
 #include "core/export/TPlotRanges.h"
+#include "core/model/ColumnPolyline.h"
+#include "core/model/TMinMaxPyramid.h"
 
 #include <QImage>
 #include <QPolygon>
@@ -82,7 +84,13 @@ protected:
 private:
     // Paints into painter; on an error drops the curves and reports it once.
     void RenderOrDrop(QPainter& painter, const QSize& size);
-    void DrawCurve(QPainter& painter, const TPlotMapping& map, const TPlotData& curve) const;
+    // Puts the points of curve index into m_Points and returns their number: the corners of the
+    // curve drawn by pixel columns (CurveByColumns) or else every point. Throws ERDataListError
+    // for a curve longer than the x values.
+    int CurvePoints(const TPlotMapping& map, std::size_t index, int width) const;
+    // The corners of curve index drawn from the extremes of each pixel column's points; 0 for a
+    // curve drawn point by point (no more points than columns, x values out of order, or a NaN).
+    int CurveByColumns(const TPlotMapping& map, std::size_t index, int width) const;
 
     QLabel* m_MousePos = nullptr;
     QAction* m_SavePictureAction = nullptr;
@@ -91,8 +99,19 @@ private:
     TPlotData m_XData;                              // shared by all curves
     TPlotRanges m_Ranges;
     mutable QPolygon m_Points; // reused by every curve of every paint
-    QPoint m_RestoredPos;      // last normal (not maximized) position, pixels
-    QSize m_RestoredSize;      // last normal size, pixels
+    QImage m_Surface;          // what the window shows, drawn at every paint
+    bool m_XMonotone = false;  // the x values never fall or never rise
+    // Per curve, made at its first paint by columns: the extremes of runs of its values.
+    struct TCurveSummary {
+        bool Made = false;
+        bool Usable = false; // no NaN among the values
+        TMinMaxPyramid<double> Pyramid;
+    };
+    mutable std::vector<TCurveSummary> m_Summaries;
+    mutable std::vector<TColumnRun> m_Runs;
+    mutable std::vector<TPixelPoint> m_Corners;
+    QPoint m_RestoredPos; // last normal (not maximized) position, pixels
+    QSize m_RestoredSize; // last normal size, pixels
     bool m_StartMaximized = false;
     bool m_WasShown = false;
 };

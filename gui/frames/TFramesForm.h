@@ -2,6 +2,7 @@
 // lets the user pick, drag, switch on or off, type and count the frames.
 #pragma once
 
+#include "core/model/ColumnPolyline.h"
 #include "core/model/TBlock.h"
 #include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
@@ -10,8 +11,10 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPolygon>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -136,6 +139,9 @@ private:
     TFrameSpan SpanOf(int i) const;
     bool ValidFrame(int i) const;
     void RenderAll(QPainter& painter);
+    // Draws the curve of a long block from the extremes of each pixel column's samples; false
+    // for a block drawn point by point.
+    bool DrawCurveByColumns(const TBlock& block, const TFramesEditorGeometry& geometry, int height);
     void DrawFrameOn(QPainter& painter, int i);
     void DrawMarkerOn(QPainter& painter, const QString& text, int x, QColor colour,
                       bool shortMarker);
@@ -167,6 +173,10 @@ private:
     int m_DownX = 0;
     bool m_Dragging = false;
     TData m_Curve;
+    // Reused from curve to curve: the points per pixel column and the corners of a long curve.
+    std::vector<TColumnRun> m_Runs;
+    std::vector<TPixelPoint> m_Corners;
+    QPolygon m_CornerPoints;
 
     QImage m_Surface;
     bool m_FullPaintPending = true;

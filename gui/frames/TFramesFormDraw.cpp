@@ -4,6 +4,8 @@
 
 #include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
+#include "core/model/ColumnPolyline.h"
+#include "gui/base/PixelPolyline.h"
 #include "gui/base/RgbColor.h"
 #include "gui/base/TQuestions.h"
 
@@ -63,10 +65,12 @@ void TFramesForm::RenderAll(QPainter& painter) {
     try {
         const int height = m_PB->height();
         const TFramesEditorGeometry geometry = Geometry();
-        painter.setPen(ToQColor(kCurveBlack));
+        // The curves go straight into the surface's pixels, as lines without their end points
+        // like the grid's, so that a long block drawn by columns gives the same pixels.
         if (const TBlockList* blocks = m_Settings.Blocks) {
             std::vector<QPoint> points;
             for (const auto& block : *blocks) {
+                if (DrawCurveByColumns(*block, geometry, height)) continue;
                 block->GetCurve(m_View, 1.0, SpanOf(0), SpanOf(1), height, &m_Curve);
                 const int c = m_Curve.Count();
                 if (c == 0) continue;
@@ -75,13 +79,40 @@ void TFramesForm::RenderAll(QPainter& painter) {
                 for (int j = 1; j < c; ++j)
                     points.emplace_back(geometry.CurvePointX(block->Duration, j, c),
                                         m_Curve.Get(j));
-                painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+                DrawPixelPolyline(m_Surface, points.data(), static_cast<int>(points.size()),
+                                  ToQColor(kCurveBlack).rgb());
             }
         }
         for (int i = 0; i < m_Frames.Count(); ++i) DrawFrameOn(painter, i);
     } catch (const std::exception& e) {
         ReportPaintError(QString::fromStdString(e.what()));
     }
+}
+
+bool TFramesForm::DrawCurveByColumns(const TBlock& block, const TFramesEditorGeometry& geometry,
+                                     int height) {
+    // Only a block of more samples than the area has pixel columns; the others are drawn point
+    // by point.
+    const int n = block.Count();
+    if (n <= m_Surface.width() + 1) return false;
+    const TCurveTransform transform =
+        block.CurveTransform(m_View, 1.0, SpanOf(0), SpanOf(1), height);
+    if (!transform.Monotone()) return false;
+    // Point 0 starts at the left edge; point j lies at j / n of the block's duration.
+    ColumnRunsOf(
+        n, [&](int j) { return j == 0 ? 0 : geometry.CurvePointX(block.Duration, j, n); }, m_Runs);
+    const std::int16_t* samples = block.Items();
+    m_Corners.clear();
+    AppendColumnCorners(
+        m_Runs, [&](int k) { return transform.Row(samples[k]); },
+        [&](int first, int last) { return transform.Rows(block.SampleRange(first, last)); },
+        m_Corners);
+    m_CornerPoints.resize(static_cast<qsizetype>(m_Corners.size()));
+    for (std::size_t k = 0; k < m_Corners.size(); ++k)
+        m_CornerPoints[static_cast<qsizetype>(k)] = QPoint(m_Corners[k].X, m_Corners[k].Y);
+    DrawPixelPolyline(m_Surface, m_CornerPoints.constData(),
+                      static_cast<int>(m_CornerPoints.size()), ToQColor(kCurveBlack).rgb());
+    return true;
 }
 
 void TFramesForm::DrawFrameOn(QPainter& painter, int i) {

@@ -2,6 +2,7 @@
 // bar that pages through larger boxes, the current cell and right-button selection of cells.
 #pragma once
 
+#include "core/model/ColumnPolyline.h"
 #include "core/view/MouseReadout.h"
 #include "core/view/TBoxerGeometry.h"
 #include "gui/view/TCustomBlockPainter.h"
@@ -145,6 +146,10 @@ private:
     void RedrawCell(TGridPoint cell);
     int BlockCount() const;
     const int* CurveColumns(int column, int x0, int n, int width);
+    // The curve of a block of more samples than pixel columns, from the extremes of each
+    // column's samples.
+    void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int column,
+                            TGridPoint origin, int width, QColor colour);
 
     QScrollBar* m_ScrollBar = nullptr;
     TBoxerGeometry m_Geometry;
@@ -161,10 +166,16 @@ private:
     TTextImageCache m_Texts;
     // The pixel columns of the curve points of one column of cells (they depend only on the
     // area's left edge, its width and the number of samples); one slot per column and one spare.
+    // Xs holds the column of each point of a block drawn point by point, Runs the points of each
+    // pixel column of a block drawn by columns.
     struct TCurveColumns {
         int X0 = -1;
         int Width = -1;
+        int Samples = -1;
         std::vector<int> Xs;
+        std::vector<TColumnRun> Runs;
     };
+    TCurveColumns& CurveColumnsSlot(int column, int x0, int n, int width);
     std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
+    std::vector<TPixelPoint> m_Corners; // reused: the corners of a curve drawn by columns
 };

@@ -2,6 +2,8 @@
 // and the full and immediate partial redraws.
 #include "gui/view/TCustomBlockPainter.h"
 
+#include "gui/base/PixelPolyline.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -11,7 +13,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -329,37 +330,8 @@ void TCustomBlockPainter::CopyImage(int x, int y, const QImage& image) {
 
 void TCustomBlockPainter::DrawPolyline(const QPoint* points, int n, QColor colour) {
     if (m_SurfaceBits == nullptr || n < 2) return;
-    const quint32 pixel = colour.rgb();
-    const int w = m_Surface.width();
-    const int h = m_Surface.height();
-    quint32* const bits = m_SurfaceBits;
-    const int stride = m_SurfaceStride;
-    // A run of lines to each next point, each without its end point (the next line starts
-    // there; the polyline's last point stays undrawn).
-    for (int k = 0; k + 1 < n; ++k) {
-        int x = points[k].x();
-        int y = points[k].y();
-        const int x1 = points[k + 1].x();
-        const int y1 = points[k + 1].y();
-        const int dx = std::abs(x1 - x);
-        const int dy = -std::abs(y1 - y);
-        const int sx = x < x1 ? 1 : -1;
-        const int sy = y < y1 ? 1 : -1;
-        int err = dx + dy;
-        while (x != x1 || y != y1) {
-            if (x >= 0 && x < w && y >= 0 && y < h)
-                bits[static_cast<std::ptrdiff_t>(y) * stride + x] = pixel;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
-    }
+    DrawPixelPolyline(m_SurfaceBits, m_SurfaceStride, m_Surface.width(), m_Surface.height(), points,
+                      n, colour.rgb());
 }
 
 void TCustomBlockPainter::NotePaintError(const std::string& message) {

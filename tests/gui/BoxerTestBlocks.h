@@ -23,6 +23,8 @@ inline std::unique_ptr<TBlock> MakeBlock(std::function<std::int16_t(int)> sample
     b->Duration = 100;
     b->Scale = 10;
     b->Time = 10.0 / 24;
+    // One allocation: growth by steps of 16 would copy a long block over and over.
+    b->SetCapacity(n);
     for (int i = 0; i < n; ++i) b->Add(sample(i));
     return b;
 }
