@@ -1,5 +1,6 @@
 // Repaint speed of the box grid view: a 20 x 20 grid of synthetic blocks rendered offscreen into
-// an image, for a box of 400 blocks and for a box of 100,000 blocks scrolled to its middle.
+// an image, for a box of 400 blocks, for a box of 100,000 blocks scrolled to its middle, and for
+// 400 long blocks of 200,000 samples; and the first grid of a long recording held in memory.
 #include "core/datafiles/OskanRecord.h"
 #include "core/datafiles/SynthRecording.h"
 #include "gui/view/TBoxer.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -60,6 +62,104 @@ void RepaintGrid(benchmark::State& state, int blocks, TViewType view, bool coldT
     state.counters["cells"] = 400;
 }
 
+// A long synthetic sweep: noise of a few counts on a slow wave, with a spike every 9973 samples,
+// different for every seed.
+std::unique_ptr<TBlock> LongBlock(int samples, std::uint32_t seed, double durationMs) {
+    auto block = std::make_unique<TBlock>();
+    block->Duration = durationMs;
+    block->Scale = 10;
+    block->Time = 0.5;
+    block->SetCapacity(samples);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (int i = 0; i < samples; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const int wave = static_cast<int>(300 * ((i / 1000 + seed) % 7)) - 900;
+        const int noise = static_cast<int>(x >> 26) - 32;
+        const int spike = (i + static_cast<int>(seed)) % 9973 == 0 ? 1800 : 0;
+        block->Add(static_cast<std::int16_t>(wave + noise + spike));
+    }
+    return block;
+}
+
+// Repaints of the 20 x 20 grid of list; with scroll, each one a block further on or back, so that
+// every block shows in another column of cells than at the repaint before.
+void RepaintList(benchmark::State& state, TBlockList& list, bool scroll) {
+    TBoxer boxer;
+    boxer.resize(1920, 1080);
+    boxer.SetLayout(20, 20);
+    boxer.SetShowGrid(true);
+    boxer.SetBlocks(&list);
+    QImage image(boxer.size(), QImage::Format_RGB32);
+    boxer.render(&image); // fonts, glyph caches and the blocks' summaries made
+    int position = 0;
+    for (auto _ : state) {
+        if (scroll) boxer.ScrollBar()->setValue(position ^= 1);
+        boxer.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["cells"] = 400;
+}
+
+// 401 blocks of 200,000 samples (20 s at 100 us each), different from each other.
+TBlockList& LongBlocks() {
+    static TBlockList list = [] {
+        TBlockList blocks;
+        for (int i = 0; i < 401; ++i)
+            blocks.push_back(LongBlock(200000, static_cast<std::uint32_t>(i), 19999.9));
+        return blocks;
+    }();
+    return list;
+}
+
+// The grid of 400 of them: a repaint reads the pixel columns each block keeps, not its samples.
+void BM_Repaint400LongBlocks(benchmark::State& state) {
+    TBlockList& list = LongBlocks();
+    std::unique_ptr<TBlock> extra = std::move(list.back()); // 400 blocks: no scroll bar
+    list.pop_back();
+    RepaintList(state, list, false);
+    list.push_back(std::move(extra));
+}
+// Scrolled by a block before each repaint: every block is drawn in new pixel columns, from the
+// extremes of runs of its samples and the samples at the columns' ends.
+void BM_Repaint400LongBlocksScrolled(benchmark::State& state) {
+    RepaintList(state, LongBlocks(), true);
+}
+
+// From handing the grid a box of a long recording to the grid drawn: the first paint, which also
+// makes the summaries. The recording, 1.2 million samples at 100 us, held in memory as one block
+// (range 0) or cut into 1000 ms blocks of 10,000 samples (range 1000).
+void BM_FirstGridLongRecording(benchmark::State& state) {
+    const int segment = static_cast<int>(state.range(0)) * 10; // samples per block at 100 us
+    const int total = 1200000;
+    TBlockList recording;
+    for (int first = 0; first<total; first += segment> 0 ? segment : total) {
+        const int n = segment > 0 ? std::min(segment, total - first) : total;
+        recording.push_back(LongBlock(n, static_cast<std::uint32_t>(first), (n - 1) * 0.1));
+    }
+    TBoxer boxer;
+    boxer.resize(1920, 1080);
+    boxer.SetLayout(5, 5); // the program's first layout
+    QImage image(boxer.size(), QImage::Format_RGB32);
+    boxer.render(&image);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBlockList list; // copies, without summaries
+        for (const auto& block : recording) {
+            list.push_back(std::make_unique<TBlock>());
+            list.back()->Assign(*block);
+        }
+        state.ResumeTiming();
+        boxer.SetBlocks(&list);
+        boxer.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        boxer.SetBlocks(nullptr);
+        list.clear();
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = static_cast<double>(recording.size());
+}
+
 void BM_Repaint400Blocks(benchmark::State& state) {
     RepaintGrid(state, 400, dvReal);
 }
@@ -94,6 +194,21 @@ BENCHMARK(BM_Repaint100000BlocksMiddle)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Repaint400BlocksNormalised)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_Repaint400LongBlocks)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Repaint400LongBlocksScrolled)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstGridLongRecording)
+    ->Arg(0)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

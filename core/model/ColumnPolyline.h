@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // The points First .. Last (both included) of a polyline that lie on pixel column X.
@@ -53,11 +54,19 @@ void ColumnRunsOf(int n, ColumnOf&& columnOf, std::vector<TColumnRun>& runs) {
     }
 }
 
+// The rows of one run of points: its first and last point and its lowest and highest row.
+struct TRunRows {
+    int First = 0;
+    int Last = 0;
+    int Min = 0;
+    int Max = 0;
+};
+
 // Appends the corners of the reduced polyline to out: for each run of more than four points its
-// first point, the lowest and highest rows of its points and its last point, skipping a corner
-// equal to the one before; never more corners than points.
-// rowOf(k) is the row of point k; rowsOf(first, last) the smallest and largest row of the points
-// first .. last (both included).
+// first point, its lowest and highest rows (the nearer to the first point first) and its last
+// point, skipping a corner equal to the one before; never more corners than points. rowOf(k) is
+// the row of point k; runRows(r) the rows of runs[r]; rowsOf(first, last) the smallest and
+// largest row of the points first .. last (both included), asked only inside the last run.
 //
 // Why the picture stays the same, for a polyline drawn as lines from each point to the next, each
 // without its end point: the lines between two columns keep their end points, so they draw the
@@ -66,29 +75,36 @@ void ColumnRunsOf(int n, ColumnOf&& columnOf, std::vector<TColumnRun>& runs) {
 // column's last point, which the line to the next column starts from. The last column has no
 // such line: there the points that end the polyline on its last row are kept apart, so that the
 // row is drawn exactly when the points before them reach it. The same holds for painters that
-// draw the end point of a polyline's last line (QPainter's): the last line is kept as it is, of
-// no length when the polyline ends with points on one pixel.
-template <typename RowOf, typename RowsOf>
-void AppendColumnCorners(const std::vector<TColumnRun>& runs, RowOf&& rowOf, RowsOf&& rowsOf,
-                         std::vector<TPixelPoint>& out) {
+// draw the end point of a polyline's last line: the last line is kept as it is, of no length
+// when the polyline ends with points on one pixel.
+template <typename RowOf, typename RunRowsOf, typename RowsOf>
+void AppendColumnCorners(const std::vector<TColumnRun>& runs, RowOf&& rowOf, RunRowsOf&& runRows,
+                         RowsOf&& rowsOf, std::vector<TPixelPoint>& out) {
     const auto add = [&out](int x, int y) {
         if (out.empty() || out.back().X != x || out.back().Y != y) out.push_back({x, y});
     };
+    const auto addRows = [&](int x, const TRunRows& rows) {
+        add(x, rows.First);
+        // Either order draws every row between the extremes; this one draws fewer twice.
+        const bool minFirst = std::abs(rows.First - rows.Min) + std::abs(rows.Max - rows.Last) <=
+                              std::abs(rows.First - rows.Max) + std::abs(rows.Min - rows.Last);
+        add(x, minFirst ? rows.Min : rows.Max);
+        add(x, minFirst ? rows.Max : rows.Min);
+        add(x, rows.Last);
+    };
     // A run of up to four points keeps them all, so that the reduction never adds corners.
-    const auto addRun = [&](int x, int first, int last) {
-        if (last - first < 4) {
-            for (int k = first; k <= last; ++k) add(x, rowOf(k));
-            return;
-        }
-        add(x, rowOf(first));
-        const TMinMax<int> rows = rowsOf(first, last);
-        add(x, rows.Min);
-        add(x, rows.Max);
-        add(x, rowOf(last));
+    const auto addPoints = [&](int x, int first, int last) {
+        for (int k = first; k <= last; ++k) add(x, rowOf(k));
     };
     if (runs.empty()) return;
-    for (std::size_t r = 0; r + 1 < runs.size(); ++r)
-        addRun(runs[r].X, runs[r].First, runs[r].Last);
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r) {
+        const TColumnRun& run = runs[r];
+        if (run.Last - run.First < 4) {
+            addPoints(run.X, run.First, run.Last);
+        } else {
+            addRows(run.X, runRows(r));
+        }
+    }
     // The last column: the first point of the final stretch on the last point's row, found by
     // halving.
     const TColumnRun& end = runs.back();
@@ -104,10 +120,28 @@ void AppendColumnCorners(const std::vector<TColumnRun>& runs, RowOf&& rowOf, Row
             lo = mid;
         }
     }
-    if (hi > end.First) addRun(end.X, end.First, hi - 1);
+    if (hi - 1 - end.First < 4) {
+        addPoints(end.X, end.First, hi - 1);
+    } else {
+        const TMinMax<int> rows = rowsOf(end.First, hi - 1);
+        addRows(end.X, {rowOf(end.First), rowOf(hi - 1), rows.Min, rows.Max});
+    }
     add(end.X, row);
     // A polyline whose last points lie on one pixel ends with a line of no length. Painters that
     // draw the end point of a polyline's last line draw nothing for such a line, not even its end
     // point, so the reduced polyline ends the same way.
     if (hi < end.Last) out.push_back({end.X, row});
+}
+
+// AppendColumnCorners with the rows of each run from rowOf and rowsOf.
+template <typename RowOf, typename RowsOf>
+void AppendColumnCorners(const std::vector<TColumnRun>& runs, RowOf&& rowOf, RowsOf&& rowsOf,
+                         std::vector<TPixelPoint>& out) {
+    AppendColumnCorners(
+        runs, rowOf,
+        [&](std::size_t r) {
+            const TMinMax<int> rows = rowsOf(runs[r].First, runs[r].Last);
+            return TRunRows{rowOf(runs[r].First), rowOf(runs[r].Last), rows.Min, rows.Max};
+        },
+        rowsOf, out);
 }

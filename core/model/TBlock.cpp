@@ -140,11 +140,29 @@ void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameS
     for (int i = 0; i < n; ++i) curve->Add(static_cast<std::int16_t>(t.Row(samples[i])));
 }
 
-TMinMax<std::int16_t> TBlock::SampleRange(int first, int last) const {
+TSampleExtremes TBlock::SampleRange(int first, int last) const {
     Get(first);
     Get(last);
     if (last < first) RangeError();
     const int n = Count();
     if (n < kSummaryMinSamples) return TMinMaxPyramid<std::int16_t>::Scan(Items(), first, last + 1);
-    return m_Summary.For(Items(), n).Range(Items(), first, last);
+    return m_Summary.Range(Items(), n, first, last);
+}
+
+void TBlock::RunSamples(const std::vector<TColumnRun>& runs, std::vector<TRunSamples>& out) const {
+    const int n = Count();
+    for (const TColumnRun& run : runs)
+        if (run.First < 0 || run.Last < run.First || run.Last >= n) RangeError();
+    if (n >= kSummaryMinSamples) {
+        m_Summary.RunSamples(Items(), n, runs, out);
+        return;
+    }
+    const std::int16_t* values = Items();
+    out.resize(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const TColumnRun& run = runs[r];
+        const TSampleExtremes e =
+            TMinMaxPyramid<std::int16_t>::Scan(values, run.First, run.Last + 1);
+        out[r] = {values[run.First], values[run.Last], e.Min, e.Max};
+    }
 }

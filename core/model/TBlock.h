@@ -92,9 +92,14 @@ public:
     // The smallest and largest sample of first .. last (both included), in raw counts; from the
     // summary for a block of kSummaryMinSamples or more (made at the first call). Throws
     // EDataListError when first or last is outside the block or last < first.
-    TMinMax<std::int16_t> SampleRange(int first, int last) const;
-    // Whether the block holds its summary now.
+    TSampleExtremes SampleRange(int first, int last) const;
+    // The first, last, smallest and largest sample of each run, into out, in one pass. A long
+    // block keeps the answer for the runs it was last asked for, so that a repaint of the same
+    // pixel columns reads no sample. Throws EDataListError for a run outside the block.
+    void RunSamples(const std::vector<TColumnRun>& runs, std::vector<TRunSamples>& out) const;
+    // Whether the block holds its summary now, and its size in bytes.
     bool HasSummary() const { return m_Summary.Held(); }
+    std::size_t SummaryBytes() const { return m_Summary.Bytes(); }
 
 protected:
     [[noreturn]] virtual void Error() const { throw EBlockError(); }

@@ -52,6 +52,16 @@ public:
                m_LevelStart.capacity() * sizeof(std::size_t);
     }
 
+    // Asks the processor to fetch the pairs that Range(first, last) starts from, so that the
+    // fetches of many ranges overlap.
+    void Prefetch(int first, int last) const {
+        const std::size_t runs = m_LevelStart.size() > 1 ? m_LevelStart[1] : m_Pairs.size();
+        const auto a = static_cast<std::size_t>(first >> kRunShift);
+        const auto b = static_cast<std::size_t>(last >> kRunShift);
+        if (a < runs) __builtin_prefetch(m_Pairs.data() + a);
+        if (b < runs) __builtin_prefetch(m_Pairs.data() + b);
+    }
+
     // The extremes of values first .. last, both included (0 <= first <= last < Count()); values
     // must be those the pyramid was built from. The ends outside whole runs are read from the
     // values (fewer than kRun on each side), the rest from the fewest runs that cover it.

@@ -11,6 +11,14 @@ void DrawPixelPolyline(quint32* bits, int stride, int width, int height, const Q
         int y = points[k].y();
         const int x1 = points[k + 1].x();
         const int y1 = points[k + 1].y();
+        if (x == x1 && x >= 0 && x < width) {
+            // A vertical line, as most of a long curve drawn by columns: the same pixels as
+            // below, without the stepping.
+            const int step = y < y1 ? 1 : -1;
+            for (; y != y1; y += step)
+                if (y >= 0 && y < height) bits[static_cast<std::ptrdiff_t>(y) * stride + x] = pixel;
+            continue;
+        }
         const int dx = std::abs(x1 - x);
         const int dy = -std::abs(y1 - y);
         const int sx = x < x1 ? 1 : -1;

@@ -349,14 +349,21 @@ void TBoxer::DrawCurveByColumns(const TBlock& block, const TCurveTransform& tran
         ColumnRunsOf(
             n, [&](int k) { return TBoxerGeometry::CurveX(origin.X, k, n, width); }, c.Runs);
     const std::int16_t* samples = block.Items();
+    block.RunSamples(c.Runs, m_RunSamples);
+    const auto rowsOf = [&](TSampleExtremes extremes) {
+        const TMinMax<int> rows = transform.Rows(extremes);
+        return TMinMax<int>{origin.Y + rows.Min, origin.Y + rows.Max};
+    };
     m_Corners.clear();
     AppendColumnCorners(
         c.Runs, [&](int k) { return origin.Y + transform.Row(samples[k]); },
-        [&](int first, int last) {
-            const TMinMax<int> rows = transform.Rows(block.SampleRange(first, last));
-            return TMinMax<int>{origin.Y + rows.Min, origin.Y + rows.Max};
+        [&](std::size_t r) {
+            const TRunSamples& s = m_RunSamples[r];
+            const TMinMax<int> rows = rowsOf({s.Min, s.Max});
+            return TRunRows{origin.Y + transform.Row(s.First), origin.Y + transform.Row(s.Last),
+                            rows.Min, rows.Max};
         },
-        m_Corners);
+        [&](int first, int last) { return rowsOf(block.SampleRange(first, last)); }, m_Corners);
     const int count = static_cast<int>(m_Corners.size());
     m_Points.resize(count);
     QPoint* points = m_Points.data();

@@ -177,5 +177,8 @@ private:
     };
     TCurveColumns& CurveColumnsSlot(int column, int x0, int n, int width);
     std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
-    std::vector<TPixelPoint> m_Corners; // reused: the corners of a curve drawn by columns
+    // Reused: the samples that decide each pixel column, and the corners of a curve drawn by
+    // columns.
+    std::vector<TRunSamples> m_RunSamples;
+    std::vector<TPixelPoint> m_Corners;
 };
