@@ -196,6 +196,8 @@ TEST(TBlock, SampleRangeFromTheSummaryOfALongBlock) {
     for (const auto& [a, b] : {std::pair{0, 199999}, {1, 1}, {64, 127}, {65, 130000}, {4000, 4200}})
         EXPECT_EQ(block.SampleRange(a, b), BruteRange(v, a, b)) << a << " .. " << b;
     EXPECT_TRUE(block.HasSummary());
+    // Much smaller than the samples: under 1/10 of their 400,000 bytes.
+    EXPECT_LT(block.SummaryBytes(), 200000u * 2 / 10);
     EXPECT_THROW(block.SampleRange(-1, 5), EDataListError);
     EXPECT_THROW(block.SampleRange(0, 200000), EDataListError);
     EXPECT_THROW(block.SampleRange(9, 8), EDataListError);
@@ -218,6 +220,48 @@ TEST(TBlock, SampleRangeFromTheSummaryOfALongBlock) {
     EXPECT_EQ(block.SampleRange(0, 199999), (TMinMax<std::int16_t>{-7, 5}));
     copy.Add(32767);
     EXPECT_EQ(copy.SampleRange(0, 200000).Max, 32767);
+}
+
+TEST(TBlock, RunSamplesFollowTheRunsAndTheSamples) {
+    const std::vector<std::int16_t> v = Noise(50000, 13);
+    TBlock block;
+    block.AddValues(v);
+    const auto expect = [&](const TBlock& b, const std::vector<std::int16_t>& values,
+                            const std::vector<TColumnRun>& runs) {
+        std::vector<TRunSamples> got;
+        b.RunSamples(runs, got);
+        ASSERT_EQ(got.size(), runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const TMinMax<std::int16_t> e = BruteRange(values, runs[r].First, runs[r].Last);
+            EXPECT_EQ(got[r].First, values[runs[r].First]) << r;
+            EXPECT_EQ(got[r].Last, values[runs[r].Last]) << r;
+            EXPECT_EQ(got[r].Min, e.Min) << r;
+            EXPECT_EQ(got[r].Max, e.Max) << r;
+        }
+    };
+    std::vector<TColumnRun> runs;
+    ColumnRunsOf(
+        50000, [](int k) { return TBoxerGeometry::CurveX(4, k, 50000, 94); }, runs);
+    expect(block, v, runs);
+    expect(block, v, runs); // kept from the first call
+    // Other columns (the block drawn in another cell), then the first ones again.
+    std::vector<TColumnRun> other;
+    ColumnRunsOf(
+        50000, [](int k) { return TBoxerGeometry::CurveX(103, k, 50000, 31); }, other);
+    expect(block, v, other);
+    expect(block, v, runs);
+    // New samples of the same count: the kept answer goes with the old ones.
+    const std::vector<std::int16_t> w = Noise(50000, 14);
+    block.Clear();
+    block.AddValues(w);
+    expect(block, w, runs);
+    // Short blocks give the same from their samples.
+    TBlock small;
+    small.AddValues({4, -1, 7, 7, 2, 0});
+    expect(small, {4, -1, 7, 7, 2, 0}, {{0, 0, 2}, {1, 3, 5}});
+    std::vector<TRunSamples> out;
+    EXPECT_THROW(small.RunSamples({{0, 4, 6}}, out), EDataListError);
+    EXPECT_THROW(small.RunSamples({{0, 3, 2}}, out), EDataListError);
 }
 
 TEST(TBlock, ShortBlocksKeepNoSummary) {
