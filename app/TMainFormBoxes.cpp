@@ -172,7 +172,7 @@ void TMainForm::MMSelectClick(int tag) {
         changed = InvertSelection(*current);
     else
         return;
-    if (changed) Boxes->update();
+    if (changed) Boxes->RecountSelected();
 }
 
 void TMainForm::MMExportSetFramesClick() {

@@ -91,6 +91,7 @@ int TBoxer::BlockCount() const {
 void TBoxer::SetBlocks(TBlockList* list) {
     UpdateScrollBar(list ? static_cast<std::int64_t>(list->size()) : 0);
     TCustomBlockPainter::SetBlocks(list);
+    RecountSelected();
 }
 
 void TBoxer::UpdateScrollBar(std::int64_t count) {
@@ -170,10 +171,13 @@ void TBoxer::SetShowComment(bool value) {
     }
 }
 
-int TBoxer::SelectedCount() const {
-    if (!Blocks()) return 0;
-    return static_cast<int>(std::count_if(Blocks()->begin(), Blocks()->end(),
-                                          [](const auto& b) { return b && b->Selected; }));
+void TBoxer::RecountSelected() {
+    const TBlockList* list = Blocks();
+    m_SelectedCount =
+        list ? static_cast<int>(std::count_if(list->begin(), list->end(),
+                                              [](const auto& b) { return b && b->Selected; }))
+             : 0;
+    Invalidate();
 }
 
 void TBoxer::SetMenu(QMenu* value) {
@@ -450,7 +454,9 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
             m_Geometry.ToggledCells(m_CurrentCell, CellAt(pos), BlockCount());
         for (const TToggledCell& t : cells) {
             TBlock* block = (*Blocks())[static_cast<std::size_t>(t.Index)].get();
-            if (block) block->Selected = !block->Selected;
+            if (!block) continue;
+            block->Selected = !block->Selected;
+            m_SelectedCount += block->Selected ? 1 : -1;
         }
         DrawNow([this, &cells](QPainter&) {
             for (const TToggledCell& t : cells) {

@@ -88,8 +88,13 @@ public:
     // checked against the number of blocks).
     int BlockIndex(TGridPoint cell) const { return static_cast<int>(m_Geometry.BlockIndex(cell)); }
     int BlockIndex(int column, int row) const { return BlockIndex(TGridPoint{column, row}); }
-    // Blocks of Blocks whose Selected is set; 0 without a list.
-    int SelectedCount() const;
+    // Blocks of Blocks whose Selected is set; 0 without a list. Kept as the selection changes,
+    // so that reading it costs nothing: SetBlocks counts the new list, the right button's
+    // toggles count themselves, and a command that changes the selection of the blocks on show
+    // without handing the list over again calls RecountSelected.
+    int SelectedCount() const { return m_SelectedCount; }
+    // Counts the selected blocks of Blocks anew and repaints (after Select All, Invert Selection).
+    void RecountSelected();
 
     // Hit testing in view pixels (see TBoxerGeometry).
     TGridPoint CellAt(QPoint point) const { return m_Geometry.CellAt({point.x(), point.y()}); }
@@ -160,6 +165,7 @@ private:
     bool m_BlackWhite = true;
     QColor m_ColorCurrentBoxBorder{0, 255, 0};
     std::string m_TimePattern = "%H:%M:%S";
+    int m_SelectedCount = 0; // of Blocks
 
     // Reused from paint to paint: the curve's points.
     QPolygon m_Points;
