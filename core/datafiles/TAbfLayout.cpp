@@ -20,8 +20,9 @@ TAbfLayout ReadAbfLayout(TReadOnlyFile& file, const std::filesystem::path& fileN
 
 namespace {
 
+// "1 sweep", "2 sweeps": what is the singular noun.
 std::string Count(std::int64_t n, const char* what) {
-    return std::to_string(n) + " " + what;
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 // The sweeps of the synch array, when they follow one another through the whole data section;
@@ -37,17 +38,17 @@ std::string SweepsFromSynch(const TAbfSweepFacts& facts, TAbfLayout& layout) {
         const auto [start, length] = facts.Synch[i];
         if (length <= 0 || length % facts.Channels != 0)
             return "the synch array gives sweep " + std::to_string(i + 1) + " a length of " +
-                   Count(length, "samples") + ", not a positive multiple of the " +
-                   Count(facts.Channels, "channels");
+                   Count(length, "sample") + ", not a positive multiple of the " +
+                   Count(facts.Channels, "channel");
         if (length / facts.Channels > frames - frame)
             return "the sweeps of the synch array need more than the " +
-                   Count(facts.Samples, "samples") + " of the data section";
+                   Count(facts.Samples, "sample") + " of the data section";
         sweeps.push_back({frame, length / facts.Channels, static_cast<double>(start) * unitMs});
         frame += length / facts.Channels;
     }
     if (frame != frames)
-        return "the sweeps of the synch array hold " + Count(frame * facts.Channels, "samples") +
-               ", the data section " + Count(facts.Samples, "samples");
+        return "the sweeps of the synch array hold " + Count(frame * facts.Channels, "sample") +
+               ", the data section " + Count(facts.Samples, "sample");
     layout.Sweeps = std::move(sweeps);
     return {};
 }
@@ -57,9 +58,9 @@ std::string SweepsFromSynch(const TAbfSweepFacts& facts, TAbfLayout& layout) {
 void LayOutAbfSweeps(const TAbfSweepFacts& facts, const std::filesystem::path& fileName,
                      TAbfLayout& layout) {
     if (facts.Samples % facts.Channels != 0)
-        throw EDataFileError(fileName, "the data section holds " + Count(facts.Samples, "samples") +
+        throw EDataFileError(fileName, "the data section holds " + Count(facts.Samples, "sample") +
                                            ", not a multiple of the " +
-                                           Count(facts.Channels, "channels"));
+                                           Count(facts.Channels, "channel"));
     layout.Frames = facts.Samples / facts.Channels;
     layout.Sweeps.clear();
     if (facts.Mode == EAbfMode::GapFree) {
@@ -68,31 +69,25 @@ void LayOutAbfSweeps(const TAbfSweepFacts& facts, const std::filesystem::path& f
     }
     // The synch array tells where each sweep starts and how long it is; episodic files may carry
     // one too, and it then holds the real start times.
-    std::string synchFault;
     if (!facts.Synch.empty()) {
-        synchFault = SweepsFromSynch(facts, layout);
-        if (synchFault.empty()) return;
+        const std::string fault = SweepsFromSynch(facts, layout);
+        if (!fault.empty()) throw EDataFileError(fileName, fault);
+        return;
     }
     if (facts.Mode == EAbfMode::VariableLengthEvents)
-        throw EDataFileError(
-            fileName, synchFault.empty() ? "a file of variable-length sweeps without a synch array"
-                                         : synchFault);
+        throw EDataFileError(fileName, "a file of variable-length sweeps without a synch array");
     // Sweeps of one length, one after another.
     const std::int64_t perEpisode = facts.SamplesPerEpisode;
     if (perEpisode <= 0 || perEpisode % facts.Channels != 0)
-        throw EDataFileError(fileName, !synchFault.empty()
-                                           ? synchFault
-                                           : "the sweep length of " + Count(perEpisode, "samples") +
-                                                 " is not a positive multiple of the " +
-                                                 Count(facts.Channels, "channels"));
+        throw EDataFileError(fileName, "the sweep length of " + Count(perEpisode, "sample") +
+                                           " is not a positive multiple of the " +
+                                           Count(facts.Channels, "channel"));
     if (facts.Episodes < 0 || facts.Samples / perEpisode != facts.Episodes ||
         facts.Samples % perEpisode != 0)
-        throw EDataFileError(fileName,
-                             !synchFault.empty()
-                                 ? synchFault
-                                 : "the header counts " + Count(facts.Episodes, "sweeps") + " of " +
-                                       Count(perEpisode, "samples") + ", the data section holds " +
-                                       Count(facts.Samples, "samples"));
+        throw EDataFileError(fileName, "the header counts " + Count(facts.Episodes, "sweep") +
+                                           " of " + Count(perEpisode, "sample") +
+                                           ", the data section holds " +
+                                           Count(facts.Samples, "sample"));
     const std::int64_t frames = perEpisode / facts.Channels;
     // Without a start-to-start interval (0) a sweep follows the previous one at once.
     const double lengthMs = static_cast<double>(frames) * facts.IntervalMs;
