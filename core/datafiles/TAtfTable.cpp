@@ -300,8 +300,9 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
                 continue;
             }
             if (ended[static_cast<std::size_t>(c)])
-                fail(lines.LineNumber(), "column " + std::to_string(c + 2) +
-                                             ": a value after the column's empty cells");
+                throw EDataFileError(fileName, "line " + std::to_string(lines.LineNumber()) +
+                                                   ", column " + std::to_string(c + 2) +
+                                                   ": a value after the column's empty cells");
             ++t.Rows[static_cast<std::size_t>(c)];
             TAtfChannel& channel = t.Channels[static_cast<std::size_t>(channelOf[c])];
             channel.MaxAbs = std::max(channel.MaxAbs, std::fabs(v));
