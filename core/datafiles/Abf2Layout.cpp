@@ -120,9 +120,10 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
     if (major != 2)
         throw EDataFileError(fileName, "unknown ABF version " + std::to_string(major) + "." +
                                            std::to_string(minor));
-    layout.Version = std::to_string(major) + "." + std::to_string(minor);
-    if (bugfix != 0 || build != 0) layout.Version += "." + std::to_string(bugfix);
-    if (build != 0) layout.Version += "." + std::to_string(build);
+    // "2.6"; the bug fix and build numbers only where they are not 0.
+    layout.Version = std::to_string(major) + '.' + std::to_string(minor);
+    if (bugfix != 0 || build != 0) layout.Version.append(".").append(std::to_string(bugfix));
+    if (build != 0) layout.Version.append(".").append(std::to_string(build));
     const int format = h.I16(kDataFormat);
     if (format != 0 && format != 1)
         throw EDataFileError(fileName, "unknown data format " + std::to_string(format));

@@ -64,8 +64,11 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// The text as an error shows it: quoted, cut after 24 characters.
 std::string Shown(std::string_view text) {
-    return "\"" + std::string(text.substr(0, 24)) + (text.size() > 24 ? "...\"" : "\"");
+    std::string shown(1, '"');
+    shown.append(text.substr(0, 24)).append(text.size() > 24 ? "...\"" : "\"");
+    return shown;
 }
 
 // "Trace #1 (pA)": the unit in the last parentheses, the name before them.
