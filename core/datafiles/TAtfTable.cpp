@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -263,6 +264,7 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
         fail(signalsLine, "the Signals record names " + std::to_string(signals.size()) +
                               " signals for the " + std::to_string(columns - 1) + " data columns");
     std::vector<int> channelOf(static_cast<std::size_t>(columns - 1));
+    std::unordered_map<std::string, std::size_t> channelIndex;
     for (int c = 0; c + 1 < columns; ++c) {
         const std::string& title = titles[static_cast<std::size_t>(c) + 1];
         std::string name;
@@ -273,14 +275,10 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
         else
             name = NameOf(title);
         if (name.empty()) name = "column " + std::to_string(c + 2);
-        auto found = std::find_if(t.Channels.begin(), t.Channels.end(),
-                                  [&](const TAtfChannel& ch) { return ch.Name == name; });
-        if (found == t.Channels.end()) {
-            t.Channels.push_back({name, UnitOf(title), {}, 0.0});
-            found = t.Channels.end() - 1;
-        }
-        found->Columns.push_back(c);
-        channelOf[static_cast<std::size_t>(c)] = static_cast<int>(found - t.Channels.begin());
+        const auto [found, added] = channelIndex.try_emplace(name, t.Channels.size());
+        if (added) t.Channels.push_back({name, UnitOf(title), {}, 0.0});
+        t.Channels[found->second].Columns.push_back(c);
+        channelOf[static_cast<std::size_t>(c)] = static_cast<int>(found->second);
     }
 
     // One pass over the numbers.
