@@ -44,7 +44,7 @@ std::string Version2(const TAbfFixture& f) {
     const std::size_t stringsBlock = adcBlock + Blocks(channels * 128);
     std::string strings = "SSCH";
     strings.resize(44, '\0');
-    strings += std::string("Clampex") + '\0' + "protocol" + '\0';
+    strings += std::string("recorder") + '\0' + "protocol" + '\0';
     for (const auto& c : f.Channels) strings += c.Name + '\0' + c.Unit + '\0';
     const std::size_t dataBlock = stringsBlock + Blocks(strings.size());
     const std::string data = DataBytes(f);
