@@ -89,8 +89,22 @@ std::int16_t FloatCount(double value, double step) {
 }
 
 std::int64_t SegmentFrames(std::int64_t frames, double intervalMs, double segmentMs) {
-    if (!(segmentMs > 0) || frames <= 1) return frames;
-    return std::clamp<std::int64_t>(Nearest(segmentMs / intervalMs), 1, frames);
+    if (!(segmentMs > 0) || frames <= 2) return frames;
+    return std::clamp<std::int64_t>(Nearest(segmentMs / intervalMs), 2, frames);
+}
+
+std::int64_t SegmentCount(std::int64_t frames, std::int64_t each) {
+    if (each <= 0 || frames <= 0) return 0;
+    const std::int64_t whole = frames / each;
+    const std::int64_t rest = frames % each;
+    return whole + (rest >= 2 || whole == 0 ? 1 : 0);
+}
+
+TSegment SegmentOf(std::int64_t frames, std::int64_t each, std::int64_t index) {
+    const std::int64_t count = SegmentCount(frames, each);
+    const std::int64_t first = index * each;
+    // The last block takes whatever is left, a single trailing sample included.
+    return {first, index + 1 == count ? frames - first : std::min(each, frames - first)};
 }
 
 std::string RecordingDescription(const std::string& format, const std::string& version,

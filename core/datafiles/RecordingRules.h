@@ -22,9 +22,20 @@ double FloatStep(double maxAbs);
 std::int16_t FloatCount(double value, double step);
 
 // Frames per block when a continuous recording of frames samples, intervalMs apart, is cut into
-// blocks of segmentMs: nearest(segmentMs / intervalMs), at least 1, at most frames; all frames
-// when segmentMs is 0 (or not a positive number).
+// blocks of segmentMs: nearest(segmentMs / intervalMs), at least 2 (a block of one sample has no
+// duration to measure or draw), at most frames; all frames when segmentMs is 0 (or not a positive
+// number).
 std::int64_t SegmentFrames(std::int64_t frames, double intervalMs, double segmentMs);
+
+// One block of a continuous recording cut into blocks of each frames.
+struct TSegment {
+    std::int64_t First = 0;  // the first frame
+    std::int64_t Frames = 0; // frames in the block
+};
+// The blocks of a recording of frames samples cut into blocks of each frames (SegmentFrames): the
+// last one shorter, except that a last piece of a single sample joins the block before it.
+std::int64_t SegmentCount(std::int64_t frames, std::int64_t each);
+TSegment SegmentOf(std::int64_t frames, std::int64_t each, std::int64_t index);
 
 // "ABF 2.6, 2 channels, 50 sweeps": the open dialog's line for a recording.
 std::string RecordingDescription(const std::string& format, const std::string& version,

@@ -57,8 +57,7 @@ public:
         if (m_Segmented) {
             m_SegmentFrames =
                 SegmentFrames(m_Layout.Frames, m_Layout.IntervalMs, options.SegmentMs);
-            m_Pieces =
-                m_SegmentFrames > 0 ? (m_Layout.Frames + m_SegmentFrames - 1) / m_SegmentFrames : 0;
+            m_Pieces = SegmentCount(m_Layout.Frames, m_SegmentFrames);
         } else {
             m_Pieces = static_cast<std::int64_t>(m_Layout.Sweeps.size());
         }
@@ -83,9 +82,9 @@ public:
 
     TAbfSweepLayout Piece(std::int64_t p) const {
         if (!m_Segmented) return m_Layout.Sweeps[static_cast<std::size_t>(p)];
-        const std::int64_t first = p * m_SegmentFrames;
-        return {first, std::min(m_SegmentFrames, m_Layout.Frames - first),
-                static_cast<double>(first) * m_Layout.IntervalMs};
+        const TSegment segment = SegmentOf(m_Layout.Frames, m_SegmentFrames, p);
+        return {segment.First, segment.Frames,
+                static_cast<double>(segment.First) * m_Layout.IntervalMs};
     }
 
     // Everything of block (channel, piece) but its samples.
@@ -201,21 +200,15 @@ TRecordingSummary TAbfFileReader::Summary(const std::filesystem::path& fileName)
     return summary;
 }
 
+// A file of this format that is not sound cannot be repaired by reading less of it: every
+// operation reports its fault, CountBlocks and Survey included, so that no one asks to repair it.
 std::int64_t TAbfFileReader::CountBlocks(const std::filesystem::path& fileName) {
-    try {
-        return TAbfRecording(fileName, m_Options, false).Blocks();
-    } catch (const EDataFileError&) {
-        return -1;
-    }
+    return TAbfRecording(fileName, m_Options, false).Blocks();
 }
 
 TFileSurvey TAbfFileReader::Survey(const std::filesystem::path& fileName) {
     TFileSurvey survey;
-    try {
-        survey.Blocks = TAbfRecording(fileName, m_Options, false).Blocks();
-    } catch (const EDataFileError& e) {
-        survey.Fault = e.Reason;
-    }
+    survey.Blocks = TAbfRecording(fileName, m_Options, false).Blocks();
     return survey;
 }
 

@@ -47,10 +47,12 @@ public:
                 const std::int64_t rows = m_Table.Rows[static_cast<std::size_t>(column)];
                 const std::int64_t each =
                     m_Segmented ? SegmentFrames(rows, m_Table.IntervalMs, options.SegmentMs) : rows;
-                for (std::int64_t first = 0, n = 0; first < rows; first += each, ++n)
-                    m_Places.push_back({static_cast<int>(c), column, first,
-                                        std::min(each, rows - first),
+                const std::int64_t pieces = SegmentCount(rows, each);
+                for (std::int64_t n = 0; n < pieces; ++n) {
+                    const TSegment piece = SegmentOf(rows, each, n);
+                    m_Places.push_back({static_cast<int>(c), column, piece.First, piece.Frames,
                                         m_Segmented ? n : static_cast<std::int64_t>(s)});
+                }
             }
         }
     }
@@ -157,21 +159,15 @@ TRecordingSummary TAtfFileReader::Summary(const std::filesystem::path& fileName)
     return summary;
 }
 
+// A file of this format that is not sound cannot be repaired by reading less of it: every
+// operation reports its fault, CountBlocks and Survey included, so that no one asks to repair it.
 std::int64_t TAtfFileReader::CountBlocks(const std::filesystem::path& fileName) {
-    try {
-        return TAtfRecording(fileName, m_Options).Blocks();
-    } catch (const EDataFileError&) {
-        return -1;
-    }
+    return TAtfRecording(fileName, m_Options).Blocks();
 }
 
 TFileSurvey TAtfFileReader::Survey(const std::filesystem::path& fileName) {
     TFileSurvey survey;
-    try {
-        survey.Blocks = TAtfRecording(fileName, m_Options).Blocks();
-    } catch (const EDataFileError& e) {
-        survey.Fault = e.Reason;
-    }
+    survey.Blocks = TAtfRecording(fileName, m_Options).Blocks();
     return survey;
 }
 

@@ -43,10 +43,16 @@ struct TFault {
 
 void ExpectFault(const std::filesystem::path& path, const std::string& reason) {
     const auto reader = ReaderFor(path);
-    EXPECT_EQ(reader->CountBlocks(path), -1);
-    const TFileSurvey survey = reader->Survey(path);
-    EXPECT_EQ(survey.Blocks, 0);
-    EXPECT_NE(survey.Fault.find(reason), std::string::npos) << survey.Fault;
+    // The fault as the first operation names it; every other operation names the same.
+    std::string fault;
+    try {
+        reader->Summary(path);
+        ADD_FAILURE() << "Summary did not throw";
+        return;
+    } catch (const EDataFileError& e) {
+        fault = e.Reason;
+    }
+    EXPECT_NE(fault.find(reason), std::string::npos) << fault;
     const auto expectError = [&](const std::function<void()>& operation, const char* what) {
         try {
             operation();
@@ -54,12 +60,13 @@ void ExpectFault(const std::filesystem::path& path, const std::string& reason) {
         } catch (const EDataFileError& e) {
             EXPECT_EQ(e.FileName, path) << what;
             EXPECT_EQ(e.Record, 0) << what;
-            EXPECT_EQ(e.Reason, survey.Fault) << what;
+            EXPECT_EQ(e.Reason, fault) << what;
             EXPECT_EQ(std::string(e.what()), path.string() + ": " + e.Reason) << what;
         }
     };
     TBlockList list;
-    expectError([&] { reader->Summary(path); }, "Summary");
+    expectError([&] { reader->CountBlocks(path); }, "CountBlocks");
+    expectError([&] { reader->Survey(path); }, "Survey");
     expectError([&] { reader->ReadBlocks(path, list); }, "ReadBlocks");
     expectError([&] { reader->ForEachBlock(path, [](std::int64_t, TBlock&) {}); }, "ForEachBlock");
 }

@@ -174,16 +174,19 @@ TEST(TAbfFileReader, CutsAGapFreeRecordingIntoSegments) {
     }
     EXPECT_NEAR(ReadAll(path).back()->Duration, 283.1, 1e-9);
 
-    // Segments shorter than a sample interval hold one sample each.
+    // Segments shorter than a sample interval hold two samples each (a block of one sample has no
+    // duration to draw or measure), and a single sample left at the end joins the last block.
     TTempDir dir;
     TAbfFixture f;
     f.Mode = 3;
-    f.Counts = {1, 2, 3};
+    f.Counts = {1, 2, 3, 4, 5};
     WriteAbfFixture(dir / "g.abf", f);
     const TBlockList tiny = ReadAll(dir / "g.abf", 0.04);
-    ASSERT_EQ(tiny.size(), 3u);
-    EXPECT_EQ(tiny[2]->Get(0), 3);
-    EXPECT_EQ(tiny[2]->Duration, 0.0);
+    ASSERT_EQ(tiny.size(), 2u);
+    EXPECT_EQ(SamplesOf(*tiny[0]), (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(SamplesOf(*tiny[1]), (std::vector<std::int16_t>{3, 4, 5}));
+    EXPECT_NEAR(tiny[1]->Duration, 2 * tiny[0]->Duration, 1e-12);
+    EXPECT_GT(tiny[0]->Duration, 0.0);
     TReadOptions options;
     options.SegmentMs = 0.04;
     EXPECT_EQ(TAbfFileReader(options).Summary(dir / "g.abf").Sweeps, 1);

@@ -269,20 +269,21 @@ TEST(TAtfFileReader, EachFaultOfTheTextNamesItsLine) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(path, c.text);
         const auto reader = ReaderFor(path);
-        EXPECT_EQ(reader->CountBlocks(path), -1);
-        const TFileSurvey survey = reader->Survey(path);
-        EXPECT_NE(survey.Fault.find(c.reason), std::string::npos) << survey.Fault;
         TBlockList list;
+        std::string fault;
         for (const auto& operation : std::vector<std::function<void()>>{
+                 [&] { reader->CountBlocks(path); }, [&] { reader->Survey(path); },
                  [&] { reader->Summary(path); }, [&] { reader->ReadBlocks(path, list); },
                  [&] { reader->ForEachBlock(path, [](std::int64_t, TBlock&) {}); }}) {
             try {
                 operation();
                 ADD_FAILURE() << "no exception";
             } catch (const EDataFileError& e) {
-                EXPECT_EQ(std::string(e.what()), path.string() + ": " + survey.Fault);
+                if (fault.empty()) fault = e.Reason;
+                EXPECT_EQ(std::string(e.what()), path.string() + ": " + fault);
             }
         }
+        EXPECT_NE(fault.find(c.reason), std::string::npos) << fault;
     }
 }
 
