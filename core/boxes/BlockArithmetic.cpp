@@ -6,7 +6,6 @@
 #include "core/boxes/BoxNames.h"
 #include "core/boxes/TBlockAverage.h"
 #include "core/export/ExportPreparation.h"
-#include "core/model/Nearest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +33,17 @@ void PhysicalValues(const TBlock& block, std::vector<double>& values) {
         values[static_cast<std::size_t>(i)] = samples[i] * perCount + block.Offset;
 }
 
+// nearest(x), halves to the even neighbour, limited to the counts of a result. Adding and taking
+// away 1.5 x 2^52 leaves x rounded to a whole number as the default rounding goes (to the nearest,
+// halves to even) for any |x| below 2^51; nearbyint does the same but saves and restores the
+// rounding state at every call, which made it the larger part of storing a result.
+std::int16_t NearestCount(double x) {
+    constexpr double kLimit = kResultFullScale;
+    constexpr double kRounder = 6755399441055744.0; // 1.5 x 2^52
+    const double whole = (std::clamp(x, -kLimit, kLimit) + kRounder) - kRounder;
+    return static_cast<std::int16_t>(whole);
+}
+
 bool SameSize(const TBlock& a, const TBlock& b) {
     return a.Duration == b.Duration && a.Count() == b.Count() && UnitOf(a) == UnitOf(b);
 }
@@ -41,15 +51,13 @@ bool SameSize(const TBlock& a, const TBlock& b) {
 } // namespace
 
 void StoreValues(TBlock& block, std::span<const double> values) {
-    double low = 0.0;
-    double high = 0.0;
-    if (!values.empty()) {
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        low = *lo;
-        high = *hi;
-    }
-    for (const double v : values)
+    double low = values.empty() ? 0.0 : values.front();
+    double high = low;
+    for (const double v : values) {
         if (!std::isfinite(v)) throw EArithmeticError("The result is not a finite number");
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
 
     // Halves first, so that extremes near the largest double do not overflow.
     const double offset = high / 2 + low / 2;
@@ -61,11 +69,8 @@ void StoreValues(TBlock& block, std::span<const double> values) {
         block.Scale = scale;
         block.Offset = offset;
         // The inverse of PhysicalValue: count = (value - Offset) / Scale x 4096.
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t count = Nearest((values[i] - offset) / scale * 4096.0);
-            counts[i] = static_cast<std::int16_t>(
-                std::clamp<std::int64_t>(count, -kResultFullScale, kResultFullScale));
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            counts[i] = NearestCount((values[i] - offset) / scale * 4096.0);
     } else {
         // Constant (or a range too small for a scale): every sample is the value itself.
         block.Scale = 1.0;

@@ -84,6 +84,16 @@ TEST(BlockArithmetic, StoredValuesSpanTheSixteenBitsWithinHalfACount) {
     }
 }
 
+TEST(BlockArithmetic, ValuesHalfwayBetweenCountsGoToTheEvenCount) {
+    // Extremes of +-32767 give Scale 4096 and Offset 0: a value is its own count.
+    TBlock block;
+    StoreValues(block, std::vector<double>{-32767, 32767, 0.5, 1.5, -2.5, 2.5, 7.49});
+    EXPECT_EQ(block.Scale, 4096);
+    EXPECT_EQ(block.Offset, 0);
+    const std::vector<std::int16_t> counts(block.Values().begin(), block.Values().end());
+    EXPECT_EQ(counts, (std::vector<std::int16_t>{-32767, 32767, 0, 2, -2, 2, 7}));
+}
+
 TEST(BlockArithmetic, ConstantOrEmptyValuesAreStoredExactly) {
     for (const double value : {0.0, -2.5, 1e300}) {
         TBlock block;
