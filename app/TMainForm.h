@@ -2,6 +2,7 @@
 // the handlers of its commands.
 #pragma once
 
+#include "core/boxes/TReferenceBlock.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/export/TExportMeter.h"
 #include "core/export/TViewSettings.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -84,6 +86,13 @@ public:
     void MMToolsClick(int tag);
     void MMToolsPlotsClick(int tag);
     void MMHelpClick(int tag);
+    // The Blocks menu: 1 Average, 2 Average with SD, 3 Subtract Baseline, 4 Set Reference,
+    // 5 Subtract Reference.
+    void MMBlocksClick(int tag);
+    // Whether the Blocks command of tag can run now; its menu item is enabled exactly then.
+    bool BlocksCommandEnabled(int tag);
+    // The marked reference block, checked against the boxes there are.
+    const TReferenceBlock& Reference();
 
     // A title (asTitle) or a transient message in the status panel, in capitals.
     void ShowStatus(bool asTitle, const QString& text);
@@ -128,6 +137,11 @@ protected:
 private:
     void BuildWindow();
     void BuildMenu();
+    // The Blocks menu's items follow what the commands can do; a closed box drops its reference.
+    void BuildBlocksMenu();
+    void UpdateBlocksMenu();
+    // The results of a Blocks command as a new box after the others, made current.
+    void AddResultBox(std::string_view mark, TBlockList results, const QString& status);
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void Guard(const std::function<void()>& command);
@@ -158,6 +172,7 @@ private:
     QString m_TitleName;
     QString m_PanelText;
     TBlockList m_BlockClipboard;
+    TReferenceBlock m_Reference;
     QTimer* m_IdleTimer = nullptr;
     QElapsedTimer m_Clock;
     qint64 m_ClockOffset = 0;

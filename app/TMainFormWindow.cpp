@@ -214,6 +214,15 @@ void TMainForm::BuildMenu() {
         {"MMEditSelectAll", "&Edit", "", "Select &All", 1, "A", true, &M::MMSelectClick},
         {"MMEditInvertSelection", "&Edit", "", "&Invert Selection", 2, "I", false,
          &M::MMSelectClick},
+        {"MMBlocksAverage", "&Blocks", "", "&Average", 1, "F5", false, &M::MMBlocksClick},
+        {"MMBlocksAverageSD", "&Blocks", "", "Average with &SD", 2, "Shift+F5", false,
+         &M::MMBlocksClick},
+        {"MMBlocksSubtractBaseline", "&Blocks", "", "Subtract &Baseline", 3, "F6", true,
+         &M::MMBlocksClick},
+        {"MMBlocksSetReference", "&Blocks", "", "Set &Reference", 4, "Shift+F7", true,
+         &M::MMBlocksClick},
+        {"MMBlocksSubtractReference", "&Blocks", "", "Subtract R&eference", 5, "F7", false,
+         &M::MMBlocksClick},
         {"MMExportBPlot", "E&xport", "", "&Overlay Blocks", 1, "F9", false, &M::MMExportToPlot},
         {"MMExportFPlot", "E&xport", "", "Fra&mes -> Plot", 2, "F8", false, &M::MMExportToPlot},
         {"MMExportBFile", "E&xport", "", "&Blocks -> File", 3, "F4", true, &M::MMExportToFile},
@@ -235,9 +244,10 @@ void TMainForm::BuildMenu() {
         const char* Caption;
         const char* Name;
         int Help;
-    } menus[] = {{"&File", "MMFile", hcFile},    {"&Edit", "MMEdit", hcEdit},
-                 {"&View", "MMView", hcView},    {"E&xport", "MMExport", hcExport},
-                 {"&Tools", "MMTools", hcTools}, {"&Help", "MMHelp", hcBoxes}};
+    } menus[] = {{"&File", "MMFile", hcFile},       {"&Edit", "MMEdit", hcEdit},
+                 {"&Blocks", "MMBlocks", hcEdit},   {"&View", "MMView", hcView},
+                 {"E&xport", "MMExport", hcExport}, {"&Tools", "MMTools", hcTools},
+                 {"&Help", "MMHelp", hcBoxes}};
     QHash<QString, QMenu*> top;
     for (const auto& m : menus) {
         QMenu* menu = MM->addMenu(m.Caption);
@@ -298,6 +308,7 @@ void TMainForm::BuildMenu() {
     renameBox->setData(2);
     connect(renameBox, &QAction::triggered, this, [this] { Guard([&] { MMToolsClick(2); }); });
     SBPanel->SetPopupMenu(SBPopup);
+    BuildBlocksMenu();
 }
 
 QAction* TMainForm::MenuItem(const QString& name) const {

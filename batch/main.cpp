@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     AddSynthCommand(app, exitCode);
     AddBlocksCommand(app, exitCode);
     AddFramesCommand(app, exitCode);
+    AddArithmeticCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
