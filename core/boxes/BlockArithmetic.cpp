@@ -59,22 +59,25 @@ void StoreValues(TBlock& block, std::span<const double> values) {
         high = v > high ? v : high;
     }
 
-    // Halves first, so that extremes near the largest double do not overflow.
-    const double offset = high / 2 + low / 2;
-    const double half = high / 2 - low / 2;
-    const double scale = half / kResultFullScale * 4096.0;
+    // Offset 0, so that physical 0 stays at count 0 (the middle line of the real view, as for every
+    // recorded block), and a step that maps the largest magnitude to the largest count.
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    const double scale = largest / kResultFullScale * 4096.0;
     const std::size_t n = values.size();
     std::vector<std::int16_t> counts(n, 0);
-    if (scale > 0 && std::isfinite(scale)) {
-        block.Scale = scale;
-        block.Offset = offset;
-        // The inverse of PhysicalValue: count = (value - Offset) / Scale x 4096.
-        for (std::size_t i = 0; i < n; ++i)
-            counts[i] = NearestCount((values[i] - offset) / scale * 4096.0);
-    } else {
-        // Constant (or a range too small for a scale): every sample is the value itself.
+    block.Offset = 0.0;
+    block.DisplayCounts = kFullRangeCounts;
+    if (low == high) {
+        // A constant is kept exactly, as the offset of counts of 0.
         block.Scale = 1.0;
-        block.Offset = offset;
+        block.Offset = low;
+    } else if (scale > 0 && std::isfinite(scale)) {
+        block.Scale = scale;
+        // The inverse of PhysicalValue: count = (value - Offset) / Scale x 4096.
+        for (std::size_t i = 0; i < n; ++i) counts[i] = NearestCount(values[i] / scale * 4096.0);
+    } else {
+        // Values too small for a scale.
+        block.Scale = 1.0;
     }
     block.Clear();
     block.AddValues(counts);

@@ -34,8 +34,9 @@ public:
 // The counts that the largest and the smallest value of a result take: -32767 .. 32767.
 constexpr int kResultFullScale = 32767;
 
-// Makes values (physical units, one per sample) the samples of block, with Offset = (max + min)
-// / 2 and Scale such that the extremes fall on -kResultFullScale and +kResultFullScale counts.
+// Makes values (physical units, one per sample) the samples of block, with Offset 0 (physical 0
+// at count 0, as for recorded blocks) and Scale such that the largest magnitude falls on
+// kResultFullScale counts; DisplayCounts is the full 16-bit range.
 // Each sample is the count nearest to the value, so PhysicalValue(i) lies within half a count
 // (Scale / 4096 / 2) of values[i]. A constant result (and an empty one) gets Scale 1, Offset the
 // value (0 when empty) and counts 0. The other fields of block stay. Throws EArithmeticError for a

@@ -126,6 +126,8 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
 
     const double range = h.F32(kAdcRange);
     const std::int32_t resolution = h.I32(kAdcResolution);
+    if (!layout.FloatSamples && resolution > 0 && resolution <= 32768)
+        layout.RangeCounts = 2 * resolution;
     for (int i = 0; i < channels; ++i) {
         const int p = h.I16(kSamplingSeq + 2 * i);
         if (p < 0 || p >= kMaxChannels)

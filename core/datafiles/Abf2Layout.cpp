@@ -191,6 +191,8 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
     const TByteView a(fileName, "the input section", adcBytes);
     const double range = p.F32(kAdcRange);
     const std::int32_t resolution = p.I32(kAdcResolution);
+    if (!layout.FloatSamples && resolution > 0 && resolution <= 32768)
+        layout.RangeCounts = 2 * resolution;
     for (std::int64_t i = 0; i < adc.Entries; ++i) {
         const auto e = static_cast<std::size_t>(i * adc.EntryBytes);
         TAbfChannelLayout c;

@@ -93,6 +93,7 @@ public:
         block.Duration = static_cast<double>(piece.Frames - 1) * m_Layout.IntervalMs;
         block.Scale = m_Steps[channel] * 4096.0;
         block.Offset = m_Layout.FloatSamples ? 0.0 : m_Layout.Channels[channel].Offset;
+        block.DisplayCounts = m_Layout.RangeCounts;
         block.Channel = m_Infos[channel];
         block.Comment = (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
         block.Selected = false;

@@ -43,6 +43,9 @@ struct TAbfLayout {
     std::int64_t DataStart = 0; // byte offset of the first sample
     std::int64_t Frames = 0;    // frames in the data section
     double IntervalMs = 0.0;    // between two samples of one channel
+    // The counts of the digitizer's whole input range (twice its resolution: 4096 for a 12-bit
+    // digitizer, 65536 for a 16-bit one); 65536 for real samples, which are scaled to 16 bits.
+    int RangeCounts = 65536;
     // Local date and time of the start, days since 30 December 1899; NaN without a valid date.
     double Start = std::numeric_limits<double>::quiet_NaN();
     std::vector<TAbfChannelLayout> Channels;

@@ -124,6 +124,7 @@ private:
         block.Duration = static_cast<double>(place.Rows - 1) * m_Table.IntervalMs;
         block.Scale = m_Steps[static_cast<std::size_t>(place.Channel)] * 4096.0;
         block.Offset = 0.0;
+        block.DisplayCounts = kFullRangeCounts; // the values are scaled to 16 bits
         block.Channel = m_Infos[static_cast<std::size_t>(place.Channel)];
         block.Comment = (m_Segmented ? "segment " : "sweep ") + std::to_string(place.Number + 1);
         block.Selected = false;

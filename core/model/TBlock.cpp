@@ -14,6 +14,7 @@ void TBlock::Assign(const TBlock& source) {
     Duration = source.Duration;
     Scale = source.Scale;
     Offset = source.Offset;
+    DisplayCounts = source.DisplayCounts;
     Channel = source.Channel;
     Comment = source.Comment;
     Selected = source.Selected;
@@ -115,7 +116,7 @@ void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameS
     curve->SetCapacity(n);
 
     double base = 0.0;
-    double k = gain * height / 4096;
+    double k = gain * height / DisplayCounts;
     if (view != dvReal) base = Mean(baseFrame);
     if (view == dvNorP || view == dvNorN) {
         // Any failure of the factor (an extreme equal to the baseline, an index error) draws a
