@@ -93,6 +93,13 @@ std::int64_t SegmentFrames(std::int64_t frames, double intervalMs, double segmen
     return std::clamp<std::int64_t>(Nearest(segmentMs / intervalMs), 2, frames);
 }
 
+double SpanMs(std::int64_t steps, double intervalMs) {
+    const double ms = static_cast<double>(steps) * intervalMs;
+    const double ns = std::round(ms * 1e6);
+    // Past 2^53 ns (104 days) the rounding would lose more than it mends.
+    return std::fabs(ns) < 9.0e15 ? ns / 1e6 : ms;
+}
+
 std::int64_t SegmentCount(std::int64_t frames, std::int64_t each) {
     if (each <= 0 || frames <= 0) return 0;
     const std::int64_t whole = frames / each;

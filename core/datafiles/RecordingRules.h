@@ -27,6 +27,10 @@ std::int16_t FloatCount(double value, double step);
 // number).
 std::int64_t SegmentFrames(std::int64_t frames, double intervalMs, double segmentMs);
 
+// steps sample intervals in ms, rounded to the nanosecond: the product of a count and a binary
+// approximation of 0.1 ms would otherwise show its last bit (9999 x 0.1 = 999.9000000000001).
+double SpanMs(std::int64_t steps, double intervalMs);
+
 // One block of a continuous recording cut into blocks of each frames.
 struct TSegment {
     std::int64_t First = 0;  // the first frame

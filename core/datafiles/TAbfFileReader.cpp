@@ -84,13 +84,13 @@ public:
         if (!m_Segmented) return m_Layout.Sweeps[static_cast<std::size_t>(p)];
         const TSegment segment = SegmentOf(m_Layout.Frames, m_SegmentFrames, p);
         return {segment.First, segment.Frames,
-                static_cast<double>(segment.First) * m_Layout.IntervalMs};
+                SpanMs(segment.First, m_Layout.IntervalMs)};
     }
 
     // Everything of block (channel, piece) but its samples.
     void Describe(TBlock& block, int channel, std::int64_t p, const TAbfSweepLayout& piece) const {
         block.Time = m_Layout.Start + piece.StartMs / kMsPerDay;
-        block.Duration = static_cast<double>(piece.Frames - 1) * m_Layout.IntervalMs;
+        block.Duration = SpanMs(piece.Frames - 1, m_Layout.IntervalMs);
         block.Scale = m_Steps[channel] * 4096.0;
         block.Offset = m_Layout.FloatSamples ? 0.0 : m_Layout.Channels[channel].Offset;
         block.DisplayCounts = m_Layout.RangeCounts;

@@ -113,15 +113,14 @@ private:
     void Describe(TBlock& block, const TAtfBlockPlace& place) const {
         double startMs = 0;
         if (m_Segmented)
-            startMs = static_cast<double>(place.FirstRow) * m_Table.IntervalMs;
+            startMs = SpanMs(place.FirstRow, m_Table.IntervalMs);
         else if (!m_Table.SweepStartsMs.empty())
             startMs = m_Table.SweepStartsMs[static_cast<std::size_t>(place.Number)];
         else
-            startMs = static_cast<double>(place.Number) *
-                      static_cast<double>(m_Table.Rows[static_cast<std::size_t>(place.Column)]) *
-                      m_Table.IntervalMs;
+            startMs = SpanMs(place.Number * m_Table.Rows[static_cast<std::size_t>(place.Column)],
+                             m_Table.IntervalMs);
         block.Time = m_Table.Start + startMs / kMsPerDay;
-        block.Duration = static_cast<double>(place.Rows - 1) * m_Table.IntervalMs;
+        block.Duration = SpanMs(place.Rows - 1, m_Table.IntervalMs);
         block.Scale = m_Steps[static_cast<std::size_t>(place.Channel)] * 4096.0;
         block.Offset = 0.0;
         block.DisplayCounts = kFullRangeCounts; // the values are scaled to 16 bits
