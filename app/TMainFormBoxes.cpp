@@ -37,8 +37,12 @@ bool TMainForm::AddBox(const QString& fileName) {
         return true;
     }
     std::vector<TBox> boxes = LoadBoxes(ToPath(fileName), Prompts(), ReadOptions());
-    for (TBox& box : boxes)
-        SBPanel->AddButton(Q(box.Name), std::make_unique<TBlockList>(std::move(box.List)));
+    for (TBox& box : boxes) {
+        SBPanel->AddButton(Q(ShownBoxName(box.Name, box.Channel)),
+                           std::make_unique<TBlockList>(std::move(box.List)));
+        // The bar shows at most 12 characters; the whole name is a hover away.
+        SBPanel->Button(SBPanel->Count() - 1)->setToolTip(Q(box.Name));
+    }
     return !boxes.empty();
 }
 
