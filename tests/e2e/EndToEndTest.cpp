@@ -61,8 +61,8 @@ protected:
         for (int i = 0;
              i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + m_Display.substr(1)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // The program keeps its settings and frames files beside itself: run a copy in the
-        // test's own folder.
+        // A copy in the test's own folder, so that no settings file beside the built program
+        // (a portable copy) comes into play; the settings go to the test's configuration folder.
         std::filesystem::copy_file(TERVAKO_EXE, m_Dir / "tervako");
         std::filesystem::permissions(m_Dir / "tervako", std::filesystem::perms::owner_all);
     }
@@ -106,6 +106,8 @@ protected:
         return n;
     }
 
+    std::filesystem::path Config() const { return m_Dir / "config"; }
+
     TTempDir m_Dir;
     std::string m_Display;
     pid_t m_Xvfb = -1;
@@ -123,7 +125,8 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
 
     const auto start = Clock::now();
     m_App = Spawn({(m_Dir / "tervako").string(), data.string()}, m_Dir / "app.log",
-                  {"DISPLAY=" + m_Display, "QT_QPA_PLATFORM=xcb", "LC_ALL=C"});
+                  {"DISPLAY=" + m_Display, "QT_QPA_PLATFORM=xcb", "LC_ALL=C",
+                   "HOME=" + m_Dir.Path().string(), "XDG_CONFIG_HOME=" + Config().string()});
     const std::string window = FindWindow("Tervako", 30);
     ASSERT_FALSE(window.empty()) << ReadFileBytes(m_Dir / "app.log");
 
@@ -161,7 +164,9 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
     m_App = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    // The settings in the configuration folder, none beside the program.
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "tervako.ini"));
+    const std::string ini = ReadFileBytes(Config() / "tervako" / "tervako.ini");
     for (const char* key : {"[Places]",       "Main=",         "FramesDialog=", "[Options]",
                             "B & W=",         "Columns=",      "Rows=",         "Accessories=",
                             "GridXLines=",    "GridYLines=",   "ScaleStep(%)=", "XTitle=ms",
@@ -171,5 +176,5 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
         EXPECT_NE(ini.find(key), std::string::npos) << key << "\n" << ini;
     EXPECT_NE(ini.find("\r\n"), std::string::npos);
     // Five frames of 14 bytes.
-    EXPECT_EQ(std::filesystem::file_size(m_Dir / "tervako.frs"), 5u * 14u);
+    EXPECT_EQ(std::filesystem::file_size(Config() / "tervako" / "tervako.frs"), 5u * 14u);
 }
