@@ -7,6 +7,7 @@
 #include "core/export/TPlotMapping.h"
 #include "core/model/TPlacement.h"
 #include "gui/base/RgbColor.h"
+#include "gui/base/ScreenFit.h"
 #include "gui/base/TPlaceForm.h"
 #include "gui/base/TQuestions.h"
 #include "gui/export/TPlotWindows.h"
@@ -223,7 +224,9 @@ void TPlot::showEvent(QShowEvent* e) {
 void TPlot::ApplyPlacementText(const QString& text) {
     // Left and top are read past but left to the window system.
     const TPlacement p = ParsePlacement(text.toStdString());
-    resize(p.Width, p.Height);
+    // Never larger than the screen, nor too small to use (a damaged settings file).
+    resize(FittedClientSize(QSize(p.Width, p.Height), ScreenAreaOf(frameGeometry()),
+                            QSize(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight)));
     m_RestoredSize = size();
     m_StartMaximized = p.Maximized();
 }

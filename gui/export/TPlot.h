@@ -64,7 +64,8 @@ public:
     QAction* CopyPictureAction() const { return m_CopyPictureAction; }
 
     // Placement text "L,T,W,H," with an optional flag "m". Width, height and the maximized flag are
-    // applied; the window system chooses where a new plot window appears.
+    // applied, the size brought within the screen and to a usable one as LoadPlacement does; the
+    // window system chooses where a new plot window appears.
     void ApplyPlacementText(const QString& text);
     QString PlacementText() const;
     bool StartsMaximized() const { return m_StartMaximized; }
