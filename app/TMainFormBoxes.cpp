@@ -51,8 +51,37 @@ void TMainForm::DiscardAllBoxes() {
 void TMainForm::OpenSelectedFiles(const QStringList& files) {
     const int before = SBPanel->Count();
     if (!files.isEmpty()) DlgOpen.InitialDir = DirectoryOf(files.front());
-    for (const QString& file : files) AddBox(file);
+    for (const QString& file : files)
+        if (AddBox(file)) AddRecentFile(file);
     SBPanel->SetItemIndex(OpenedItemIndex(before, SBPanel->Count()));
+}
+
+void TMainForm::OpenFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    DiscardAllBoxes();
+    m_BoxCounter = 1;
+    OpenSelectedFiles(files);
+    // Also when the file made no box (Try repair answered No).
+    ShowStatus(true, files.front());
+}
+
+void TMainForm::AddRecentFile(const QString& file) {
+    m_Settings.AddRecentFile(S(QFileInfo(file).absoluteFilePath()));
+    UpdateRecentMenu();
+}
+
+void TMainForm::OpenRecentFile(int index) {
+    auto& recent = m_Settings.RecentFiles;
+    if (index < 0 || index >= static_cast<int>(recent.size())) return;
+    const QString file = Q(recent[static_cast<std::size_t>(index)]);
+    if (!QFileInfo::exists(file)) {
+        recent.erase(recent.begin() + index);
+        UpdateRecentMenu();
+        TQuestions::Current().Message(this, Q(NotExistsText(ToPath(file))), TMsgStyle::Error, mbOK);
+        return;
+    }
+    OpenFiles({file});
+    SBPanel->Arrange();
 }
 
 void TMainForm::MMFileClick(int tag) {
@@ -76,11 +105,7 @@ void TMainForm::MMFileClick(int tag) {
         if (!ask.OpenFile(this, request)) break;
         DlgOpen.FilterIndex = request.FilterIndex;
         if (tag == 2) {
-            DiscardAllBoxes();
-            m_BoxCounter = 1;
-            OpenSelectedFiles({request.FileName});
-            // Also when the file made no box (Try repair answered No).
-            ShowStatus(true, request.FileName);
+            OpenFiles({request.FileName});
         } else {
             OpenSelectedFiles({request.FileName});
         }

@@ -68,10 +68,19 @@ void FitOnScreen(QWidget* window, const QSize& fallback) {
         outer != client ? QMargins(client.left() - outer.left(), client.top() - outer.top(),
                                    outer.right() - client.right(), outer.bottom() - client.bottom())
                         : kFrameReserve;
-    const QRect frame(window->pos(), client.size().grownBy(margins));
+    // The window cannot become smaller than its own minimum (its layout's): the fit counts with
+    // the size it will have.
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const QRect frame(window->pos(), client.size().expandedTo(least).grownBy(margins));
     const QRect area = ScreenAreaOf(frame);
     if (area.isEmpty()) return;
-    const QRect fitted = FittedFrame(frame, margins, area, fallback);
+    QRect fitted = FittedFrame(frame, margins, area, fallback.expandedTo(least));
+    if (fitted.width() < least.width() + margins.left() + margins.right() ||
+        fitted.height() < least.height() + margins.top() + margins.bottom()) {
+        // A screen smaller than the window's minimum: the window starts at its top left corner.
+        fitted.setSize(fitted.size().expandedTo(least.grownBy(margins)));
+        fitted.moveTopLeft(area.topLeft());
+    }
     if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
     const QSize size = fitted.size().shrunkBy(margins);
     if (size != client.size()) window->resize(size);

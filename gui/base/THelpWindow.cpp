@@ -236,3 +236,7 @@ void ShowHelpSearch() {
     Raise(window);
     window.ShowSearch();
 }
+
+void CloseHelpWindow() {
+    if (g_HelpWindow) g_HelpWindow->close();
+}
