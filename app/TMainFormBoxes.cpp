@@ -9,6 +9,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/boxes/TBox.h"
 #include "gui/controls/TMultiOpenDialog.h"
+#include "gui/export/TPlot.h"
 #include "gui/export/TPlotWindows.h"
 #include "gui/frames/TFramesDialog.h"
 #include "gui/view/TBoxer.h"
@@ -223,9 +224,15 @@ void TMainForm::MMToolsClick(int tag) {
         break;
     case 9: {
         CollectSettings();
+        const bool axes = m_Settings.PlotAxes;
         if (!RunOptionsDialog(this, m_Settings)) break;
         // Only what the dialog edits: the window stays where it is.
         ApplyGridOptions();
+        // A change of the plots' axes goes to the open plot windows too.
+        TPlot::SetNewWindowAxes(m_Settings.PlotAxes);
+        if (m_Settings.PlotAxes != axes)
+            for (QWidget* plot : TPlotWindows::Instance().Plots())
+                if (auto* p = qobject_cast<TPlot*>(plot)) p->SetAxes(m_Settings.PlotAxes);
         SaveSettings();
         Boxes->update();
         break;

@@ -86,6 +86,7 @@ void TMainForm::ApplySettings() {
     DlgExpo.InitialDir = DialogDir(s.ExpDir);
     DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
     DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
+    TPlot::SetNewWindowAxes(s.PlotAxes);
     Boxes->update();
 }
 

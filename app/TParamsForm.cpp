@@ -218,11 +218,17 @@ QWidget* TParamsForm::CreateGeneralPage() {
     auto* save = Tight(new QVBoxLayout(GBSaveOnExit));
     save->addWidget(GBPlace);
 
+    GBPlots = new QGroupBox("Plot Windows", page);
+    CBPlotAxes = new QCheckBox("A&xes and Units", GBPlots);
+    auto* plots = Tight(new QVBoxLayout(GBPlots));
+    plots->addWidget(CBPlotAxes);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(RGTile, 0, 0, Qt::AlignTop);
     layout->addWidget(RGScreenDisplay, 1, 0, Qt::AlignTop);
     layout->addWidget(GBSaveOnExit, 0, 1, 2, 1, Qt::AlignTop);
-    layout->setRowStretch(2, 1);
+    layout->addWidget(GBPlots, 2, 1, Qt::AlignTop);
+    layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
     return page;
 }
@@ -238,6 +244,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBMain->setChecked(settings.SavePlaceMain);
     CBPlot->setChecked(settings.SavePlacePlot);
     CBFrames->setChecked(settings.SavePlaceFrames);
+    CBPlotAxes->setChecked(settings.PlotAxes);
     const TExportOptions& e = settings.Export;
     RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
     RGBlockPoint->SetItemIndex(e.ExportRowTitle);
@@ -259,6 +266,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.SavePlaceMain = CBMain->isChecked();
     settings.SavePlacePlot = CBPlot->isChecked();
     settings.SavePlaceFrames = CBFrames->isChecked();
+    settings.PlotAxes = CBPlotAxes->isChecked();
     TExportOptions& e = settings.Export;
     e.ExportBlockTitle = RGBlockTitle->ItemIndex();
     e.ExportRowTitle = RGBlockPoint->ItemIndex();
