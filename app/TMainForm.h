@@ -64,6 +64,7 @@ public:
     TNeatoMeter* Meteo = nullptr;
     QMenuBar* MM = nullptr;
     QMenu* MMView = nullptr;
+    QMenu* MMFileRecent = nullptr; // File > Recent Files: the most recent first
     QMenu* SBPopup = nullptr;
     TFramesDialog* DlgFrames = nullptr;
     TMultiOpenDialog* DlgOpenMultiplay = nullptr;
@@ -101,6 +102,13 @@ public:
     // Appends one box from a file (or an empty "Data" + n box for an empty name); the current
     // box does not change. True when a box was made.
     bool AddBox(const QString& fileName);
+    // What File > Open does with the chosen file, for several files: all boxes discarded, a box
+    // for each file in order, the first new one current, the title named after the first file.
+    // Files dropped onto the window and File > Recent Files open this way.
+    void OpenFiles(const QStringList& files);
+    // File > Recent Files, item index (0 the most recent): opens that file; a file that is gone is
+    // reported (" not exists!") and leaves the list.
+    void OpenRecentFile(int index);
     // Writes the frames file, then the settings file; the settings file also when the frames file
     // fails, whose error is then thrown.
     void SaveSettings();
@@ -130,6 +138,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,6 +160,9 @@ private:
     TBoxPrompts Prompts();
     void DiscardAllBoxes();
     void OpenSelectedFiles(const QStringList& files);
+    // The items of File > Recent Files from Settings().RecentFiles.
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& file);
     void BoxesViewChange(int view);
     void BoxesMouseDown(int selectedCount);
     void CollectSettings();

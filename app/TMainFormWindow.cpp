@@ -4,6 +4,7 @@
 #include "app/TAboutBox.h"
 #include "app/TMainFormParts.h"
 #include "core/boxes/BoxNames.h"
+#include "gui/base/DialogFilters.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/controls/TNeatoMeter.h"
@@ -23,18 +24,6 @@
 #include <langinfo.h>
 
 namespace {
-
-// "Oskan files (*.dat,*.dt)|*.dat;*.dt|..." as the name filters of a file dialog.
-QStringList DialogFilters(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList result;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString masks = parts[i + 1];
-        masks.replace(';', ' ');
-        result << parts[i] + " (" + masks + ")";
-    }
-    return result;
-}
 
 // Every recording the readers take first, then each format alone.
 const QString kRecordingsFilter =
@@ -68,6 +57,8 @@ struct TMenuRow {
 void TMainForm::BuildWindow() {
     setWindowTitle(QApplication::applicationName());
     setProperty("helpContext", hcBoxes);
+    // Recordings dropped from a file manager open as with File > Open.
+    setAcceptDrops(true);
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* layout = new QVBoxLayout(central);
@@ -101,6 +92,8 @@ void TMainForm::BuildWindow() {
     SPMouse = MakePanel(SP, "-", 173);
     SPStatus = MakePanel(SP, "", 0);
     SPStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long title (a deep folder) is cut at the panel's edge; it must not make the window wider.
+    SPStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SPStatus->setStyleSheet("color: red;");
     SPKolvo->setObjectName("SPKolvo");
     SPView->setObjectName("SPView");
@@ -291,6 +284,15 @@ void TMainForm::BuildMenu() {
     MenuItem("MMHelpContents")->setProperty("helpContext", hcBoxes);
     MenuItem("MMHelpAbout")->setProperty("helpContext", hcAbout);
     for (QMenu* menu : MM->findChildren<QMenu*>()) menu->installEventFilter(this);
+    // File > Recent Files, before the separator above Exit.
+    QMenu* file = top["&File"];
+    MMFileRecent = new QMenu("Recent &Files", file);
+    MMFileRecent->setObjectName("MMFileRecent");
+    MMFileRecent->setProperty("helpContext", hcFile);
+    MMFileRecent->installEventFilter(this);
+    const QList<QAction*> fileItems = file->actions();
+    const qsizetype exit = fileItems.indexOf(MenuItem("MMFileExit"));
+    file->insertMenu(exit > 0 ? fileItems[exit - 1] : MenuItem("MMFileExit"), MMFileRecent);
     // Save and Save As are never used.
     for (const char* name : {"MMFileSave", "MMFileSaveAs"}) {
         MenuItem(name)->setVisible(false);
@@ -309,6 +311,22 @@ void TMainForm::BuildMenu() {
     connect(renameBox, &QAction::triggered, this, [this] { Guard([&] { MMToolsClick(2); }); });
     SBPanel->SetPopupMenu(SBPopup);
     BuildBlocksMenu();
+}
+
+void TMainForm::UpdateRecentMenu() {
+    MMFileRecent->clear();
+    const auto& recent = m_Settings.RecentFiles;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        // "&1 /data/sweep01.dat"; an "&" of the path is shown, not taken for a mnemonic.
+        QString caption = Q(recent[i]);
+        caption.replace('&', "&&");
+        QAction* item = MMFileRecent->addAction(
+            (i < 9 ? QString("&%1 ").arg(i + 1) : QString("%1 ").arg(i + 1)) + caption);
+        const int index = static_cast<int>(i);
+        connect(item, &QAction::triggered, this,
+                [this, index] { Guard([&] { OpenRecentFile(index); }); });
+    }
+    MMFileRecent->setEnabled(!recent.empty());
 }
 
 QAction* TMainForm::MenuItem(const QString& name) const {

@@ -87,7 +87,8 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
         return items.join(' ');
     };
     const auto menu = [&](const char* name) { return form->MM->findChild<QMenu*>(name); };
-    EXPECT_EQ(layout(menu("MMFile")), "&New> &Open... Open &Multiplay &Close> &Append... - E&xit");
+    EXPECT_EQ(layout(menu("MMFile")),
+              "&New> &Open... Open &Multiplay &Close> &Append... Recent &Files> - E&xit");
     EXPECT_EQ(layout(menu("MMEdit")),
               "Cu&t &Copy &Paste Paste &Special... &Delete - Select &All &Invert Selection");
     EXPECT_EQ(layout(menu("MMBlocks")), "&Average Average with &SD - Subtract &Baseline - Set "
