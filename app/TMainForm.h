@@ -83,6 +83,9 @@ public:
     void MMSelectClick(int tag);
     void MMExportToPlot(int tag);
     void MMExportToFile(int tag);
+    // The CSV tables of the current box, as tervako-batch blocks --csv (1) and frames --csv (2)
+    // write them for a file.
+    void MMExportToCsv(int tag);
     void MMExportSetFramesClick();
     void MMToolsClick(int tag);
     void MMToolsPlotsClick(int tag);

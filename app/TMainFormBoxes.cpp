@@ -42,7 +42,10 @@ bool TMainForm::AddBox(const QString& fileName) {
         SBPanel->AddButton(Q(ShownBoxName(box.Name, box.Channel)),
                            std::make_unique<TBlockList>(std::move(box.List)));
         // The bar shows at most 12 characters; the whole name is a hover away.
-        SBPanel->Button(SBPanel->Count() - 1)->setToolTip(Q(box.Name));
+        TListButton* button = SBPanel->Button(SBPanel->Count() - 1);
+        button->setToolTip(Q(box.Name));
+        // The recording, for the file column of the CSV tables.
+        button->setProperty(kSourceFileProperty, fileName);
     }
     return !boxes.empty();
 }

@@ -220,6 +220,8 @@ void TMainForm::BuildMenu() {
         {"MMExportFPlot", "E&xport", "", "Fra&mes -> Plot", 2, "F8", false, &M::MMExportToPlot},
         {"MMExportBFile", "E&xport", "", "&Blocks -> File", 3, "F4", true, &M::MMExportToFile},
         {"MMExportFFile", "E&xport", "", "Fr&ames - > File", 4, "F3", false, &M::MMExportToFile},
+        {"MMExportBCsv", "E&xport", "", "Blocks -> &CSV...", 1, "", true, &M::MMExportToCsv},
+        {"MMExportFCsv", "E&xport", "", "Frames -> CS&V...", 2, "", false, &M::MMExportToCsv},
         {"MMExportSetFrames", "E&xport", "", "&Set Frames", 5, "F", true, nullptr},
         {"MMToolsBlocksCount", "&Tools", "", "&Blocks Count", 1, "B", false, &M::MMToolsClick},
         {"MMToolsRenameBox", "&Tools", "", "Rename Bo&x", 2, "", false, &M::MMToolsClick},

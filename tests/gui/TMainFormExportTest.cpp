@@ -11,6 +11,7 @@
 #include "gui/view/TBoxer.h"
 #include "gui/view/TListBtnPanel.h"
 #include "gui/view/TListButton.h"
+#include "support/RunCommand.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -227,4 +228,35 @@ TEST_F(MainFormExportTest, PlotWindowsCarryTheUnitsAndTakeTheirAxesFromTheOption
     EXPECT_TRUE(last()->Axes());
     EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"), HasSubstr("PlotAxes=1\r\n"));
     TPlot::SetNewWindowAxes(false);
+}
+
+// Export > Blocks -> CSV and Frames -> CSV write, for the current box, the very tables that
+// tervako-batch blocks --csv and frames --csv write for its recording.
+TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
+    const auto recording = m_Dir / "SWEEP01.DAT";
+    const auto batch = [&](const std::string& args, const std::filesystem::path& out) {
+        const auto r = RunCommand(std::string(TERVAKO_BATCH_EXE) + " " + args + " --csv " +
+                                  ShellQuote(out.string()) + " " + ShellQuote(recording.string()));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return ReadFileBytes(out);
+    };
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "b.csv"));
+    m_Form->MMExportToCsv(1);
+    EXPECT_EQ(Status(), "12 BLOCKS EXPORTED IN B.CSV FILE");
+    EXPECT_EQ(ReadFileBytes(m_Dir / "b.csv"), batch("blocks", m_Dir / "bb.csv"));
+    EXPECT_EQ(m_Ask.Asked.back().Request.Title, "Export to CSV");
+
+    // Selected blocks alone, and the frames table with X asked as for Frames -> File.
+    (*m_Form->CurrentList())[1]->Selected = true;
+    (*m_Form->CurrentList())[4]->Selected = true;
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "f.csv"));
+    m_Ask.InputAnswers.push_back("1500");
+    m_Form->MMExportToCsv(2);
+    EXPECT_EQ(Status(), "3 FRAMES FROM 2 BLOCKS EXPORTED IN F.CSV FILE");
+    EXPECT_EQ(ReadFileBytes(m_Dir / "f.csv"),
+              batch("frames --select 2,5 --x 1500", m_Dir / "bf.csv"));
+
+    // A cancelled dialog writes nothing.
+    m_Form->MMExportToCsv(1);
+    EXPECT_EQ(Status(), "EXPORT CANCELLED");
 }

@@ -94,7 +94,8 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     EXPECT_EQ(layout(menu("MMBlocks")), "&Average Average with &SD - Subtract &Baseline - Set "
                                         "&Reference Subtract R&eference");
     EXPECT_EQ(layout(menu("MMExport")),
-              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - &Set Frames");
+              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - Blocks -> "
+              "&CSV... Frames -> CS&V... - &Set Frames");
     EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
     EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
     EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");
