@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -52,17 +53,23 @@ protected:
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v "
                         "import >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb, xdotool or import (imagemagick) missing";
-        for (int n = 90 + ::getpid() % 100; n < 400 && m_Display.empty(); ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            m_Display = ":" + std::to_string(n);
-        }
-        m_Xvfb = Spawn({"Xvfb", m_Display, "-screen", "0", ScreenSize(), "-nolisten", "tcp"},
+        // Xvfb picks a free display itself and writes its number to the pipe once it accepts
+        // connections: no guess of a free number can race with another server, and no stale
+        // socket of an earlier server can pass for this one.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        m_Xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                        ScreenSize(), "-nolisten", "tcp"},
                        m_Dir / "xvfb.log");
-        for (int i = 0;
-             i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + m_Display.substr(1)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(ready[1]);
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFileBytes(m_Dir / "xvfb.log");
+        m_Display = ":" + number;
         // A copy in the test's own folder, so that no settings file beside the built program
         // (a portable copy) comes into play; the settings go to the test's configuration folder.
         std::filesystem::copy_file(TERVAKO_EXE, m_Dir / "tervako");
