@@ -42,6 +42,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Version->setFont(bold);
     Version->setGeometry(136, 80, 137, 20);
 
+    // The licence of the program, in the free room beside the icon under the version.
+    Licence = new QLabel(QStringLiteral("Free software,\nMIT License"), panel);
+    Licence->setGeometry(136, 104, 137, 34);
+
     Comments = new QLabel(
         QStringLiteral(
             "This product designed for calculations and exporting data from Oskan files"),

@@ -15,6 +15,7 @@ public:
     QLabel* ProductName = nullptr; // "Tervako"
     QLabel* Version = nullptr;     // "Version 1.0"
     QLabel* Comments = nullptr;    // what the program is for
+    QLabel* Licence = nullptr;     // "Free software, MIT License", under the version
     QPushButton* OKButton = nullptr;
 };
 

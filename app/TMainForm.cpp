@@ -74,6 +74,7 @@ void TMainForm::AppIdle() {
     const TBlockList* list = Boxes->Blocks();
     SPKolvo->setText(
         Q(BlockCounterText(Boxes->SelectedCount(), list ? static_cast<int>(list->size()) : 0)));
+    UpdateBlocksMenu();
     if (m_PanelText != m_TitleName && TickCount() - m_TitleStamp > 5000)
         ShowStatus(true, m_TitleName);
 }

@@ -2,6 +2,7 @@
 // the handlers of its commands.
 #pragma once
 
+#include "core/boxes/TReferenceBlock.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/export/TExportMeter.h"
 #include "core/export/TViewSettings.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -62,6 +64,7 @@ public:
     TNeatoMeter* Meteo = nullptr;
     QMenuBar* MM = nullptr;
     QMenu* MMView = nullptr;
+    QMenu* MMFileRecent = nullptr; // File > Recent Files: the most recent first
     QMenu* SBPopup = nullptr;
     TFramesDialog* DlgFrames = nullptr;
     TMultiOpenDialog* DlgOpenMultiplay = nullptr;
@@ -80,10 +83,20 @@ public:
     void MMSelectClick(int tag);
     void MMExportToPlot(int tag);
     void MMExportToFile(int tag);
+    // The CSV tables of the current box, as tervako-batch blocks --csv (1) and frames --csv (2)
+    // write them for a file.
+    void MMExportToCsv(int tag);
     void MMExportSetFramesClick();
     void MMToolsClick(int tag);
     void MMToolsPlotsClick(int tag);
     void MMHelpClick(int tag);
+    // The Blocks menu: 1 Average, 2 Average with SD, 3 Subtract Baseline, 4 Set Reference,
+    // 5 Subtract Reference.
+    void MMBlocksClick(int tag);
+    // Whether the Blocks command of tag can run now; its menu item is enabled exactly then.
+    bool BlocksCommandEnabled(int tag);
+    // The marked reference block, checked against the boxes there are.
+    const TReferenceBlock& Reference();
 
     // A title (asTitle) or a transient message in the status panel, in capitals.
     void ShowStatus(bool asTitle, const QString& text);
@@ -92,6 +105,13 @@ public:
     // Appends one box from a file (or an empty "Data" + n box for an empty name); the current
     // box does not change. True when a box was made.
     bool AddBox(const QString& fileName);
+    // What File > Open does with the chosen file, for several files: all boxes discarded, a box
+    // for each file in order, the first new one current, the title named after the first file.
+    // Files dropped onto the window and File > Recent Files open this way.
+    void OpenFiles(const QStringList& files);
+    // File > Recent Files, item index (0 the most recent): opens that file; a file that is gone is
+    // reported (" not exists!") and leaves the list.
+    void OpenRecentFile(int index);
     // Writes the frames file, then the settings file; the settings file also when the frames file
     // fails, whose error is then thrown.
     void SaveSettings();
@@ -121,6 +141,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +151,11 @@ protected:
 private:
     void BuildWindow();
     void BuildMenu();
+    // The Blocks menu's items follow what the commands can do; a closed box drops its reference.
+    void BuildBlocksMenu();
+    void UpdateBlocksMenu();
+    // The results of a Blocks command as a new box after the others, made current.
+    void AddResultBox(std::string_view mark, TBlockList results, const QString& status);
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
     void Guard(const std::function<void()>& command);
@@ -135,6 +163,9 @@ private:
     TBoxPrompts Prompts();
     void DiscardAllBoxes();
     void OpenSelectedFiles(const QStringList& files);
+    // The items of File > Recent Files from Settings().RecentFiles.
+    void UpdateRecentMenu();
+    void AddRecentFile(const QString& file);
     void BoxesViewChange(int view);
     void BoxesMouseDown(int selectedCount);
     void CollectSettings();
@@ -158,6 +189,7 @@ private:
     QString m_TitleName;
     QString m_PanelText;
     TBlockList m_BlockClipboard;
+    TReferenceBlock m_Reference;
     QTimer* m_IdleTimer = nullptr;
     QElapsedTimer m_Clock;
     qint64 m_ClockOffset = 0;

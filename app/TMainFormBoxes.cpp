@@ -9,6 +9,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/boxes/TBox.h"
 #include "gui/controls/TMultiOpenDialog.h"
+#include "gui/export/TPlot.h"
 #include "gui/export/TPlotWindows.h"
 #include "gui/frames/TFramesDialog.h"
 #include "gui/view/TBoxer.h"
@@ -37,8 +38,15 @@ bool TMainForm::AddBox(const QString& fileName) {
         return true;
     }
     std::vector<TBox> boxes = LoadBoxes(ToPath(fileName), Prompts(), ReadOptions());
-    for (TBox& box : boxes)
-        SBPanel->AddButton(Q(box.Name), std::make_unique<TBlockList>(std::move(box.List)));
+    for (TBox& box : boxes) {
+        SBPanel->AddButton(Q(ShownBoxName(box.Name, box.Channel)),
+                           std::make_unique<TBlockList>(std::move(box.List)));
+        // The bar shows at most 12 characters; the whole name is a hover away.
+        TListButton* button = SBPanel->Button(SBPanel->Count() - 1);
+        button->setToolTip(Q(box.Name));
+        // The recording, for the file column of the CSV tables.
+        button->setProperty(kSourceFileProperty, fileName);
+    }
     return !boxes.empty();
 }
 
@@ -51,8 +59,37 @@ void TMainForm::DiscardAllBoxes() {
 void TMainForm::OpenSelectedFiles(const QStringList& files) {
     const int before = SBPanel->Count();
     if (!files.isEmpty()) DlgOpen.InitialDir = DirectoryOf(files.front());
-    for (const QString& file : files) AddBox(file);
+    for (const QString& file : files)
+        if (AddBox(file)) AddRecentFile(file);
     SBPanel->SetItemIndex(OpenedItemIndex(before, SBPanel->Count()));
+}
+
+void TMainForm::OpenFiles(const QStringList& files) {
+    if (files.isEmpty()) return;
+    DiscardAllBoxes();
+    m_BoxCounter = 1;
+    OpenSelectedFiles(files);
+    // Also when the file made no box (Try repair answered No).
+    ShowStatus(true, files.front());
+}
+
+void TMainForm::AddRecentFile(const QString& file) {
+    m_Settings.AddRecentFile(S(QFileInfo(file).absoluteFilePath()));
+    UpdateRecentMenu();
+}
+
+void TMainForm::OpenRecentFile(int index) {
+    auto& recent = m_Settings.RecentFiles;
+    if (index < 0 || index >= static_cast<int>(recent.size())) return;
+    const QString file = Q(recent[static_cast<std::size_t>(index)]);
+    if (!QFileInfo::exists(file)) {
+        recent.erase(recent.begin() + index);
+        UpdateRecentMenu();
+        TQuestions::Current().Message(this, Q(NotExistsText(ToPath(file))), TMsgStyle::Error, mbOK);
+        return;
+    }
+    OpenFiles({file});
+    SBPanel->Arrange();
 }
 
 void TMainForm::MMFileClick(int tag) {
@@ -76,11 +113,7 @@ void TMainForm::MMFileClick(int tag) {
         if (!ask.OpenFile(this, request)) break;
         DlgOpen.FilterIndex = request.FilterIndex;
         if (tag == 2) {
-            DiscardAllBoxes();
-            m_BoxCounter = 1;
-            OpenSelectedFiles({request.FileName});
-            // Also when the file made no box (Try repair answered No).
-            ShowStatus(true, request.FileName);
+            OpenFiles({request.FileName});
         } else {
             OpenSelectedFiles({request.FileName});
         }
@@ -198,9 +231,15 @@ void TMainForm::MMToolsClick(int tag) {
         break;
     case 9: {
         CollectSettings();
+        const bool axes = m_Settings.PlotAxes;
         if (!RunOptionsDialog(this, m_Settings)) break;
         // Only what the dialog edits: the window stays where it is.
         ApplyGridOptions();
+        // A change of the plots' axes goes to the open plot windows too.
+        TPlot::SetNewWindowAxes(m_Settings.PlotAxes);
+        if (m_Settings.PlotAxes != axes)
+            for (QWidget* plot : TPlotWindows::Instance().Plots())
+                if (auto* p = qobject_cast<TPlot*>(plot)) p->SetAxes(m_Settings.PlotAxes);
         SaveSettings();
         Boxes->update();
         break;

@@ -1,4 +1,5 @@
-// TMainForm: the grid's drag of blocks onto a box button: the drag, its cursor and the drop.
+// TMainForm: the grid's drag of blocks onto a box button: the drag, its cursor and the drop; files
+// dropped onto the window.
 #include "app/TMainForm.h"
 
 #include "core/boxes/BlockEdits.h"
@@ -7,8 +8,26 @@
 #include "gui/view/TListBtnPanel.h"
 
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The local files of a drop, in order; nothing for a drag of anything else (the grid's blocks,
+// text, addresses on the network).
+QStringList DroppedFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) files << url.toLocalFile();
+    return files;
+}
+
+} // namespace
 
 void TMainForm::BoxesMouseDown(int selectedCount) {
     TBlockList* list = CurrentList();
@@ -47,4 +66,26 @@ QPixmap TMainForm::DragCursor(bool many) const {
             painter.drawPolyline(QPolygon({{7, 16}, {10, 9}, {13, 19}, {16, 12}, {19, 14}}));
     }
     return pixmap;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended: loading may ask "Try repair?", and the program that the
+    // files came from waits for the drop to end.
+    QTimer::singleShot(0, this, [this, files] {
+        Guard([&] {
+            OpenFiles(files);
+            SBPanel->Arrange();
+        });
+    });
 }

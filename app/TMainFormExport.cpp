@@ -8,6 +8,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/PlotExport.h"
+#include "core/frames/TFrameSet.h"
 #include "gui/controls/TNeatoMeter.h"
 #include "gui/export/TPlot.h"
 #include "gui/frames/TFramesDialog.h"
@@ -31,6 +32,36 @@ TTextFormat LocaleTextFormat() {
     format.DecimalSeparator = QLocale().decimalPoint().toStdString();
     format.TimePattern = nl_langinfo(T_FMT);
     return format;
+}
+
+// The frame type "MinLatency" (the fifth): its value is a time in ms, not an amplitude.
+constexpr int kMinLatencyKind = 4;
+
+// The units at the axes of a plot: Overlay Blocks plots the samples against time in the units
+// of the grid (the normalised views are ratios, without one); Frames -> Plot the frame values
+// against the block time of the export options, in the grid's value unit, or in ms when every
+// curve is a latency.
+TPlotUnits PlotUnits(int tag, TViewType view, const TFrameSet& frames, const TSettings& settings) {
+    TPlotUnits units;
+    const QString x = QString::fromStdString(settings.XTitle);
+    const QString y = QString::fromStdString(settings.YTitle);
+    if (tag == 1) {
+        units.X = x;
+        if (view == dvReal || view == dvLine) units.Y = y;
+        return units;
+    }
+    static const char* const kBlockTimeUnits[] = {"ms", "s", "", "min", "h", "min"};
+    const int time = settings.Export.ExportBlockTime;
+    units.X = time >= 0 && time < 6 ? kBlockTimeUnits[time] : "";
+    bool latency = false, amplitude = false;
+    for (int k = 2; k < frames.Count(); ++k) {
+        if (!frames.Frame(k).Enabled) continue;
+        (frames.Frame(k).Kind == kMinLatencyKind ? latency : amplitude) = true;
+    }
+    units.Y = latency && !amplitude ? QStringLiteral("ms")
+              : latency             ? y + QStringLiteral(", ms")
+                                    : y;
+    return units;
 }
 
 } // namespace
@@ -75,7 +106,8 @@ void TMainForm::MMExportToPlot(int tag) {
         const TPlotExport plot =
             tag == 1 ? PlotBlocks(selection, ViewSettings(), list, meter)
                      : PlotFrames(selection, DlgFrames->Frames(), list, m_Settings.Export, meter);
-        ShowPlot(QString::fromStdString(plot.Caption), plot.Data);
+        ShowPlot(QString::fromStdString(plot.Caption), plot.Data,
+                 PlotUnits(tag, Boxes->View(), DlgFrames->Frames(), m_Settings));
         ShowStatus(false, QString::fromStdString(plot.ResultText));
     } catch (const std::exception& e) {
         ExportFailed(e);

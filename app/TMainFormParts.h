@@ -1,4 +1,5 @@
-// TMainForm's part files: the texts between Qt's QString and the core's std::string.
+// TMainForm's part files: the texts between Qt's QString and the core's std::string, and the
+// property of a box button that names its recording.
 #pragma once
 
 #include <QString>
@@ -13,5 +14,8 @@ inline QString Q(const std::string& text) {
 inline std::string S(const QString& text) {
     return text.toStdString();
 }
+
+// The path of the recording a box was read from, kept on its button.
+constexpr const char* kSourceFileProperty = "SourceFile";
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/TMainFormParts.h"
 #include "core/base/Errors.h"
 #include "core/frames/TFrameSet.h"
+#include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/export/TPlot.h"
 #include "gui/export/TPlotWindows.h"
@@ -66,7 +67,11 @@ void TMainForm::FormCreate(const QStringList& arguments) {
     ShowStatus(true, "");
     m_IdleTimer->start();
     m_BlockClipboard.clear();
-    if (!arguments.isEmpty()) Guard([&] { AddBox(arguments.front()); });
+    UpdateRecentMenu();
+    if (!arguments.isEmpty())
+        Guard([&] {
+            if (AddBox(arguments.front())) AddRecentFile(arguments.front());
+        });
     SBPanel->SetItemIndex(SBPanel->Count() - 1);
 }
 
@@ -81,6 +86,7 @@ void TMainForm::ApplySettings() {
     DlgExpo.InitialDir = DialogDir(s.ExpDir);
     DlgOpenMultiplay->SetInitialDir(DialogDir(s.MInDir));
     DlgOpenMultiplay->SetTextFilesDir(DialogDir(s.TxtDir));
+    TPlot::SetNewWindowAxes(s.PlotAxes);
     Boxes->update();
 }
 
@@ -147,6 +153,9 @@ void TMainForm::FormDestroy() {
     // The plot windows go first: each hands its placement to the settings file when so set.
     TPlotWindows::Instance().CloseAll();
     TPlot::SetPlacementHooks({});
+    // The program ends with its main window: the help window goes too, or it would keep the
+    // program running.
+    CloseHelpWindow();
     // A file that cannot be written is reported with its name; the program ends all the same.
     try {
         SaveSettings();

@@ -4,6 +4,7 @@
 #include "app/TAboutBox.h"
 #include "app/TMainFormParts.h"
 #include "core/boxes/BoxNames.h"
+#include "gui/base/DialogFilters.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/controls/TNeatoMeter.h"
@@ -23,18 +24,6 @@
 #include <langinfo.h>
 
 namespace {
-
-// "Oskan files (*.dat,*.dt)|*.dat;*.dt|..." as the name filters of a file dialog.
-QStringList DialogFilters(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList result;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString masks = parts[i + 1];
-        masks.replace(';', ' ');
-        result << parts[i] + " (" + masks + ")";
-    }
-    return result;
-}
 
 // Every recording the readers take first, then each format alone.
 const QString kRecordingsFilter =
@@ -68,6 +57,8 @@ struct TMenuRow {
 void TMainForm::BuildWindow() {
     setWindowTitle(QApplication::applicationName());
     setProperty("helpContext", hcBoxes);
+    // Recordings dropped from a file manager open as with File > Open.
+    setAcceptDrops(true);
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* layout = new QVBoxLayout(central);
@@ -101,6 +92,8 @@ void TMainForm::BuildWindow() {
     SPMouse = MakePanel(SP, "-", 173);
     SPStatus = MakePanel(SP, "", 0);
     SPStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long title (a deep folder) is cut at the panel's edge; it must not make the window wider.
+    SPStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SPStatus->setStyleSheet("color: red;");
     SPKolvo->setObjectName("SPKolvo");
     SPView->setObjectName("SPView");
@@ -214,10 +207,21 @@ void TMainForm::BuildMenu() {
         {"MMEditSelectAll", "&Edit", "", "Select &All", 1, "A", true, &M::MMSelectClick},
         {"MMEditInvertSelection", "&Edit", "", "&Invert Selection", 2, "I", false,
          &M::MMSelectClick},
+        {"MMBlocksAverage", "&Blocks", "", "&Average", 1, "F5", false, &M::MMBlocksClick},
+        {"MMBlocksAverageSD", "&Blocks", "", "Average with &SD", 2, "Shift+F5", false,
+         &M::MMBlocksClick},
+        {"MMBlocksSubtractBaseline", "&Blocks", "", "Subtract &Baseline", 3, "F6", true,
+         &M::MMBlocksClick},
+        {"MMBlocksSetReference", "&Blocks", "", "Set &Reference", 4, "Shift+F7", true,
+         &M::MMBlocksClick},
+        {"MMBlocksSubtractReference", "&Blocks", "", "Subtract R&eference", 5, "F7", false,
+         &M::MMBlocksClick},
         {"MMExportBPlot", "E&xport", "", "&Overlay Blocks", 1, "F9", false, &M::MMExportToPlot},
         {"MMExportFPlot", "E&xport", "", "Fra&mes -> Plot", 2, "F8", false, &M::MMExportToPlot},
         {"MMExportBFile", "E&xport", "", "&Blocks -> File", 3, "F4", true, &M::MMExportToFile},
         {"MMExportFFile", "E&xport", "", "Fr&ames - > File", 4, "F3", false, &M::MMExportToFile},
+        {"MMExportBCsv", "E&xport", "", "Blocks -> &CSV...", 1, "", true, &M::MMExportToCsv},
+        {"MMExportFCsv", "E&xport", "", "Frames -> CS&V...", 2, "", false, &M::MMExportToCsv},
         {"MMExportSetFrames", "E&xport", "", "&Set Frames", 5, "F", true, nullptr},
         {"MMToolsBlocksCount", "&Tools", "", "&Blocks Count", 1, "B", false, &M::MMToolsClick},
         {"MMToolsRenameBox", "&Tools", "", "Rename Bo&x", 2, "", false, &M::MMToolsClick},
@@ -235,9 +239,10 @@ void TMainForm::BuildMenu() {
         const char* Caption;
         const char* Name;
         int Help;
-    } menus[] = {{"&File", "MMFile", hcFile},    {"&Edit", "MMEdit", hcEdit},
-                 {"&View", "MMView", hcView},    {"E&xport", "MMExport", hcExport},
-                 {"&Tools", "MMTools", hcTools}, {"&Help", "MMHelp", hcBoxes}};
+    } menus[] = {{"&File", "MMFile", hcFile},       {"&Edit", "MMEdit", hcEdit},
+                 {"&Blocks", "MMBlocks", hcEdit},   {"&View", "MMView", hcView},
+                 {"E&xport", "MMExport", hcExport}, {"&Tools", "MMTools", hcTools},
+                 {"&Help", "MMHelp", hcBoxes}};
     QHash<QString, QMenu*> top;
     for (const auto& m : menus) {
         QMenu* menu = MM->addMenu(m.Caption);
@@ -281,6 +286,15 @@ void TMainForm::BuildMenu() {
     MenuItem("MMHelpContents")->setProperty("helpContext", hcBoxes);
     MenuItem("MMHelpAbout")->setProperty("helpContext", hcAbout);
     for (QMenu* menu : MM->findChildren<QMenu*>()) menu->installEventFilter(this);
+    // File > Recent Files, before the separator above Exit.
+    QMenu* file = top["&File"];
+    MMFileRecent = new QMenu("Recent &Files", file);
+    MMFileRecent->setObjectName("MMFileRecent");
+    MMFileRecent->setProperty("helpContext", hcFile);
+    MMFileRecent->installEventFilter(this);
+    const QList<QAction*> fileItems = file->actions();
+    const qsizetype exit = fileItems.indexOf(MenuItem("MMFileExit"));
+    file->insertMenu(exit > 0 ? fileItems[exit - 1] : MenuItem("MMFileExit"), MMFileRecent);
     // Save and Save As are never used.
     for (const char* name : {"MMFileSave", "MMFileSaveAs"}) {
         MenuItem(name)->setVisible(false);
@@ -298,6 +312,23 @@ void TMainForm::BuildMenu() {
     renameBox->setData(2);
     connect(renameBox, &QAction::triggered, this, [this] { Guard([&] { MMToolsClick(2); }); });
     SBPanel->SetPopupMenu(SBPopup);
+    BuildBlocksMenu();
+}
+
+void TMainForm::UpdateRecentMenu() {
+    MMFileRecent->clear();
+    const auto& recent = m_Settings.RecentFiles;
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        // "&1 /data/sweep01.dat"; an "&" of the path is shown, not taken for a mnemonic.
+        QString caption = Q(recent[i]);
+        caption.replace('&', "&&");
+        QAction* item = MMFileRecent->addAction(
+            (i < 9 ? QString("&%1 ").arg(i + 1) : QString("%1 ").arg(i + 1)) + caption);
+        const int index = static_cast<int>(i);
+        connect(item, &QAction::triggered, this,
+                [this, index] { Guard([&] { OpenRecentFile(index); }); });
+    }
+    MMFileRecent->setEnabled(!recent.empty());
 }
 
 QAction* TMainForm::MenuItem(const QString& name) const {

@@ -229,11 +229,17 @@ QWidget* TParamsForm::CreateGeneralPage() {
     segment->addWidget(SegE);
     segment->addWidget(SegL2);
 
+    GBPlots = new QGroupBox("Plot Windows", page);
+    CBPlotAxes = new QCheckBox("A&xes and Units", GBPlots);
+    auto* plots = Tight(new QVBoxLayout(GBPlots));
+    plots->addWidget(CBPlotAxes);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(RGTile, 0, 0, Qt::AlignTop);
     layout->addWidget(RGScreenDisplay, 1, 0, Qt::AlignTop);
     layout->addWidget(GBSaveOnExit, 0, 1, 2, 1, Qt::AlignTop);
-    layout->addWidget(GBSegment, 2, 0, 1, 2, Qt::AlignTop);
+    layout->addWidget(GBPlots, 2, 1, Qt::AlignTop);
+    layout->addWidget(GBSegment, 2, 0, Qt::AlignTop);
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
     return page;
@@ -251,6 +257,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBMain->setChecked(settings.SavePlaceMain);
     CBPlot->setChecked(settings.SavePlacePlot);
     CBFrames->setChecked(settings.SavePlaceFrames);
+    CBPlotAxes->setChecked(settings.PlotAxes);
     const TExportOptions& e = settings.Export;
     RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
     RGBlockPoint->SetItemIndex(e.ExportRowTitle);
@@ -274,6 +281,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.SavePlaceMain = CBMain->isChecked();
     settings.SavePlacePlot = CBPlot->isChecked();
     settings.SavePlaceFrames = CBFrames->isChecked();
+    settings.PlotAxes = CBPlotAxes->isChecked();
     TExportOptions& e = settings.Export;
     e.ExportBlockTitle = RGBlockTitle->ItemIndex();
     e.ExportRowTitle = RGBlockPoint->ItemIndex();

@@ -1,5 +1,6 @@
 // TParamsForm: the "Options" dialog, editing the export options, the grid view's settings, the
-// unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
+// unit texts, the tiling, the save-on-exit flags and the plots' axes on three pages;
+// RunOptionsDialog runs it.
 #pragma once
 
 #include "core/settings/TSettings.h"
@@ -28,9 +29,9 @@ public:
     // Fills every control from settings.
     void LoadOptionsDialog(const TSettings& settings);
     // Writes every control's value into settings, in a fixed order: display, the three integer
-    // edits, tile, the unit texts, the three save flags, the six export options. An integer edit
-    // holding a text that is not an integer throws EConvertError; the values written before it
-    // stay written and the rest are left as they were.
+    // edits, tile, the unit texts, the three save flags, the plots' axes, the six export options.
+    // An integer edit holding a text that is not an integer throws EConvertError; the values
+    // written before it stay written and the rest are left as they were.
     void StoreOptionsDialog(TSettings& settings) const;
 
     // The controls, named by their role in the program. The notebook's pages, in tab order.
@@ -79,6 +80,8 @@ public:
     QLabel* SegL1;
     QLineEdit* SegE;
     QLabel* SegL2;
+    QGroupBox* GBPlots;
+    QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
 
     void done(int result) override;
 

@@ -9,3 +9,5 @@ void AddCheckCommand(CLI::App& app, int& exitCode);
 void AddSynthCommand(CLI::App& app, int& exitCode);
 void AddBlocksCommand(CLI::App& app, int& exitCode);
 void AddFramesCommand(CLI::App& app, int& exitCode);
+// average, subtract-baseline and subtract.
+void AddArithmeticCommands(CLI::App& app, int& exitCode);

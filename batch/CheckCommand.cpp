@@ -8,6 +8,7 @@
 #include "core/model/TimeOfDay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -43,8 +44,11 @@ struct TSummary {
         if (MaxCount != MinCount) out << " - " << MaxCount;
         out << " samples, duration " << ShortestText(MinDuration);
         if (MaxDuration != MinDuration) out << " - " << ShortestText(MaxDuration);
-        out << " ms, times " << FormatTimeOfDay(FirstTime, pattern.c_str()) << " - "
-            << FormatTimeOfDay(LastTime, pattern.c_str());
+        out << " ms";
+        // A recording without a date and time has no times of day to show.
+        if (!std::isnan(FirstTime) && !std::isnan(LastTime))
+            out << ", times " << FormatTimeOfDay(FirstTime, pattern.c_str()) << " - "
+                << FormatTimeOfDay(LastTime, pattern.c_str());
         return out.str();
     }
 };

@@ -150,14 +150,17 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
 
         const TTextFormat format = LocaleTextFormat();
-        // X is checked before any file is read or written.
-        const std::optional<double> x = ParseX(line.X, format.DecimalSeparator);
-        if (!x) throw EExportError("--x " + line.X + ": X is not a number");
+        // X is checked before any file is read or written. Like every number of the command line
+        // it is written with ".", whatever the locale; a bad one is a usage error.
+        const std::optional<double> x = ParseX(line.X, ".");
+        if (!x)
+            throw CLI::ValidationError("--x",
+                                       "'" + line.X + "' is not a number (written with \".\")");
         double factor = 0;
         try {
             factor = FrameFactor(*x);
         } catch (const std::exception& e) {
-            throw EExportError("--x " + line.X + ": " + e.what());
+            throw CLI::ValidationError("--x", "'" + line.X + "': " + e.what());
         }
         const TFrameSet frames = CommandFrameSet(common);
         if (csv) {

@@ -63,8 +63,9 @@ std::string FileObject(const std::string& file, const TReadOptions& options) {
         while (b + 1 < boxes.size() && index >= boxes[b].First + boxes[b].Count) openBox(++b);
         if (!firstBlock) json += ',';
         firstBlock = false;
-        // Seconds from the recording's start, where the file dates it.
-        const double startS = (block.Time - summary.Start) * 86400.0;
+        // Seconds from the recording's start, where the file dates it, to the microsecond: a
+        // date-time of days since 1899 holds no finer times.
+        const double startS = std::round((block.Time - summary.Start) * 86400.0 * 1e6) / 1e6;
         json += "{\"start_s\":" + JsonNumber(startS) +
                 ",\"points\":" + std::to_string(block.Count()) +
                 ",\"duration_ms\":" + JsonNumber(block.Duration) + "}";

@@ -1,5 +1,6 @@
 // tervako-batch: applies the program's readers, frames and exports to many files at once.
 #include "batch/BatchCommands.h"
+#include "core/base/ProgramVersion.h"
 
 #include <clocale>
 #include <exception>
@@ -13,17 +14,22 @@ int main(int argc, char** argv) {
                  "tervako-batch"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");
+    app.set_version_flag("--version", VersionText(),
+                         "Print the version (\"tervako 1.x.y\") and exit");
     int exitCode = 0;
     AddInfoCommand(app, exitCode);
     AddCheckCommand(app, exitCode);
     AddSynthCommand(app, exitCode);
     AddBlocksCommand(app, exitCode);
     AddFramesCommand(app, exitCode);
+    AddArithmeticCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

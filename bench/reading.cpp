@@ -1,4 +1,7 @@
-// Reading speed of the Oskan reader (MB/s) and of the block measurements and GetCurve (blocks/s).
+// Reading speed of the Oskan, ABF and ATF readers (MB/s), the time to open a recording as the
+// program does (choose the reader, count, read), and the speed of the block measurements and
+// GetCurve (blocks/s).
+#include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/SynthRecording.h"
 #include "core/datafiles/TOskanFileReader.h"
 
@@ -43,6 +46,44 @@ void BM_ReadBlocks(benchmark::State& state) {
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ReadBlocks)->Unit(benchmark::kMillisecond);
+
+// The sample recordings of the tests.
+std::filesystem::path SampleFile(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / name;
+}
+
+const char* const kSamples[] = {"File_axon_1.abf", "f1.abf", "model_vc_step.abf",
+                                "model_vc_step.atf"};
+
+// ReadBlocks of a sample, in MB of the file per second.
+void BM_ReadSample(benchmark::State& state) {
+    const auto path = SampleFile(kSamples[state.range(0)]);
+    const auto reader = ReaderFor(path);
+    for (auto _ : state) {
+        TBlockList list;
+        reader->ReadBlocks(path, list);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+    state.SetLabel(kSamples[state.range(0)]);
+}
+BENCHMARK(BM_ReadSample)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Opening a recording into blocks as a box is made: the reader chosen by content, the blocks
+// counted, then read.
+void BM_OpenSample(benchmark::State& state) {
+    const auto path = SampleFile(kSamples[state.range(0)]);
+    for (auto _ : state) {
+        const auto reader = ReaderFor(path);
+        benchmark::DoNotOptimize(reader->CountBlocks(path));
+        TBlockList list;
+        reader->ReadBlocks(path, list);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetLabel(kSamples[state.range(0)]);
+}
+BENCHMARK(BM_OpenSample)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_WindowStatistics(benchmark::State& state) {
     const auto& blocks = Blocks();

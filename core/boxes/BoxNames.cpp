@@ -29,14 +29,39 @@ std::string EmptyBoxName(int counter) {
     return "Data" + std::to_string(counter);
 }
 
-std::string ShownBoxName(std::string_view name) {
+namespace {
+
+// The first chars UTF-8 characters of text.
+std::string_view FirstChars(std::string_view text, int chars) {
     std::size_t end = 0;
-    for (int chars = 0; end < name.size() && chars < kBoxNameChars; ++chars) {
+    for (int n = 0; end < text.size() && n < chars; ++n) {
         ++end;
         // Continuation bytes (10xxxxxx) belong to the character before them.
-        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
     }
-    return std::string(name.substr(0, end));
+    return text.substr(0, end);
+}
+
+int CharCount(std::string_view text) {
+    int n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+std::string ShownBoxName(std::string_view name) {
+    return std::string(FirstChars(name, kBoxNameChars));
+}
+
+std::string ShownBoxName(std::string_view name, std::string_view channel) {
+    const std::string suffix = " " + std::string(channel);
+    const bool named = !channel.empty() && name.size() > suffix.size() &&
+                       name.substr(name.size() - suffix.size()) == suffix;
+    // The channel keeps its place when it leaves a few characters of the file's name.
+    const int room = kBoxNameChars - CharCount(suffix);
+    if (!named || room < 3) return ShownBoxName(name);
+    return std::string(FirstChars(name.substr(0, name.size() - suffix.size()), room)) + suffix;
 }
 
 std::string BlockCounterText(int selectedCount, int blockCount) {

@@ -32,6 +32,10 @@ std::string EmptyBoxName(int counter);
 // What a box button shows of a name: its first kBoxNameChars characters (SWEEP0001.DA). Counts
 // UTF-8 characters, so a name is never cut inside one.
 std::string ShownBoxName(std::string_view name);
+// The same for the box of one channel of a file of several, named name + " " + channel: the
+// channel stays whole at the end, so that the boxes of one file can be told apart on the bar
+// ("187020 IN 0", "187020 IN 1"), unless it leaves fewer than 3 characters of the file's name.
+std::string ShownBoxName(std::string_view name, std::string_view channel);
 
 // The block counter of the status area: "selected : count" ("3 : 120").
 std::string BlockCounterText(int selectedCount, int blockCount);

@@ -83,6 +83,8 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
         box.Name = !run.empty() && run.front()->Channel
                        ? ChannelBoxName(fileBox, runs.size(), run.front()->Channel->Name)
                        : fileBox;
+        if (runs.size() > 1 && !run.empty() && run.front()->Channel)
+            box.Channel = run.front()->Channel->Name;
         box.List = std::move(run);
     }
     return boxes;

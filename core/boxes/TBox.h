@@ -15,6 +15,8 @@
 struct TBox {
     std::string Name;
     TBlockList List;
+    // The channel's name for a box of one channel of a file of several (the end of Name), else "".
+    std::string Channel;
 };
 
 // How the box commands talk to the user. Each callback receives the text to show, exactly as the

@@ -7,7 +7,7 @@
 #include <system_error>
 
 TBoxSet::TBoxSet() {
-    m_Boxes.push_back(TBox{std::string(kTrashName), {}});
+    m_Boxes.push_back(TBox{std::string(kTrashName), {}, {}});
 }
 
 void TBoxSet::SetItemIndex(int index) {
@@ -19,7 +19,7 @@ TBlockList* TBoxSet::Current() {
 }
 
 void TBoxSet::Add(TBox box) {
-    box.Name = ShownBoxName(box.Name);
+    box.Name = ShownBoxName(box.Name, box.Channel);
     m_Boxes.push_back(std::move(box));
 }
 

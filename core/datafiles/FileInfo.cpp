@@ -18,6 +18,9 @@ TFileInfo DescribeDataFile(const std::filesystem::path& fileName) {
         if (!survey.Fault.empty())
             return {"Wrong format or file corrupted", -1, fileName.string() + ": " + survey.Fault};
         return {reader->Summary(fileName).Description, survey.Blocks, {}};
+    } catch (const EDataFileError& e) {
+        // A recording whose header or data are damaged: in the format, but not usable.
+        return {"Wrong format or file corrupted", -1, e.what()};
     } catch (const std::exception& e) {
         return {"Internal error", -1, e.what()};
     }

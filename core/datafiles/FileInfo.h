@@ -13,6 +13,7 @@ struct TFileInfo {
     std::string Error;
 };
 
-// "File not exists", "Wrong format or file corrupted", "File contains " + n + " blocks", or
-// "Internal error" when the file exists but cannot be read.
+// "File not exists", "Wrong format or file corrupted" (also for a damaged recording of any
+// format), the reader's description ("File contains " + n + " blocks" for Oskan files, "ABF 2.6,
+// 2 channels, 50 sweeps"), or "Internal error" when the file exists but cannot be read.
 TFileInfo DescribeDataFile(const std::filesystem::path& fileName);

@@ -86,10 +86,11 @@ public:
     // Throws EInOutError when the file cannot be opened, EDataFileError when it is not usable.
     virtual TRecordingSummary Summary(const std::filesystem::path& fileName) = 0;
     // The number of blocks in the file, or -1 when the file is not in the reader's format or not
-    // whole. Throws EInOutError when the file cannot be opened.
+    // whole in a way that reading its whole blocks repairs (an Oskan file's partial last record).
+    // Throws EInOutError when the file cannot be opened, EDataFileError when it is in the format
+    // but damaged beyond such a repair.
     virtual std::int64_t CountBlocks(const std::filesystem::path& fileName) = 0;
-    // The whole blocks of the file and what is wrong with it. Throws EInOutError when the file
-    // cannot be opened.
+    // The whole blocks of the file and what is wrong with it. Throws as CountBlocks does.
     virtual TFileSurvey Survey(const std::filesystem::path& fileName) = 0;
     // Replaces the contents of list by the file's blocks. Throws EInOutError or EDataFileError;
     // list then holds the blocks made so far and the caller discards it.

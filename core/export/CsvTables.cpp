@@ -1,7 +1,13 @@
 // The tables in CSV form.
 #include "core/export/CsvTables.h"
 
+#include "core/base/Errors.h"
+#include "core/base/TAtomicFile.h"
 #include "core/base/Utils.h"
+#include "core/export/BlocksExport.h"
+#include "core/export/ExportPreparation.h"
+#include "core/export/FramesExport.h"
+#include "core/export/TFramesPass.h"
 #include "core/model/TimeOfDay.h"
 
 #include <charconv>
@@ -95,4 +101,60 @@ void AppendBlocksCsvRows(std::string& text, const TCsvSource& source, const TBlo
         AppendCsvNumber(text, block.PhysicalValue(i));
         text += kCsvLineEnd;
     }
+}
+
+namespace {
+
+// Calls write(position, block) for the blocks of box that an export takes, and writes the text
+// it appends to the table, a block at a time; returns the number of blocks.
+template <typename Write>
+std::int64_t WriteBoxTable(const std::filesystem::path& file, std::string_view header,
+                           const TBlockList& box, Write&& write) {
+    if (box.empty()) throw EExportError("The box holds no blocks to export");
+    bool all = true;
+    for (const auto& block : box) all = all && !block->Selected;
+    TAtomicFile table(file);
+    std::ostream& out = table.Stream();
+    out << header;
+    std::string text;
+    std::int64_t blocks = 0;
+    for (std::size_t i = 0; i < box.size(); ++i) {
+        if (!all && !box[i]->Selected) continue;
+        text.clear();
+        write(static_cast<std::int64_t>(i) + 1, *box[i], text);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        ++blocks;
+    }
+    if (!out) throw EInOutError("Unable to write to " + file.string());
+    table.Commit();
+    return blocks;
+}
+
+} // namespace
+
+std::string ExportBlocksCsv(const std::filesystem::path& file, std::string_view sourceName,
+                            const TBlockList& box, std::string_view valueTitle) {
+    const std::int64_t blocks = WriteBoxTable(
+        file, kBlocksCsvHeader, box,
+        [&](std::int64_t position, const TBlock& block, std::string& text) {
+            AppendBlocksCsvRows(text, CsvSourceOf(sourceName, block, position, valueTitle), block);
+        });
+    return std::to_string(blocks) + " blocks exported in " + ResultFileName(file) + " file";
+}
+
+std::string ExportFramesCsv(const std::filesystem::path& file, std::string_view sourceName,
+                            const TBlockList& box, const TFrameSet& frames, bool negate,
+                            double factor, std::string_view valueTitle) {
+    if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
+    const std::vector<int> enabled = EnabledFrames(frames);
+    std::vector<double> values(enabled.size());
+    const std::int64_t blocks = WriteBoxTable(
+        file, FramesCsvHeader(frames, enabled), box,
+        [&](std::int64_t position, const TBlock& block, std::string& text) {
+            MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
+            AppendFramesCsvRow(text, CsvSourceOf(sourceName, block, position, valueTitle), block,
+                               values.data(), values.size());
+        });
+    return std::to_string(enabled.size()) + " frames from " + std::to_string(blocks) +
+           " blocks exported in " + ResultFileName(file) + " file";
 }

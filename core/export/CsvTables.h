@@ -7,6 +7,7 @@
 #include "core/model/TBlock.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,3 +51,19 @@ inline constexpr std::string_view kBlocksCsvHeader = "file,channel,unit,block,ti
 // One row per sample of block: time_ms from the block's first sample (index x Duration /
 // (Count - 1); 0 for a block of one sample), value the physical value.
 void AppendBlocksCsvRows(std::string& text, const TCsvSource& source, const TBlock& block);
+
+// The tables of one box as the program's Export > Blocks -> CSV and Frames -> CSV write them, with
+// the rows the batch tool writes for a file: the selected blocks of box, or all of them when none
+// is selected, at their 1-based positions, written to file through a temporary file (on an error
+// the file is as it was). sourceName fills the file column (the box's recording, or its name);
+// valueTitle is the unit of blocks without a channel. Blocks of different sizes are fine. Throws
+// EExportError for an empty box ("The box holds no blocks to export") and for a failing
+// measurement (naming the block), EInOutError when the file cannot be written.
+// "<blocks> blocks exported in <file name> file".
+std::string ExportBlocksCsv(const std::filesystem::path& file, std::string_view sourceName,
+                            const TBlockList& box, std::string_view valueTitle);
+// "<frames> frames from <blocks> blocks exported in <file name> file"; negate and factor as the
+// frames export takes them (factor = FrameFactor(X)).
+std::string ExportFramesCsv(const std::filesystem::path& file, std::string_view sourceName,
+                            const TBlockList& box, const TFrameSet& frames, bool negate,
+                            double factor, std::string_view valueTitle);

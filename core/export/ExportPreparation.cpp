@@ -61,6 +61,10 @@ std::string OrdinalText(std::int64_t n) {
     return std::to_string(n) + suffix;
 }
 
+std::string DifferentSizeText(std::int64_t position) {
+    return OrdinalText(position) + " block have a different Size from others";
+}
+
 std::string PrepareExport(const TBlockList& box, TExpoList& list, const TExportMeter& meter) {
     TMeterRun run(meter, "CHECK SELECTION", static_cast<std::int64_t>(box.size()));
     list.clear();
@@ -90,7 +94,7 @@ std::string PrepareExport(const TBlockList& box, TExpoList& list, const TExportM
             const std::int64_t k = static_cast<std::int64_t>(i) + 1;
             if (all || block.Selected) {
                 if (block.Duration != reference->Duration || block.Count() != reference->Count())
-                    throw EExportError(OrdinalText(k) + " block have a different Size from others");
+                    throw EExportError(DifferentSizeText(k));
                 ExtendSelection(text, k, prev);
                 prev = k;
                 list.emplace_back();

@@ -45,6 +45,11 @@ constexpr std::size_t kMaxCaptionLength = 255;
 // n with "st", "nd", "rd" for exactly 1, 2, 3 and "th" for every other n: 11th, 21th, 22th.
 std::string OrdinalText(std::int64_t n);
 
+// The message for the block at 1-based box position whose Duration or sample count differs from
+// that of the first block taking part: "4th block have a different Size from others". The exports
+// and the block arithmetic refuse such blocks with it.
+std::string DifferentSizeText(std::int64_t position);
+
 // Fills list (emptied first) with copies of the blocks that take part: the selected ones, or all
 // of them when none is selected, each with its 1-based NumberInBox, and returns the selection text
 // of their positions ("1-3,5,7-8"; two consecutive numbers make a range, "4-5"), cut to 255

@@ -14,6 +14,7 @@ void TBlock::Assign(const TBlock& source) {
     Duration = source.Duration;
     Scale = source.Scale;
     Offset = source.Offset;
+    DisplayCounts = source.DisplayCounts;
     Channel = source.Channel;
     Comment = source.Comment;
     Selected = source.Selected;
@@ -112,7 +113,7 @@ TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan b
     TCurveTransform t;
     t.Height = height;
     t.Middle = height / 2.0;
-    t.K = gain * height / 4096;
+    t.K = gain * height / DisplayCounts;
     if (view != dvReal) t.Base = Mean(baseFrame);
     if (view == dvNorP || view == dvNorN) {
         // Any failure of the factor (an extreme equal to the baseline, an index error) draws a

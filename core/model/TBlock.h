@@ -25,6 +25,9 @@ protected:
     explicit EBlockError(const char* message) : std::runtime_error(message) {}
 };
 
+inline constexpr int kOskanRangeCounts = 4096;
+inline constexpr int kFullRangeCounts = 65536;
+
 class TBlock : public TData {
 public:
     // Blocks of at least this many samples keep a summary for drawing; shorter ones are read
@@ -41,6 +44,10 @@ public:
     double Scale = 0.0;
     // The physical value of a raw 0 (0 for Oskan files).
     double Offset = 0.0;
+    // The raw counts that fill the height of a pane at gain 1 in the real and linearised views:
+    // kOskanRangeCounts for Oskan blocks (their samples span -2048 .. 2048), kFullRangeCounts for
+    // blocks of 16-bit recordings and computed blocks, whose samples span -32768 .. 32767.
+    int DisplayCounts = kOskanRangeCounts;
     // The channel of the samples; none for Oskan files.
     std::shared_ptr<const TChannelInfo> Channel;
     // At most 20 characters for Oskan files, as bytes from the file.
@@ -49,6 +56,9 @@ public:
 
     // Makes this block an exact copy of source, selection mark included.
     void Assign(const TBlock& source);
+
+    // The physical units that a pane's height spans at gain 1 in the real and linearised views.
+    double DisplayRange() const { return Scale * DisplayCounts / 4096.0; }
 
     // TData's own, which also drop the summary of the samples.
     void Clear() {

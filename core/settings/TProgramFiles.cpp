@@ -15,11 +15,6 @@ std::string WithTrailingSlash(const std::filesystem::path& folder) {
     return text;
 }
 
-bool IsWritableFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
-}
-
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -44,7 +39,11 @@ TProgramFiles LocateProgramFiles(const std::filesystem::path& executable,
 
     TProgramFiles files;
     std::filesystem::path base = program;
-    if (IsWritableFolder(folder)) {
+    // A settings file beside the executable, of any kind (a link too), marks a portable copy: the
+    // folder of an installed program is never written to unless someone put one there.
+    const auto beside = std::filesystem::symlink_status(
+        std::filesystem::path(program).replace_extension(".ini"), ec);
+    if (!ec && std::filesystem::exists(beside)) {
         files.ProgramDir = WithTrailingSlash(folder);
     } else {
         // The XDG rules ignore a relative XDG_CONFIG_HOME.

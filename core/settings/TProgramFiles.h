@@ -7,16 +7,17 @@
 struct TProgramFiles {
     std::filesystem::path SettingsFile; // the ".ini"
     std::filesystem::path FramesFile;   // the ".frs"
-    // The default folder of the file dialogs, with its trailing "/": the executable's folder, or
-    // the home folder when the files live in the configuration folder.
+    // The default folder of the file dialogs, with its trailing "/": the home folder, or the
+    // executable's folder for a portable copy.
     std::string ProgramDir;
 };
 
 // The files are named like the executable with its extension replaced (".../bin/tervako" ->
-// "tervako.ini", "tervako.frs"). They lie beside the executable when its folder is writable;
-// otherwise in "<config>/tervako/", where <config> is XDG_CONFIG_HOME when that is an absolute
-// path, else "<home>/.config"; that folder is created (a failure shows later, when a file is
-// written there), and ProgramDir is then the home folder.
+// "tervako.ini", "tervako.frs"). They live in "<config>/tervako/", where <config> is
+// XDG_CONFIG_HOME when that is an absolute path, else "<home>/.config"; that folder is created (a
+// failure shows later, when a file is written there), and ProgramDir is the home folder. Only a
+// portable copy keeps them beside the executable: one with its settings file already standing
+// there; ProgramDir is then the executable's folder.
 TProgramFiles LocateProgramFiles(const std::filesystem::path& executable,
                                  const std::filesystem::path& home,
                                  const std::string& xdgConfigHome);

@@ -29,6 +29,11 @@ bool Flag(const std::string& flags, std::size_t index, bool fallback) {
     return index < flags.size() ? flags[index] == '1' : fallback;
 }
 
+// "File1" .. "File8".
+std::string RecentKey(std::size_t position) {
+    return "File" + std::to_string(position);
+}
+
 std::string Flags(std::initializer_list<bool> values) {
     std::string text;
     for (bool v : values) text += v ? '1' : '0';
@@ -81,7 +86,19 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.ExpDir = ini.ReadString(p, "ExpDir", programDir);
     s.MInDir = ini.ReadString(p, "MInDir", programDir);
     s.TxtDir = ini.ReadString(p, "TxtDir", programDir);
+
+    s.PlotAxes = ini.ReadBool(o, "PlotAxes", d.PlotAxes);
+    for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
+        const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
+        if (!file.empty()) s.AddRecentFile(file);
+    }
     return s;
+}
+
+void TSettings::AddRecentFile(const std::string& file) {
+    std::erase(RecentFiles, file);
+    RecentFiles.insert(RecentFiles.begin(), file);
+    if (RecentFiles.size() > kMaxRecentFiles) RecentFiles.resize(kMaxRecentFiles);
 }
 
 void TSettings::Write(TIniFile& ini) const {
@@ -110,6 +127,16 @@ void TSettings::Write(TIniFile& ini) const {
     ini.WriteString(p, "ExpDir", ExpDir);
     ini.WriteString(p, "MInDir", MInDir);
     ini.WriteString(p, "TxtDir", TxtDir);
+
+    // After the keys above, so that a file of their order keeps it.
+    ini.WriteBool(o, "PlotAxes", PlotAxes);
+    for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
+        const std::string key = RecentKey(i);
+        if (i <= RecentFiles.size())
+            ini.WriteString(kSectionRecent, key, RecentFiles[i - 1]);
+        else if (ini.ValueExists(kSectionRecent, key))
+            ini.WriteString(kSectionRecent, key, "");
+    }
 }
 
 TSettings LoadSettings(const std::filesystem::path& fileName, const std::string& programDir) {

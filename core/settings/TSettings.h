@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Section and key names as they stand in the file ("Pathes" and "B & W" included).
 inline constexpr const char* kSectionPlaces = "Places";
 inline constexpr const char* kSectionOptions = "Options";
 inline constexpr const char* kSectionPathes = "Pathes";
 inline constexpr const char* kKeyPlot = "Plot";
+// The files of File > Recent Files, keys "File1" (the most recent) to "File8".
+inline constexpr const char* kSectionRecent = "Recent";
+inline constexpr std::size_t kMaxRecentFiles = 8;
 
 // The grid view admits 1 to 20 columns and rows; values read outside are brought into range.
 inline constexpr int kMinGridCount = 1;
@@ -50,9 +54,17 @@ struct TSettings {
     // "Segment(ms)": continuous recordings are cut into blocks of this many ms; 0 keeps a whole
     // recording as one block. Negative values read as the default.
     int SegmentMs = 1000;
+    // "PlotAxes": new plot windows draw axes with ticks and units (off: only the curves).
+    bool PlotAxes = false;
 
     // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
     std::string InDir, OutDir, ExpDir, MInDir, TxtDir;
+
+    // "Recent": the files opened last, the most recent first, at most kMaxRecentFiles, each once.
+    std::vector<std::string> RecentFiles;
+    // Puts file first in RecentFiles (moving it there when it is listed already) and drops what
+    // goes past kMaxRecentFiles.
+    void AddRecentFile(const std::string& file);
 
     bool operator==(const TSettings&) const = default;
 
@@ -63,12 +75,13 @@ struct TSettings {
     // the key's default. Integers are decimal or "0x" hexadecimal; Booleans are on when
     // non-zero; a flag is on exactly when its character is "1" (a missing character gives the
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
-    // "Rows" are brought into 1..20.
+    // "Rows" are brought into 1..20. Recent files skip empty values and repeats.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,
     // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot"), every "Options" key,
-    // the five "Pathes" keys. Other keys of ini stay as they are.
+    // the five "Pathes" keys, then "Recent": one key per recent file, and an empty value for a
+    // key of a longer list read before. Other keys of ini stay as they are.
     void Write(TIniFile& ini) const;
 };
 

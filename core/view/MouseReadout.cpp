@@ -20,7 +20,7 @@ TMouseReadout MouseReadout(const TBlock* block, std::int64_t blockNum, std::int6
     r.Valid = true;
     r.Time = block->Duration * p.X / cellSize.X;
     const double fromMiddle = 0.5 - static_cast<double>(p.Y) / cellSize.Y;
-    const double range = (view == dvReal || view == dvLine) ? block->Scale : kNormalisedRange;
+    const double range = (view == dvReal || view == dvLine) ? block->DisplayRange() : kNormalisedRange;
     r.Value = range * fromMiddle / gain;
     if (view == dvReal) r.Value += block->Offset;
     return r;

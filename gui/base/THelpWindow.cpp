@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "gui/base/ProgramResources.h"
+#include "gui/base/ScreenFit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,6 +23,8 @@
 namespace {
 
 const QString kHelpRoot = QStringLiteral("qrc:/help/");
+// The help window's size when it fits the screen, pixels.
+constexpr QSize kHelpSize(820, 600);
 
 // The plain text of a page, for the search.
 QString PageText(const QString& page) {
@@ -89,7 +92,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     InitProgramResources();
     setWindowTitle(QStringLiteral("Tervako Help"));
     setWindowIcon(ProgramIcon());
-    resize(820, 600);
+    resize(kHelpSize);
 
     auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
     auto* back = new QPushButton(QStringLiteral("&Back"), this);
@@ -199,6 +202,17 @@ void Raise(THelpWindow& window) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != &window && !modal->isAncestorOf(&window))
         window.setParent(modal, Qt::Window);
+    // Opening, it comes onto the screen of the window that asks for it, at most as large as that
+    // screen.
+    if (!window.isVisible()) {
+        const QWidget* asking = QApplication::activeWindow();
+        if (asking && asking != &window) {
+            const QRect area = ScreenAreaOf(asking->frameGeometry());
+            if (!area.isEmpty() && !area.intersects(window.frameGeometry()))
+                window.move(area.topLeft());
+        }
+        FitOnScreen(&window, kHelpSize);
+    }
     window.show();
     window.raise();
     window.activateWindow();
@@ -221,4 +235,8 @@ void ShowHelpSearch() {
     THelpWindow& window = HelpWindow();
     Raise(window);
     window.ShowSearch();
+}
+
+void CloseHelpWindow() {
+    if (g_HelpWindow) g_HelpWindow->close();
 }

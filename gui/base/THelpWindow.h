@@ -60,3 +60,5 @@ void ShowHelpTopic(int contextNumber);
 void ShowHelpContents();
 // Help > Search for Help On...
 void ShowHelpSearch();
+// Closes the help window if it is open (the program is ending).
+void CloseHelpWindow();

@@ -2,6 +2,7 @@
 #include "gui/base/TPlaceForm.h"
 
 #include "core/model/TPlacement.h"
+#include "gui/base/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -47,7 +48,10 @@ void CentreOnDisplay(QWidget* form) {
     const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize frame = form->frameGeometry().size();
+    // A frame not known yet is taken to be as large as the room kept for it.
+    const QSize frame = form->frameGeometry() != form->geometry()
+                            ? form->frameGeometry().size()
+                            : form->size().grownBy(kFrameReserve);
     form->move(area.left() + (area.width() - frame.width()) / 2,
                area.top() + (area.height() - frame.height()) / 2);
 }
@@ -120,6 +124,9 @@ void LoadPlacement(const QString& text, QWidget* form) {
     const TPlacement p = ParsePlacement(text.toStdString());
     form->move(p.Left, p.Top);
     form->resize(p.Width, p.Height);
+    // Off the screen, larger than it or too small to use (a damaged settings file): onto the
+    // screen, at a usable size.
+    FitOnScreen(form, QSize(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight));
     auto* placed = qobject_cast<TPlaceForm*>(form);
     if (p.Centred()) {
         CentreOnDisplay(form);

@@ -52,9 +52,11 @@ private:
 };
 
 // Applies a placement text to any top-level window: left, top (the frame's corner), width and
-// height (the client area), each field's default when it holds no number (50, 50, 410, 320); then
-// the flag: "m" maximizes the window (when it is shown, if it is hidden now), "p" centres it on its
-// display. The window system may adjust the values.
+// height (the client area), each field's default when it holds no number (50, 50, 410, 320); a
+// window that would then lie off its screen, or be larger than it, is brought onto it, and a width
+// or height below kUsableWidth or kUsableHeight (ScreenFit.h) takes the default; then the flag:
+// "m" maximizes the window (when it is shown, if it is hidden now), "p" centres it on its display.
+// The window system may adjust the values.
 void LoadPlacement(const QString& text, QWidget* form);
 
 // "L,T,W,H," of RestoredPos and RestoredSize, followed by "m" when the window is maximized now.

@@ -9,6 +9,7 @@
 #include "core/model/TPlacement.h"
 #include "gui/base/PixelPolyline.h"
 #include "gui/base/RgbColor.h"
+#include "gui/base/ScreenFit.h"
 #include "gui/base/TPlaceForm.h"
 #include "gui/base/TQuestions.h"
 #include "gui/export/TPlotWindows.h"
@@ -32,6 +33,7 @@
 
 namespace {
 TPlotPlacementHooks g_PlacementHooks;
+bool g_NewWindowAxes = false;
 
 constexpr int kHelpContext = 4;
 
@@ -60,7 +62,15 @@ TPlot::TPlot(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_CopyPictureAction, &QAction::triggered, this, &TPlot::CopyPictureClick);
     addAction(m_SavePictureAction);
     addAction(m_CopyPictureAction);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    m_AxesAction = new QAction("A&xes and Units", this);
+    m_AxesAction->setCheckable(true);
+    connect(m_AxesAction, &QAction::toggled, this, &TPlot::SetAxes);
+    addAction(m_AxesAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    SetAxes(g_NewWindowAxes);
 
     ApplyPlacementText(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
     TPlotWindows::Instance().Add(this);
@@ -101,6 +111,24 @@ bool HasNaN(const TPlotData& values) {
 }
 
 } // namespace
+
+void TPlot::SetNewWindowAxes(bool on) {
+    g_NewWindowAxes = on;
+}
+
+void TPlot::SetAxes(bool on) {
+    if (m_AxesAction->isChecked() != on) m_AxesAction->setChecked(on); // comes back here
+    if (m_Axes == on) return;
+    m_Axes = on;
+    m_MousePos->clear();
+    m_MousePos->hide();
+    update();
+}
+
+void TPlot::SetUnits(const TPlotUnits& units) {
+    m_Units = units;
+    update();
+}
 
 void TPlot::SetData(const TPlotSeries& data) {
     if (data.empty()) return;
@@ -180,7 +208,8 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
     if (!m_Curves) return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     QImage* image = RasterTarget(painter);
-    const TPlotMapping map(m_Ranges, size.width(), size.height());
+    const TAxesLayout layout = AxesLayout(size);
+    const TPlotMapping map(m_Ranges, size.width(), size.height(), layout.Margins);
     for (std::size_t i = 0; i < m_Curves->size(); ++i) {
         const QColor colour = ToQColor(PlotColor(static_cast<int>(i)));
         // A curve of more points than pixel columns comes from the extremes of each column's
@@ -202,6 +231,7 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
             painter.drawPolyline(points, n);
         }
     }
+    if (m_Axes) DrawAxes(painter, layout, map, size);
 }
 
 void TPlot::RenderOrDrop(QPainter& painter, const QSize& size) {
@@ -293,7 +323,7 @@ void TPlot::CopyPictureClick() {
 void TPlot::mouseMoveEvent(QMouseEvent* e) {
     // The readout works from the ranges alone, so it goes on after a painting error.
     QString text;
-    const TPlotMapping map(m_Ranges, width(), height());
+    const TPlotMapping map(m_Ranges, width(), height(), DrawingMargins(size()));
     const QPoint p = e->position().toPoint();
     if (const auto value = map.ValueAt(p.x(), p.y()))
         text =
@@ -330,7 +360,9 @@ void TPlot::showEvent(QShowEvent* e) {
 void TPlot::ApplyPlacementText(const QString& text) {
     // Left and top are read past but left to the window system.
     const TPlacement p = ParsePlacement(text.toStdString());
-    resize(p.Width, p.Height);
+    // Never larger than the screen, nor too small to use (a damaged settings file).
+    resize(FittedClientSize(QSize(p.Width, p.Height), ScreenAreaOf(frameGeometry()),
+                            QSize(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight)));
     m_RestoredSize = size();
     m_StartMaximized = p.Maximized();
 }
@@ -345,10 +377,11 @@ QString TPlot::PlacementText() const {
     return text;
 }
 
-TPlot* ShowPlot(const QString& caption, const TPlotSeries& data) {
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units) {
     auto plot = std::make_unique<TPlot>();
     plot->setWindowTitle(caption);
     plot->SetData(data);
+    plot->SetUnits(units);
     TPlot* shown = plot.release();
     if (shown->StartsMaximized()) shown->setWindowState(shown->windowState() | Qt::WindowMaximized);
     shown->show();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/export/TPlotData.h"
+#include "core/export/TPlotMapping.h"
 #include "core/export/TPlotRanges.h"
 #include "core/model/ColumnPolyline.h"
 #include "core/model/TMinMaxPyramid.h"
@@ -17,7 +18,12 @@
 class QAction;
 class QLabel;
 class QPainter;
-class TPlotMapping;
+
+// The units of a plot's x values and curves, written at its axes ("ms", "mV"; empty for none).
+struct TPlotUnits {
+    QString X;
+    QString Y;
+};
 
 // Where plot windows take their placement text at creation and leave it at destruction: key
 // "Plot" of section "Places" in the settings file. The main window installs them; Store is left
@@ -29,7 +35,9 @@ struct TPlotPlacementHooks {
 
 // A top-level window of its own, destroyed when closed. It holds copies of its data and draws each
 // curve as a polyline scaled to fill the client area less 10 pixels on every side; no axes, no
-// legend. The right mouse button offers the picture as a PNG or SVG file or on the clipboard.
+// legend. The right mouse button offers the picture as a PNG or SVG file or on the clipboard, and
+// axes: with them on, the curves fill what the axes leave, and the axes carry ticks at round
+// values and the units.
 class TPlot : public QWidget {
     Q_OBJECT
 
@@ -65,8 +73,22 @@ public:
     QAction* SavePictureAction() const { return m_SavePictureAction; }
     QAction* CopyPictureAction() const { return m_CopyPictureAction; }
 
+    // Axes with ticks and units beside the curves (the "A&xes and Units" command of the window's
+    // menu). Off, the window is drawn without them, exactly as it always was.
+    bool Axes() const { return m_Axes; }
+    void SetAxes(bool on);
+    QAction* AxesAction() const { return m_AxesAction; }
+    const TPlotUnits& Units() const { return m_Units; }
+    void SetUnits(const TPlotUnits& units);
+    // Whether new plot windows start with axes (the Options setting).
+    static void SetNewWindowAxes(bool on);
+    // The pixels between the client area's edges and the drawing area of the curves at a client
+    // size: 10 each without axes.
+    TPlotMargins DrawingMargins(const QSize& size) const;
+
     // Placement text "L,T,W,H," with an optional flag "m". Width, height and the maximized flag are
-    // applied; the window system chooses where a new plot window appears.
+    // applied, the size brought within the screen and to a usable one as LoadPlacement does; the
+    // window system chooses where a new plot window appears.
     void ApplyPlacementText(const QString& text);
     QString PlacementText() const;
     bool StartsMaximized() const { return m_StartMaximized; }
@@ -82,6 +104,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Where the axes go at a client size: the margins and the ticks of both axes.
+    struct TAxesLayout {
+        TPlotMargins Margins;
+        std::vector<double> XTicks, YTicks;
+        double XStep = 0, YStep = 0;
+    };
+    TAxesLayout AxesLayout(const QSize& size) const;
     // Paints into painter; on an error drops the curves and reports it once.
     void RenderOrDrop(QPainter& painter, const QSize& size);
     // Puts the points of curve index into m_Points and returns their number: the corners of the
@@ -91,10 +120,15 @@ private:
     // The corners of curve index drawn from the extremes of each pixel column's points; 0 for a
     // curve drawn point by point (no more points than columns, x values out of order, or a NaN).
     int CurveByColumns(const TPlotMapping& map, std::size_t index, int width) const;
+    void DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMapping& map,
+                  const QSize& size) const;
 
     QLabel* m_MousePos = nullptr;
     QAction* m_SavePictureAction = nullptr;
     QAction* m_CopyPictureAction = nullptr;
+    QAction* m_AxesAction = nullptr;
+    bool m_Axes = false;
+    TPlotUnits m_Units;
     std::optional<std::vector<TPlotData>> m_Curves; // the y series in drawing order
     TPlotData m_XData;                              // shared by all curves
     TPlotRanges m_Ranges;
@@ -116,6 +150,6 @@ private:
     bool m_WasShown = false;
 };
 
-// Opens a new plot window with caption and copies of data, in front. When SetData fails the window
-// is destroyed without having been shown and the error passes on.
-TPlot* ShowPlot(const QString& caption, const TPlotSeries& data);
+// Opens a new plot window with caption, copies of data and the units of its axes, in front. When
+// SetData fails the window is destroyed without having been shown and the error passes on.
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units = {});

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -473,8 +474,45 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TBoxer::WheelTurned(QWheelEvent* event) {
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    // A turn the other way starts afresh.
+    if ((delta > 0) != (m_WheelAngle > 0)) m_WheelAngle = 0;
+    m_WheelAngle += delta;
+    constexpr int kNotch = 120; // eighths of a degree
+    const int notches = m_WheelAngle / kNotch;
+    m_WheelAngle -= notches * kNotch;
+    if (notches == 0) return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        StepGain(notches);
+        return;
+    }
+    // Turned away from the user (positive) goes back towards the first block.
+    const long long position =
+        static_cast<long long>(m_Geometry.Position()) - static_cast<long long>(notches) * Columns();
+    m_ScrollBar->setValue(
+        static_cast<int>(std::clamp<long long>(position, 0, m_Geometry.ScrollMax())));
+}
+
+void TBoxer::wheelEvent(QWheelEvent* event) {
+    WheelTurned(event);
+}
+
+void TBoxer::leaveEvent(QEvent* event) {
+    TCustomBlockPainter::leaveEvent(event);
+    emit BoxesMouseEvent(-1, -1, -1);
+    emit MouseReadoutChanged(TMouseReadout{});
+}
+
 bool TBoxer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_ScrollBar) return TCustomBlockPainter::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel) {
+        // The scroll bar's own wheel steps would be blocks, not rows.
+        WheelTurned(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (const std::optional<TScrollKey> scroll = ScrollKeyOf(key->key())) {

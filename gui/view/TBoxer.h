@@ -25,7 +25,8 @@ class QScrollBar;
 // Mouse: a press of any button makes its cell current (CurrentCell, marked by a border in
 // ColorCurrentBoxBorder); the release of the right button toggles the selection of every block in
 // the rectangle between the current cell and the cell under the release. MouseDown, MouseMove and
-// MouseUp carry the point relative to the cell's drawing area ((-1, -1) off it).
+// MouseUp carry the point relative to the cell's drawing area ((-1, -1) off it). The wheel scrolls
+// one row of cells per notch; with Ctrl it changes the gain as the gain keys do.
 class TBoxer : public TCustomBlockPainter {
     Q_OBJECT
 public:
@@ -115,8 +116,10 @@ public:
 signals:
     // Every mouse move over the view: the index of the block in the cell under the mouse (not
     // checked against the number of blocks) and the point in its drawing area, (-1, -1) off it.
+    // When the mouse leaves the view: block -1 at (-1, -1).
     void BoxesMouseEvent(int blockNum, int x, int y);
-    // The same move as time (ms) and value under the mouse; Valid is false off the blocks.
+    // The same move as time (ms) and value under the mouse; Valid is false off the blocks and
+    // when the mouse leaves the view.
     void MouseReadoutChanged(TMouseReadout readout);
     // Mouse events with the point relative to the drawing area of the cell.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
@@ -137,11 +140,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateScrollBar(std::int64_t count);
     void SyncScrollBar();
+    // The wheel over the view or its scroll bar: one row of cells per notch, or with Ctrl the
+    // gain as the keypad's plus (turned away from the user) and minus do.
+    void WheelTurned(QWheelEvent* event);
     void ToggleClick(QAction* item);
     // The drawing steps of one cell; they draw into the surface of the current pass.
     void DrawCellFrame(TGridPoint cell);
@@ -158,6 +166,9 @@ private:
 
     QScrollBar* m_ScrollBar = nullptr;
     TBoxerGeometry m_Geometry;
+    // Eighths of a degree turned and not yet a whole notch (15 degrees); fine-grained wheels and
+    // touchpads send less than a notch at a time.
+    int m_WheelAngle = 0;
     bool m_ShowTime = true;
     bool m_ShowComment = true;
     QColor m_ColorDataSelected{255, 0, 0};

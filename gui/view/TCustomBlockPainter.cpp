@@ -214,6 +214,13 @@ bool TCustomBlockPainter::GainKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
+void TCustomBlockPainter::StepGain(int steps) {
+    if (steps == 0) return;
+    for (int i = 0; i < std::abs(steps); ++i)
+        SetGain(m_Gain + (steps > 0 ? 1 : -1) * (m_Increment / 100.0));
+    if (m_ShowGrid) DrawNow([this](QPainter& p) { DrawGrid(p); });
+}
+
 void TCustomBlockPainter::keyPressEvent(QKeyEvent* event) {
     if (GainKeyDown(event->key(), event->modifiers())) {
         event->accept();

@@ -113,6 +113,9 @@ public:
     bool GainKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Release of one of the four keypad keys: the grid comes back (when ShowGrid). True for them.
     bool GainKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // What pressing and releasing keypad plus (steps > 0) or minus (steps < 0) |steps| times does:
+    // Gain moves by Increment / 100 per step, and the grid comes back once at the end.
+    void StepGain(int steps);
 
     [[noreturn]] virtual void Error() const { throw EBlockerError(); }
 

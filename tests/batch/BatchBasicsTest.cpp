@@ -1,4 +1,5 @@
 // tervako-batch info, check and synth, run as a user would run them.
+#include "core/base/ProgramVersion.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"
 
@@ -125,6 +126,13 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
     }
     EXPECT_EQ(RunCommand(Batch("--help")).ExitCode, 0);
     EXPECT_EQ(RunCommand(Batch("check --help")).ExitCode, 0);
+}
+
+TEST(BatchUsage, VersionIsTheProgramsAndNeedsNoCommand) {
+    const auto r = RunCommand(Batch("--version"));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, VersionText() + "\n");
+    EXPECT_THAT(r.Out, ::testing::MatchesRegex("tervako 1\\.[0-9]+\\.[0-9]+\n"));
 }
 
 TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {

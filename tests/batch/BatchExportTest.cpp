@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -312,8 +313,8 @@ TEST(BatchFrames, BadXIsRefusedBeforeAnythingIsWritten) {
         for (const char* target : {"new.txt", "old.txt"}) {
             const auto r = RunCommand(Batch(std::string("frames --x ") + x + " -o " +
                                             Q(dir / target) + " " + Q(dir / "a.dat")));
-            EXPECT_EQ(r.ExitCode, 1) << x;
-            EXPECT_THAT(r.Err, HasSubstr("--x ")) << x;
+            EXPECT_EQ(r.ExitCode, 2) << x; // a usage error
+            EXPECT_THAT(r.Err, HasSubstr("--x")) << x;
             EXPECT_EQ(r.Out, "");
         }
     }
@@ -322,6 +323,33 @@ TEST(BatchFrames, BadXIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(dir / "new.txt"));
     EXPECT_EQ(ReadFileBytes(dir / "old.txt"), "old");
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
+}
+
+TEST(BatchFrames, NumbersOfTheCommandLineReadADotWhateverTheLocale) {
+    TTempDir dir;
+    // A locale with "," decimals, built into the test's folder (the system may have none).
+    const auto built = RunCommand("localedef -i de_DE -f UTF-8 " + Q(dir / "de_DE.UTF-8"));
+    if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
+        GTEST_SKIP() << "cannot build a de_DE locale (package locales): " << built.Err;
+    const std::string german = "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ";
+    WriteFixture(dir / "a.dat");
+
+    const auto c = RunCommand(Batch("frames --x 1.5 " + Q(dir / "a.dat")));
+    ASSERT_EQ(c.ExitCode, 0) << c.Err;
+    const auto de = RunCommand(german + Batch("frames --x 1.5 " + Q(dir / "a.dat")));
+    ASSERT_EQ(de.ExitCode, 0) << de.Err;
+    // The same values; only the exports' own decimal separator follows the locale.
+    EXPECT_NE(de.Out, c.Out);
+    std::string dotted = de.Out;
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    EXPECT_EQ(dotted, c.Out);
+
+    const auto comma = RunCommand(german + Batch("frames --x 1,5 " + Q(dir / "a.dat")));
+    EXPECT_EQ(comma.ExitCode, 2);
+    EXPECT_THAT(comma.Err, HasSubstr("'1,5' is not a number"));
+    const auto windows =
+        RunCommand(german + Batch("blocks --base 1.5,10.25 --norm 20,40.5 " + Q(dir / "a.dat")));
+    EXPECT_EQ(windows.ExitCode, 0) << windows.Err;
 }
 
 TEST(BatchExport, AFailingFileLeavesItsTargetAndTheOthersRun) {

@@ -140,6 +140,33 @@ TEST(TPlotMapping, ReadoutCornersAndOutside) {
         EXPECT_FALSE(map.ValueAt(x, y)) << x << "," << y;
 }
 
+TEST(TPlotMapping, MarginsForAxesMoveTheDrawingAreaAndTheReadoutAlike) {
+    const TPlotRanges r{0.2, 99.8, -3, 8};
+    const TPlotMargins m{50, 12, 15, 30};
+    const TPlotMapping map(r, 410, 300, m);
+    EXPECT_EQ(map.Column(0.2), 50);
+    EXPECT_EQ(map.Column(100), 410 - 15);
+    EXPECT_EQ(map.Row(-3), 300 - 30);
+    EXPECT_EQ(map.Row(5), 12);
+    const auto low = map.ValueAt(50, 270);
+    ASSERT_TRUE(low);
+    EXPECT_DOUBLE_EQ(low->X, 0.2);
+    EXPECT_DOUBLE_EQ(low->Y, -3);
+    const auto high = map.ValueAt(395, 12);
+    ASSERT_TRUE(high);
+    EXPECT_DOUBLE_EQ(high->X, 100);
+    EXPECT_DOUBLE_EQ(high->Y, 5);
+    EXPECT_FALSE(map.ValueAt(49, 100));
+    EXPECT_FALSE(map.ValueAt(100, 271));
+    // Flat values on the middle of the drawing area.
+    const TPlotMapping flat({1, 0, 2, 0}, 410, 300, m);
+    EXPECT_EQ(flat.Column(1), 50 + 172);
+    EXPECT_EQ(flat.Row(2), 270 - 129);
+    // The default margins are the plot's 10 pixels.
+    EXPECT_EQ(TPlotMapping(r, 410, 300).Column(0.2), TPlotMapping(r, 410, 300, {}).Column(0.2));
+    EXPECT_EQ(TPlotMargins{}, (TPlotMargins{10, 10, 10, 10}));
+}
+
 TEST(TPlotMapping, ReadoutText) {
     EXPECT_EQ(PlotReadoutText({12.5, -0.33}), "12.50 : -0.33");
     EXPECT_EQ(PlotReadoutText({-0.004, 0.005}), "0.00 : 0.01");

@@ -149,6 +149,29 @@ TEST(TBlock, GetCurveRealRows) {
     EXPECT_THROW(b.GetCurve(dvReal, 1, {}, {}, 200, nullptr), EBlockError);
 }
 
+// A block of a 16-bit recording: the whole 16-bit range fills the pane at gain 1; the mouse
+// readout's pane range follows.
+TEST(TBlock, GetCurveRealRowsOfSixteenBitCounts) {
+    struct Case {
+        std::int16_t sample;
+        int row;
+    };
+    const std::vector<Case> cases{{0, 100}, {32767, 0}, {-32768, 200}, {16384, 50}, {2048, 94}};
+    std::vector<std::int16_t> values;
+    for (auto c : cases) values.push_back(c.sample);
+    TBlock b = RampBlock(values, static_cast<int>(values.size()));
+    b.DisplayCounts = kFullRangeCounts;
+    b.Scale = 0.25;
+    TData curve;
+    b.GetCurve(dvReal, 1, {}, {}, 200, &curve);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(curve.Get(static_cast<int>(i)), cases[i].row) << i;
+    EXPECT_DOUBLE_EQ(b.DisplayRange(), 4.0); // 65536 counts of 0.25 / 4096
+    TBlock copy;
+    copy.Assign(b);
+    EXPECT_EQ(copy.DisplayCounts, kFullRangeCounts);
+}
+
 TEST(TBlock, GetCurveLinearisedAndNormalised) {
     // Baseline 100 over samples 0..9, a peak of 1100 at sample 20 and a trough of -900 at 30.
     const TBlock b = MakeBlock(101, 100, [](int i) {

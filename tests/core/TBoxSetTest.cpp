@@ -74,6 +74,14 @@ TEST(BoxNames, NamesOfBoxes) {
                            "ABCDEFGHIJKL"),
               "\xC3\x84\xC3\x96"
               "ABCDEFGHIJ");
+    // A box of one channel of a file of several keeps the channel in sight; a channel too long
+    // to leave 3 characters of the file's name, or a name that does not end with it, is cut as
+    // any name.
+    EXPECT_EQ(ShownBoxName("18425108.ABF IN 0", "IN 0"), "1842510 IN 0");
+    EXPECT_EQ(ShownBoxName("F1.ABF CH1", "CH1"), "F1.ABF CH1");
+    EXPECT_EQ(ShownBoxName("F1.ABF Voltage_cmd", "Voltage_cmd"), "F1.ABF Volta");
+    EXPECT_EQ(ShownBoxName("18425108.ABF", ""), "18425108.ABF");
+    EXPECT_EQ(ShownBoxName("AVG 18425108.ABF IN 0", "IN 1"), "AVG 18425108");
     // Only a-z are raised, so other letters pass unharmed.
     EXPECT_EQ(BoxNameOfFile("/data/m\xC3\xa4use.dat"), "M\xC3\xa4USE.DAT");
     EXPECT_EQ(EmptyBoxName(3), "Data3");

@@ -146,6 +146,7 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "Export=011130\r\n"
                                                        "SavePlaces=101\r\n"
                                                        "Segment(ms)=1000\r\n"
+                                                       "PlotAxes=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -200,7 +201,35 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.ExpDir = "/";
     s.MInDir = "/m";
     s.TxtDir = "/t";
+    s.PlotAxes = true;
+    s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
+}
+
+TEST(TSettings, RecentFilesMostRecentFirstEachOnceAtMostEight) {
+    TSettings s;
+    for (const char* file : {"/a", "/b", "/c", "/a"}) s.AddRecentFile(file);
+    EXPECT_EQ(s.RecentFiles, (std::vector<std::string>{"/a", "/c", "/b"}));
+    for (int i = 1; i <= 9; ++i) s.AddRecentFile("/f" + std::to_string(i));
+    ASSERT_EQ(s.RecentFiles.size(), kMaxRecentFiles);
+    EXPECT_EQ(s.RecentFiles.front(), "/f9");
+    EXPECT_EQ(s.RecentFiles.back(), "/f2");
+
+    // Read: empty values and repeats skipped (the more recent place counts), keys past eight
+    // ignored.
+    const TSettings read = TSettings::Read(FromText("[Recent]\nFile1=/x\nFile2=\nFile3=/y\n"
+                                                    "File4=/x\nFile9=/z\n"),
+                                           "/");
+    EXPECT_EQ(read.RecentFiles, (std::vector<std::string>{"/x", "/y"}));
+
+    // Written one key each; keys of a longer list read before are emptied, none added.
+    TSettings shorter;
+    shorter.RecentFiles = {"/new"};
+    const std::string text = Written(shorter, "[Recent]\nFile1=/x\nFile2=/y\nFile3=/z\n");
+    EXPECT_NE(text.find("[Recent]\r\nFile1=/new\r\nFile2=\r\nFile3=\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("File4"), std::string::npos) << text;
+    EXPECT_EQ(TSettings::Read(FromText(text), "/").RecentFiles, shorter.RecentFiles);
 }
 
 TEST(TSettings, SaveSettingsKeepsOtherKeysAndThePlotPlacement) {

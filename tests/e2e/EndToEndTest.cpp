@@ -6,10 +6,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -50,19 +53,25 @@ protected:
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v "
                         "import >/dev/null") != 0)
             GTEST_SKIP() << "Xvfb, xdotool or import (imagemagick) missing";
-        for (int n = 90 + ::getpid() % 100; n < 400 && m_Display.empty(); ++n) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            m_Display = ":" + std::to_string(n);
-        }
-        m_Xvfb = Spawn({"Xvfb", m_Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        // Xvfb picks a free display itself and writes its number to the pipe once it accepts
+        // connections: no guess of a free number can race with another server, and no stale
+        // socket of an earlier server can pass for this one.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        m_Xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                        ScreenSize(), "-nolisten", "tcp"},
                        m_Dir / "xvfb.log");
-        for (int i = 0;
-             i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + m_Display.substr(1)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // The program keeps its settings and frames files beside itself: run a copy in the
-        // test's own folder.
+        ::close(ready[1]);
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFileBytes(m_Dir / "xvfb.log");
+        m_Display = ":" + number;
+        // A copy in the test's own folder, so that no settings file beside the built program
+        // (a portable copy) comes into play; the settings go to the test's configuration folder.
         std::filesystem::copy_file(TERVAKO_EXE, m_Dir / "tervako");
         std::filesystem::permissions(m_Dir / "tervako", std::filesystem::perms::owner_all);
     }
@@ -75,6 +84,37 @@ protected:
             ::kill(m_Xvfb, SIGTERM);
             ::waitpid(m_Xvfb, nullptr, 0);
         }
+    }
+
+    virtual std::string ScreenSize() const { return "1280x1024x24"; }
+
+    pid_t StartProgram(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& env = {}) {
+        std::vector<std::string> argv{(m_Dir / "tervako").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> all{"DISPLAY=" + m_Display, "QT_QPA_PLATFORM=xcb", "LC_ALL=C",
+                                     "HOME=" + m_Dir.Path().string(),
+                                     "XDG_CONFIG_HOME=" + Config().string()};
+        all.insert(all.end(), env.begin(), env.end());
+        return Spawn(argv, m_Dir / "app.log", all);
+    }
+
+    // x, y, width and height of a window, in pixels of the screen.
+    std::array<int, 4> Geometry(const std::string& window) {
+        const auto r = X("xdotool getwindowgeometry --shell " + window);
+        std::array<int, 4> g{-1, -1, -1, -1};
+        std::istringstream lines(r.Out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") g[0] = value;
+            if (key == "Y") g[1] = value;
+            if (key == "WIDTH") g[2] = value;
+            if (key == "HEIGHT") g[3] = value;
+        }
+        return g;
     }
 
     TCommandResult X(const std::string& command) {
@@ -106,6 +146,8 @@ protected:
         return n;
     }
 
+    std::filesystem::path Config() const { return m_Dir / "config"; }
+
     TTempDir m_Dir;
     std::string m_Display;
     pid_t m_Xvfb = -1;
@@ -122,8 +164,7 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
               0);
 
     const auto start = Clock::now();
-    m_App = Spawn({(m_Dir / "tervako").string(), data.string()}, m_Dir / "app.log",
-                  {"DISPLAY=" + m_Display, "QT_QPA_PLATFORM=xcb", "LC_ALL=C"});
+    m_App = StartProgram({data.string()});
     const std::string window = FindWindow("Tervako", 30);
     ASSERT_FALSE(window.empty()) << ReadFileBytes(m_Dir / "app.log");
 
@@ -151,6 +192,11 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
     X("xdotool key F9");
     EXPECT_FALSE(FindWindow("1-10000 linearised blocks", 60).empty()) << "no plot window";
 
+    // F1: the help window; File > Exit ends the program all the same.
+    X("xdotool windowfocus --sync " + window);
+    X("xdotool key F1");
+    EXPECT_FALSE(FindWindow("Tervako Help", 30).empty()) << "no help window";
+
     // File > Exit through the keyboard.
     X("xdotool windowfocus --sync " + window);
     X("xdotool key alt+f");
@@ -161,7 +207,9 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
     m_App = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
+    // The settings in the configuration folder, none beside the program.
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "tervako.ini"));
+    const std::string ini = ReadFileBytes(Config() / "tervako" / "tervako.ini");
     for (const char* key : {"[Places]",       "Main=",         "FramesDialog=", "[Options]",
                             "B & W=",         "Columns=",      "Rows=",         "Accessories=",
                             "GridXLines=",    "GridYLines=",   "ScaleStep(%)=", "XTitle=ms",
@@ -171,5 +219,42 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
         EXPECT_NE(ini.find(key), std::string::npos) << key << "\n" << ini;
     EXPECT_NE(ini.find("\r\n"), std::string::npos);
     // Five frames of 14 bytes.
-    EXPECT_EQ(std::filesystem::file_size(m_Dir / "tervako.frs"), 5u * 14u);
+    EXPECT_EQ(std::filesystem::file_size(Config() / "tervako" / "tervako.frs"), 5u * 14u);
+}
+
+namespace {
+class EndToEndSmallScreen : public EndToEnd {
+protected:
+    std::string ScreenSize() const override { return "1024x768x24"; }
+};
+} // namespace
+
+TEST_F(EndToEndSmallScreen, AtScaleFactorTwoTheMainAndHelpWindowsLieInsideTheScreen) {
+    m_App = StartProgram({}, {"QT_SCALE_FACTOR=2"});
+    const std::string window = FindWindow("^Tervako$", 30);
+    ASSERT_FALSE(window.empty()) << ReadFileBytes(m_Dir / "app.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto inside = [](const std::array<int, 4>& g) {
+        return g[0] >= 0 && g[1] >= 0 && g[2] > 0 && g[3] > 0 && g[0] + g[2] <= 1024 &&
+               g[1] + g[3] <= 768;
+    };
+    const auto main = Geometry(window);
+    EXPECT_TRUE(inside(main)) << main[0] << "," << main[1] << " " << main[2] << "x" << main[3];
+
+    X("xdotool windowfocus --sync " + window);
+    X("xdotool key F1");
+    const std::string help = FindWindow("Tervako Help", 30);
+    ASSERT_FALSE(help.empty()) << "no help window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto h = Geometry(help);
+    EXPECT_TRUE(inside(h)) << h[0] << "," << h[1] << " " << h[2] << "x" << h[3];
+
+    X("xdotool windowfocus --sync " + window);
+    X("xdotool key alt+f");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    X("xdotool key x");
+    int status = 0;
+    ASSERT_TRUE(WaitExit(m_App, 20, status)) << "the program did not end";
+    m_App = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,15 @@ TEST_F(BoxerView, MouseMoveReportsTheBlockAndThePointInItsCell) {
     EXPECT_EQ(moves.last().at(0).toInt(), 13);
     EXPECT_EQ(moves.last().at(1).toInt(), -1);
     EXPECT_FALSE(readouts.last().at(0).value<TMouseReadout>().Valid);
+    // Leaving the view from over a block: no block and no point.
+    QTest::mouseMove(&m_Boxer, QPoint(103 + 47, 4 + 23));
+    ASSERT_TRUE(readouts.last().at(0).value<TMouseReadout>().Valid);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&m_Boxer, &leave);
+    EXPECT_EQ(moves.last().at(0).toInt(), -1);
+    EXPECT_EQ(moves.last().at(1).toInt(), -1);
+    EXPECT_EQ(moves.last().at(2).toInt(), -1);
+    EXPECT_FALSE(readouts.last().at(0).value<TMouseReadout>().Valid);
 }
 
 TEST_F(BoxerView, ScrollBarAppearsAt17BlocksFor16Cells) {
@@ -304,4 +314,64 @@ TEST_F(BoxerView, ArrowKeysKeepPagingAfterACellIsPressed) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     EXPECT_EQ(m_Boxer.ScrollBar()->value(), 16);
     EXPECT_EQ(m_Boxer.BlockIndex(0, 0), 16);
+}
+
+TEST_F(BoxerView, TheWheelScrollsARowPerNotchAndWithCtrlChangesTheGain) {
+    TBlockList list = FlatBlocks(40); // 4 columns: ten rows, the last position 39
+    m_Boxer.SetBlocks(&list);
+    Show();
+    QScrollBar* bar = m_Boxer.ScrollBar();
+    const auto wheel = [](QWidget* target, int angle, Qt::KeyboardModifiers modifiers = {}) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    struct TStep {
+        QWidget* Target;
+        int Angle; // eighths of a degree, 120 a notch; negative: towards the user
+        int Position;
+    };
+    const TStep steps[] = {
+        {&m_Boxer, -120, 4},
+        {&m_Boxer, -240, 12},
+        {&m_Boxer, 120, 8},
+        // Half notches add up; a turn back starts afresh.
+        {&m_Boxer, -60, 8},
+        {&m_Boxer, -60, 12},
+        {&m_Boxer, -60, 12},
+        {&m_Boxer, 60, 12},
+        {&m_Boxer, 60, 8},
+        // Over the scroll bar the same row per notch, not its own step of blocks.
+        {bar, -120, 12},
+        {bar, 120, 8},
+        // Never past the ends.
+        {&m_Boxer, 1200, 0},
+        {&m_Boxer, -12000, 39},
+        {&m_Boxer, -120, 39}};
+    for (const TStep& step : steps) {
+        wheel(step.Target, step.Angle);
+        EXPECT_EQ(bar->value(), step.Position) << step.Angle;
+        EXPECT_EQ(m_Boxer.BlockIndex(0, 0), step.Position) << step.Angle;
+    }
+    EXPECT_EQ(m_Boxer.Gain(), 1.0);
+
+    // With Ctrl: keypad plus away from the user, minus towards; the blocks stay where they are.
+    m_Boxer.SetShowGrid(true);
+    const struct {
+        QWidget* Target;
+        int Angle;
+        double Gain;
+    } gains[] = {{&m_Boxer, 120, 1.5}, {&m_Boxer, -360, 0.0}, {bar, 120, 0.5}};
+    for (const auto& g : gains) {
+        wheel(g.Target, g.Angle, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(m_Boxer.Gain(), g.Gain) << g.Angle;
+        EXPECT_EQ(bar->value(), 39);
+    }
+    // The grid comes back over the redrawn curves, as after the gain keys.
+    const QImage& image = m_Boxer.Surface();
+    const TGridPoint o = m_Boxer.CellOrigin({0, 0});
+    const int x =
+        o.X + TBoxerGeometry::GridLineOffset(1, m_Boxer.CellSize().X, m_Boxer.GridVertical());
+    EXPECT_EQ(image.pixel(x, o.Y + 5), m_Boxer.ColorGrid().rgb());
 }

@@ -122,6 +122,10 @@ TEST(TAboutBox, CaptionsSizeAndIcon) {
     EXPECT_EQ(box.ProductName->font().pixelSize(), 16);
     EXPECT_EQ(box.Version->text(), "Version 1.0");
     EXPECT_TRUE(box.Version->font().bold());
+    EXPECT_EQ(box.Licence->text(), "Free software,\nMIT License");
+    // Inside the panel, clear of the icon and of the text at the bottom.
+    EXPECT_GE(box.Licence->x(), box.ProgramIcon->geometry().right());
+    EXPECT_LE(box.Licence->geometry().bottom(), box.Comments->y());
     EXPECT_EQ(box.Comments->text(),
               "This product designed for calculations and exporting data from Oskan files");
     EXPECT_TRUE(box.Comments->wordWrap());

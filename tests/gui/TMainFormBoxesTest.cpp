@@ -221,3 +221,41 @@ TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
     EXPECT_EQ(form->DlgFrames->Blocks(), nullptr);
     EXPECT_EQ(form->Boxes->BaseFrame(), before.Frame(0).Span);
 }
+
+// A recording of two channels opens as a box per channel; the bar keeps each channel's name in
+// sight, the whole name is the button's tool tip, and the readout speaks the channel's unit.
+TEST_F(MainFormTest, AMultiChannelRecordingOpensAsABoxPerChannel) {
+    auto form = Make();
+    const auto ramp = SampleRecording("18702001-ramp.abf"); // IN 0 in pA, IN 1 in A
+    m_Ask.FileAnswers.push_back(Q(ramp));
+    form->MMFileClick(2);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "1870200 IN 0", "1870200 IN 1"}));
+    EXPECT_EQ(form->SBPanel->Button(2)->toolTip(), "18702001-RAMP.ABF IN 1");
+    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    ASSERT_EQ(form->CurrentList()->size(), 3u);
+
+    form->show();
+    const TGridPoint cell = form->Boxes->CellSize();
+    ASSERT_GT(cell.X, 0);
+    // The top edge of a pane at gain 1 is half the 16-bit range: 32768 counts.
+    form->BoxesBoxesMouseEvent(0, 0, 0);
+    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 4000.00 pA");
+    form->SBPanel->SetItemIndex(2);
+    form->BoxesBoxesMouseEvent(0, 0, 0);
+    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 10.00 A");
+}
+
+TEST_F(MainFormTest, ADamagedRecordingIsReportedAndMakesNoBox) {
+    auto form = Make();
+    const auto cut = m_Dir / "cut.abf";
+    WriteFileBytes(cut, ReadFileBytes(SampleRecording("18702001-ramp.abf")).substr(0, 10000));
+    m_Ask.FileAnswers.push_back(Q(cut));
+    form->MMFileClick(2);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash"}));
+    ASSERT_FALSE(m_Ask.Asked.empty());
+    // No "Try repair?" first: reading less of the file would not mend it.
+    EXPECT_EQ(m_Ask.Asked.size(), 2u); // the open dialog, then the error
+    EXPECT_EQ(m_Ask.Asked.back().Text.toStdString(),
+              cut.string() + ": the data (120000 samples from byte 6656) run past the end of the "
+                             "file (10000 bytes)");
+}

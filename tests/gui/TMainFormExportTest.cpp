@@ -2,15 +2,20 @@
 // the status panel, plot windows and their saved placement.
 #include "app/TMainForm.h"
 
+#include "app/TParamsForm.h"
+#include "core/frames/TFrameSet.h"
 #include "gui/controls/TNeatoMeter.h"
 #include "gui/export/TPlot.h"
 #include "gui/export/TPlotWindows.h"
+#include "gui/frames/TFramesDialog.h"
 #include "gui/view/TBoxer.h"
 #include "gui/view/TListBtnPanel.h"
 #include "gui/view/TListButton.h"
+#include "support/RunCommand.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <gmock/gmock.h>
@@ -179,4 +184,79 @@ TEST_F(MainFormExportTest, PlotPlacementIsSavedWhenAskedFor) {
     const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
     EXPECT_THAT(ini, HasSubstr("Plot="));
     EXPECT_THAT(ini, HasSubstr(",333,222,"));
+}
+
+TEST_F(MainFormExportTest, PlotWindowsCarryTheUnitsAndTakeTheirAxesFromTheOptions) {
+    const auto last = [] { return qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back()); };
+    m_Form->MMExportToPlot(1);
+    ASSERT_NE(last(), nullptr);
+    EXPECT_FALSE(last()->Axes()); // off by default
+    EXPECT_EQ(last()->Units().X, "ms");
+    EXPECT_EQ(last()->Units().Y, "mV");
+    m_Form->Boxes->SetView(dvNorN);
+    m_Form->MMExportToPlot(1);
+    EXPECT_EQ(last()->Units().Y, ""); // ratios
+
+    // Frames -> Plot: the block time of the export options, the value unit or ms for latencies.
+    m_Form->Settings().XTitle = "s";
+    m_Form->Settings().YTitle = "pA";
+    m_Form->MMExportToPlot(2);
+    EXPECT_EQ(last()->Units().X, "min");
+    EXPECT_EQ(last()->Units().Y, "pA");
+    m_Form->Settings().Export.ExportBlockTime = 1;
+    TFrameSet& frames = m_Form->DlgFrames->Frames();
+    for (int k = 2; k < frames.Count(); ++k) frames.Frame(k).Kind = 4; // MinLatency
+    m_Form->MMExportToPlot(2);
+    EXPECT_EQ(last()->Units().X, "s");
+    EXPECT_EQ(last()->Units().Y, "ms");
+    frames.Frame(2).Kind = 1;
+    m_Form->MMExportToPlot(2);
+    EXPECT_EQ(last()->Units().Y, "pA, ms");
+
+    // Options: on for new windows and the open ones.
+    TParamsForm::Runner = [](TParamsForm& form) {
+        form.CBPlotAxes->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    struct TRestore {
+        ~TRestore() { TParamsForm::Runner = nullptr; }
+    } restore;
+    m_Form->MMToolsClick(9);
+    EXPECT_TRUE(m_Form->Settings().PlotAxes);
+    EXPECT_TRUE(last()->Axes());
+    m_Form->MMExportToPlot(1);
+    EXPECT_TRUE(last()->Axes());
+    EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"), HasSubstr("PlotAxes=1\r\n"));
+    TPlot::SetNewWindowAxes(false);
+}
+
+// Export > Blocks -> CSV and Frames -> CSV write, for the current box, the very tables that
+// tervako-batch blocks --csv and frames --csv write for its recording.
+TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
+    const auto recording = m_Dir / "SWEEP01.DAT";
+    const auto batch = [&](const std::string& args, const std::filesystem::path& out) {
+        const auto r = RunCommand(std::string(TERVAKO_BATCH_EXE) + " " + args + " --csv " +
+                                  ShellQuote(out.string()) + " " + ShellQuote(recording.string()));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return ReadFileBytes(out);
+    };
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "b.csv"));
+    m_Form->MMExportToCsv(1);
+    EXPECT_EQ(Status(), "12 BLOCKS EXPORTED IN B.CSV FILE");
+    EXPECT_EQ(ReadFileBytes(m_Dir / "b.csv"), batch("blocks", m_Dir / "bb.csv"));
+    EXPECT_EQ(m_Ask.Asked.back().Request.Title, "Export to CSV");
+
+    // Selected blocks alone, and the frames table with X asked as for Frames -> File.
+    (*m_Form->CurrentList())[1]->Selected = true;
+    (*m_Form->CurrentList())[4]->Selected = true;
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "f.csv"));
+    m_Ask.InputAnswers.push_back("1500");
+    m_Form->MMExportToCsv(2);
+    EXPECT_EQ(Status(), "3 FRAMES FROM 2 BLOCKS EXPORTED IN F.CSV FILE");
+    EXPECT_EQ(ReadFileBytes(m_Dir / "f.csv"),
+              batch("frames --select 2,5 --x 1500", m_Dir / "bf.csv"));
+
+    // A cancelled dialog writes nothing.
+    m_Form->MMExportToCsv(1);
+    EXPECT_EQ(Status(), "EXPORT CANCELLED");
 }

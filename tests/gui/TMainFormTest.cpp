@@ -69,7 +69,8 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     EXPECT_FALSE(form->MenuItem("MMFileSave")->isVisible());
     QStringList tops;
     for (QAction* a : form->MM->actions()) tops << a->text();
-    EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&View", "E&xport", "&Tools", "&Help"}));
+    EXPECT_EQ(tops,
+              (QStringList{"&File", "&Edit", "&Blocks", "&View", "E&xport", "&Tools", "&Help"}));
 
     // The visible items of each menu in order, "-" for a separator, "Sub>" for a submenu.
     const auto layout = [](const QMenu* menu) {
@@ -86,11 +87,15 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
         return items.join(' ');
     };
     const auto menu = [&](const char* name) { return form->MM->findChild<QMenu*>(name); };
-    EXPECT_EQ(layout(menu("MMFile")), "&New> &Open... Open &Multiplay &Close> &Append... - E&xit");
+    EXPECT_EQ(layout(menu("MMFile")),
+              "&New> &Open... Open &Multiplay &Close> &Append... Recent &Files> - E&xit");
     EXPECT_EQ(layout(menu("MMEdit")),
               "Cu&t &Copy &Paste Paste &Special... &Delete - Select &All &Invert Selection");
+    EXPECT_EQ(layout(menu("MMBlocks")), "&Average Average with &SD - Subtract &Baseline - Set "
+                                        "&Reference Subtract R&eference");
     EXPECT_EQ(layout(menu("MMExport")),
-              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - &Set Frames");
+              "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - Blocks -> "
+              "&CSV... Frames -> CS&V... - &Set Frames");
     EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
     EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
     EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");

@@ -229,6 +229,8 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return f.CBPlot->isChecked(); }},
         {"CBFrames", [](TSettings& s) { s.SavePlaceFrames = false; },
          [](const TParamsForm& f) { return !f.CBFrames->isChecked(); }},
+        {"CBPlotAxes", [](TSettings& s) { s.PlotAxes = true; },
+         [](const TParamsForm& f) { return f.CBPlotAxes->isChecked(); }},
         {"RGBlockTitle", [](TSettings& s) { s.Export.ExportBlockTitle = 2; },
          [](const TParamsForm& f) { return f.RGBlockTitle->Button(2)->isChecked(); }},
         {"RGBlockPoint", [](TSettings& s) { s.Export.ExportRowTitle = 0; },

@@ -75,3 +75,7 @@ TFileSizeLimit::~TFileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_SavedHandler);
 }
+
+std::filesystem::path SampleRecording(const std::string& name) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name;
+}

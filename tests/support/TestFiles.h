@@ -29,6 +29,9 @@ TOskanRecord RecordWithSamples(std::initializer_list<std::int16_t> samples);
 
 std::string ReadFileBytes(const std::filesystem::path& file);
 
+// A real recording of tests/data (ABF and ATF samples; see the README there).
+std::filesystem::path SampleRecording(const std::string& name);
+
 // Makes files that this process writes stop growing at bytes (writes past it fail, even for
 // root, as on a full disk) for the life of the object.
 class TFileSizeLimit {

@@ -1,0 +1,98 @@
+// Sweep arithmetic on the blocks of a box: the average (with its standard deviation), the
+// subtraction of each block's baseline and the subtraction of a reference block.
+//
+// Every result is a new block. Its values are computed in double on the physical values of the
+// sources and stored with a Scale and Offset chosen for that block (StoreValues), so that its
+// 16-bit samples span its range; its comment says what it is ("avg of 12", "- base", "- ref 3"),
+// its time of day, duration and channel are those of its first source, and it is not selected.
+//
+// The blocks that take part are the selected blocks of the box, or all of them when none is
+// selected, as for the exports. Where blocks are combined sample by sample (the average, the
+// subtraction of a reference) they must share the Duration and the sample count of the first
+// block taking part, and its unit; otherwise the operation throws EArithmeticError naming the box
+// position of the first block that differs ("4th block have a different Size from others", the
+// message of the exports) and makes nothing.
+#pragma once
+
+#include "core/export/TExportMeter.h"
+#include "core/model/TBlock.h"
+#include "core/model/TFrameSpan.h"
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An operation that cannot run on its blocks; the message says why and names the block.
+class EArithmeticError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The counts that the largest and the smallest value of a result take: -32767 .. 32767.
+constexpr int kResultFullScale = 32767;
+
+// Makes values (physical units, one per sample) the samples of block, with Offset 0 (physical 0
+// at count 0, as for recorded blocks) and Scale such that the largest magnitude falls on
+// kResultFullScale counts; DisplayCounts is the full 16-bit range.
+// Each sample is the count nearest to the value, so PhysicalValue(i) lies within half a count
+// (Scale / 4096 / 2) of values[i]. A constant result (and an empty one) gets Scale 1, Offset the
+// value (0 when empty) and counts 0. The other fields of block stay. Throws EArithmeticError for a
+// value that is not a finite number.
+void StoreValues(TBlock& block, std::span<const double> values);
+
+// The unit of a block's values: its channel's; "" for a block of a file that names none.
+std::string_view UnitOf(const TBlock& block);
+
+// Throws EArithmeticError DifferentSizeText(position) unless block has the Duration, the sample
+// count and the unit of first (the first block taking part); position is block's 1-based place
+// in its box.
+void CheckLikeFirst(const TBlock& first, const TBlock& block, std::int64_t position);
+// Throws EArithmeticError kReferenceSizeText unless reference has the Duration, the sample count
+// and the unit of first.
+void CheckReference(const TBlock& first, const TBlock& reference);
+inline constexpr const char* kReferenceSizeText =
+    "The reference block has a different Size from others";
+
+// The comments of the results.
+std::string AverageComment(std::int64_t count);   // "avg of 12"
+std::string DeviationComment(std::int64_t count); // "sd of 12"
+inline constexpr const char* kBaselineComment = "- base";
+std::string ReferenceComment(std::int64_t referencePosition); // "- ref 3"
+
+// The blocks minus their baseline: each value less the mean of the block's samples in baseWindow
+// (frame 0; both ends included), as a physical value, so that the baseline sits at 0. position
+// names the block in errors: EArithmeticError for a block without samples or a window that ends
+// before it starts.
+TBlock SubtractBaseline(const TBlock& block, TFrameSpan baseWindow, std::int64_t position);
+// block minus reference, sample by sample, in physical values; the comment names the reference's
+// 1-based position. The sizes are not checked here (CheckLikeFirst, CheckReference).
+TBlock SubtractReference(const TBlock& block, const TBlock& reference,
+                         std::int64_t referencePosition);
+
+// The 1-based positions of the blocks of box that take part: the selected ones, or all when none
+// is selected.
+std::vector<std::int64_t> TakingPart(const TBlockList& box);
+
+// The three operations on a box, as the program's Blocks menu runs them. Each returns its result
+// blocks, in box order, for a new box, or throws (EArithmeticError) and returns nothing. A box
+// without blocks throws kNoBlocksText. The meter runs one step per block taking part.
+inline constexpr const char* kNoBlocksText = "The box holds no blocks";
+// One block, the average; with withDeviation a second, the standard deviation (n - 1 in the
+// divisor; zero for a single block).
+TBlockList AverageBlocks(const TBlockList& box, bool withDeviation, const TExportMeter& meter = {});
+TBlockList SubtractBaselines(const TBlockList& box, TFrameSpan baseWindow,
+                             const TExportMeter& meter = {});
+// reference may belong to another box; referencePosition is its 1-based position in its own box.
+TBlockList SubtractReferenceFrom(const TBlockList& box, const TBlock& reference,
+                                 std::int64_t referencePosition, const TExportMeter& meter = {});
+
+// The marks of the result boxes' names.
+inline constexpr std::string_view kAverageBoxMark = "AVG";
+inline constexpr std::string_view kBaselineBoxMark = "BASE";
+inline constexpr std::string_view kReferenceBoxMark = "SUB";
+// The name of a result box: mark, a blank and the source box's name, cut as the box bar shows
+// names ("AVG A200.DAT"; "BASE SWEEP0001.DAT" gives "BASE SWEEP00").
+std::string ResultBoxName(std::string_view mark, std::string_view sourceBox);

@@ -1,0 +1,119 @@
+// TPlot: the axes of a plot window: their room, ticks at round values, the tick texts and units.
+#include "gui/export/TPlot.h"
+
+#include "core/export/PlotTicks.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTickLength = 4; // pixels
+// Between the drawing area and an axis line, so that the curves at their extremes stay clear of
+// it; and between a tick and its text. Pixels.
+constexpr int kAxisGap = 4;
+constexpr int kTextGap = 3;
+// The least room a tick takes along an axis, in pixels: the ticks stay apart and readable.
+constexpr int kYTickSpacing = 40;
+constexpr int kXTickExtra = 24; // beside the width of the widest text
+
+QString TickText(double value, double step) {
+    return QString::fromStdString(
+        PlotTickText(value, step, QLocale().decimalPoint().toStdString()));
+}
+
+int WidestText(const QFontMetrics& fm, const std::vector<double>& ticks, double step) {
+    int widest = 0;
+    for (double v : ticks) widest = std::max(widest, fm.horizontalAdvance(TickText(v, step)));
+    return widest;
+}
+
+} // namespace
+
+TPlotMargins TPlot::DrawingMargins(const QSize& size) const {
+    return AxesLayout(size).Margins;
+}
+
+TPlot::TAxesLayout TPlot::AxesLayout(const QSize& size) const {
+    TAxesLayout layout;
+    if (!m_Axes) return layout;
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    const double xMax = m_Ranges.XMin + m_Ranges.XRange;
+    const double yMax = m_Ranges.YMin + m_Ranges.YRange;
+    TPlotMargins& m = layout.Margins;
+    m.Top = std::max(TPlotMargins::kDefault, line / 2 + 2);
+    m.Bottom = kAxisGap + kTickLength + kTextGap + line + (m_Units.X.isEmpty() ? 0 : line) + 2;
+
+    // The y axis first: its texts decide the room on the left.
+    const int height = size.height() - m.Top - m.Bottom;
+    layout.YTicks = PlotTicks(m_Ranges.YMin, yMax, std::max(2, height / kYTickSpacing));
+    layout.YStep = PlotTickStep(layout.YTicks);
+    m.Left = 2 + (m_Units.Y.isEmpty() ? 0 : line + 2) +
+             WidestText(fm, layout.YTicks, layout.YStep) + kTextGap + kTickLength + kAxisGap;
+
+    // The x axis: as many ticks as texts of the widest kind fit side by side.
+    const int sample = std::max(fm.horizontalAdvance(TickText(m_Ranges.XMin, m_Ranges.XRange)),
+                                fm.horizontalAdvance(TickText(xMax, m_Ranges.XRange)));
+    const int width = size.width() - m.Left - TPlotMargins::kDefault;
+    layout.XTicks = PlotTicks(m_Ranges.XMin, xMax, std::max(2, width / (sample + kXTickExtra)));
+    layout.XStep = PlotTickStep(layout.XTicks);
+    const int last = layout.XTicks.empty()
+                         ? 0
+                         : fm.horizontalAdvance(TickText(layout.XTicks.back(), layout.XStep));
+    m.Right = std::max(TPlotMargins::kDefault, last / 2 + 2);
+    return layout;
+}
+
+void TPlot::DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMapping& map,
+                     const QSize& size) const {
+    const TPlotMargins& m = layout.Margins;
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    painter.setFont(font());
+    QPen pen(palette().color(QPalette::WindowText), 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+
+    // The axis lines stand kAxisGap outside the drawing area, along its left and bottom edges.
+    const int axisX = m.Left - kAxisGap;
+    const int axisY = size.height() - m.Bottom + kAxisGap;
+    const int right = size.width() - m.Right;
+    painter.drawLine(axisX, m.Top, axisX, axisY);
+    painter.drawLine(axisX, axisY, right, axisY);
+
+    for (double v : layout.YTicks) {
+        const int row = map.Row(v);
+        painter.drawLine(axisX - kTickLength, row, axisX, row);
+        const QString text = TickText(v, layout.YStep);
+        const QRect box(0, row - line / 2, axisX - kTickLength - kTextGap, line);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    for (double v : layout.XTicks) {
+        const int column = map.Column(v);
+        painter.drawLine(column, axisY, column, axisY + kTickLength);
+        const QString text = TickText(v, layout.XStep);
+        const int w = fm.horizontalAdvance(text);
+        painter.drawText(QRect(column - w / 2 - 1, axisY + kTickLength + kTextGap, w + 2, line),
+                         Qt::AlignCenter, text);
+    }
+
+    // The units: the x unit under the middle of the x axis, the y unit turned up along the y axis.
+    if (!m_Units.X.isEmpty()) {
+        const int top = axisY + kTickLength + kTextGap + line;
+        painter.drawText(QRect(m.Left, top, right - m.Left, line), Qt::AlignCenter, m_Units.X);
+    }
+    if (!m_Units.Y.isEmpty()) {
+        const int top = m.Top;
+        const int bottom = size.height() - m.Bottom;
+        painter.save();
+        painter.translate(2, (top + bottom) / 2);
+        painter.rotate(-90);
+        const int span = std::max(bottom - top, fm.horizontalAdvance(m_Units.Y));
+        painter.drawText(QRect(-span / 2, 0, span, line), Qt::AlignCenter, m_Units.Y);
+        painter.restore();
+    }
+}

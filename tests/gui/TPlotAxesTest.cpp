@@ -1,0 +1,137 @@
+// Axes of the plot window: off by default and then the plain picture, on from the window's menu or
+// for new windows, the curves in what the axes leave, ticks, units and the readout alike.
+#include "core/export/PlotColor.h"
+#include "core/export/TPlotMapping.h"
+#include "gui/export/TPlot.h"
+#include "gui/export/TPlotWindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void ProcessEvents() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class PlotAxes : public ::testing::Test {
+protected:
+    void SetUp() override { TPlot::SetPlacementHooks({}); }
+    void TearDown() override {
+        TPlot::SetNewWindowAxes(false);
+        TPlotWindows::Instance().CloseAll();
+        ProcessEvents();
+    }
+    // 501 points, x from 0.2 to 100, y a sine between -3 and 5, in a window of 410 x 300.
+    TPlot* Sweep(const TPlotUnits& units = {"ms", "mV"}) {
+        TPlotSeries data(2);
+        for (int j = 0; j <= 500; ++j) {
+            data[0].Add(0.2 + j * (99.8 / 500));
+            data[1].Add(1 + 4 * std::sin(j * 0.05));
+        }
+        m_Data = data;
+        TPlot* plot = ShowPlot("axes", data, units);
+        plot->resize(410, 300);
+        ProcessEvents();
+        return plot;
+    }
+    static int DarkIn(const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++n;
+        return n;
+    }
+    TPlotSeries m_Data;
+};
+
+} // namespace
+
+TEST_F(PlotAxes, OffByDefaultAndThenThePlainPicture) {
+    TPlot* plot = Sweep();
+    EXPECT_FALSE(plot->Axes());
+    EXPECT_EQ(plot->DrawingMargins(plot->size()), TPlotMargins{});
+    const QImage plain = plot->Picture();
+    ASSERT_TRUE(plot->AxesAction()->isCheckable());
+    EXPECT_TRUE(plot->actions().contains(plot->AxesAction())); // in the window's menu
+    plot->AxesAction()->trigger();
+    EXPECT_TRUE(plot->Axes());
+    EXPECT_NE(plot->Picture(), plain);
+    plot->AxesAction()->trigger();
+    EXPECT_FALSE(plot->Axes());
+    EXPECT_EQ(plot->Picture(), plain);
+}
+
+TEST_F(PlotAxes, CurvesFillWhatTheAxesLeaveAndTheReadoutFollows) {
+    TPlot* plot = Sweep();
+    plot->SetAxes(true);
+    const TPlotMargins m = plot->DrawingMargins(plot->size());
+    // Room for the y texts and unit on the left and the x texts and unit below.
+    EXPECT_GT(m.Left, 30);
+    EXPECT_GT(m.Bottom, 2 * plot->fontMetrics().height());
+    const QImage image = plot->Picture();
+    const TPlotMapping map(plot->Ranges(), 410, 300, m);
+    int black = 0;
+    for (int j = 0; j <= 500; ++j)
+        if (image.pixelColor(map.Column(m_Data[0].Get(j)), map.Row(m_Data[1].Get(j))) ==
+            QColor(0, 0, 0))
+            ++black;
+    EXPECT_EQ(black, 501);
+    EXPECT_EQ(map.Column(0.2), m.Left);
+    EXPECT_EQ(map.Row(-3), 300 - m.Bottom);
+
+    // The axis lines beside the drawing area, the tick texts and the units beyond them.
+    const int axisX = m.Left - 4, axisY = 300 - m.Bottom + 4;
+    EXPECT_EQ(DarkIn(image, QRect(axisX, m.Top, 1, axisY - m.Top)), axisY - m.Top);
+    EXPECT_EQ(DarkIn(image, QRect(axisX, axisY, 410 - m.Right - axisX, 1)), 410 - m.Right - axisX);
+    EXPECT_GT(DarkIn(image, QRect(0, m.Top, axisX - 5, axisY - m.Top)), 50);
+    EXPECT_GT(DarkIn(image, QRect(m.Left, axisY + 6, 410 - m.Left, 300 - axisY - 6)), 50);
+
+    // The readout reads the drawing area's corners.
+    const auto readout = [plot](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), plot->mapToGlobal(QPointF(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        return plot->MousePos()->text();
+    };
+    EXPECT_EQ(readout({m.Left, 300 - m.Bottom}), "0.20 : -3.00");
+    EXPECT_EQ(readout({410 - m.Right, m.Top}), "100.00 : 5.00");
+    EXPECT_EQ(readout({m.Left - 1, 150}), "");
+
+    // Without units the margins shrink to the texts alone.
+    plot->SetUnits({});
+    const TPlotMargins bare = plot->DrawingMargins(plot->size());
+    EXPECT_LT(bare.Left, m.Left);
+    EXPECT_LT(bare.Bottom, m.Bottom);
+}
+
+TEST_F(PlotAxes, NewWindowsStartAsTheOptionsSay) {
+    TPlot::SetNewWindowAxes(true);
+    TPlot* plot = Sweep();
+    EXPECT_TRUE(plot->Axes());
+    EXPECT_TRUE(plot->AxesAction()->isChecked());
+    EXPECT_EQ(plot->Units().X, "ms");
+    EXPECT_EQ(plot->Units().Y, "mV");
+    TPlot::SetNewWindowAxes(false);
+    EXPECT_FALSE(Sweep()->Axes());
+    EXPECT_TRUE(plot->Axes()); // open windows keep theirs
+}
+
+TEST_F(PlotAxes, FlatValuesGetOneTickAndNoFailure) {
+    // A single block of Frames -> Plot: one x value and one y value.
+    TPlotSeries data(2);
+    data[0].Add(7.5);
+    data[1].Add(-1);
+    TPlot* plot = ShowPlot("flat", data, {"min", "mV"});
+    plot->SetAxes(true);
+    plot->resize(410, 300);
+    const QImage image = plot->Picture();
+    EXPECT_TRUE(plot->HasCurves());
+    const TPlotMargins m = plot->DrawingMargins(plot->size());
+    EXPECT_GT(DarkIn(image, QRect(0, 0, m.Left - 5, 300)), 10); // the one y text, "-1"
+}
