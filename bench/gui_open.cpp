@@ -1,16 +1,24 @@
 // Opening a recording to a drawn grid, offscreen: the main window made with the file on its
 // command line, shown and painted once. The ABF samples: a gap-free recording of 1.9 million
 // samples (cut into 192 blocks of 1000 ms) and a 4-channel episodic file; and 1.2 million samples
-// kept as one block (segment 0). Target: 0.3 s each.
+// kept as one block (segment 0). Target: 0.3 s each. And a large Oskan file (the one named by
+// TERVAKO_BENCH_RECORDING, or else a synthetic one of 100,000 blocks), with the memory the program
+// then holds for it; target for 1,000,000 blocks: 2 s and 1.3 times the file's size.
 #include "app/TMainForm.h"
 
+#include "core/datafiles/SynthRecording.h"
 #include "gui/view/TBoxer.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <benchmark/benchmark.h>
-#include <fstream>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +59,70 @@ BENCHMARK(BM_OpenToDrawnGrid)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3);
+
+std::filesystem::path LargeRecording(const std::filesystem::path& dir) {
+    if (const char* named = std::getenv("TERVAKO_BENCH_RECORDING")) return named;
+    const auto path = dir / "synthetic.dat";
+    TSynthOptions options;
+    options.Blocks = 100000;
+    WriteSynthRecording(path, options);
+    return path;
+}
+
+// The resident memory of this process now, in bytes (VmRSS).
+double ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+// Each open as the program's first one: the memory of the one before goes back to the system,
+// so that the blocks are made in pages the system has yet to hand over. Runs the event loop until
+// the grid has been drawn with the file's blocks.
+void BM_OpenLargeOskanFile(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tervako-bench-open-large-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = LargeRecording(dir);
+    const TProgramFiles files{dir / "t.ini", dir / "t.frs", dir.string() + "/"};
+    ::malloc_trim(0);
+    const double before = ResidentBytes();
+    double held = 0;
+    for (auto _ : state) {
+        auto form = std::make_unique<TMainForm>(files, QStringList{QString::fromStdString(file)});
+        QEventLoop loop;
+        QObject::connect(form->Boxes, &TCustomBlockPainter::Painted, &loop, [&] {
+            if (form->Boxes->Blocks() && !form->Boxes->Blocks()->empty()) loop.quit();
+        });
+        form->resize(1280, 900);
+        form->show();
+        loop.exec();
+        state.PauseTiming();
+        held = ResidentBytes() - before;
+        form.reset();
+        QCoreApplication::processEvents();
+        ::malloc_trim(0);
+        state.ResumeTiming();
+    }
+    const double size = static_cast<double>(std::filesystem::file_size(file));
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["held_per_file"] = held / size;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OpenLargeOskanFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 } // namespace
 

@@ -53,7 +53,8 @@ void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out) {
     WriteText(out + kOffsetComment, kCommentChars, record.Comment, record.CommentLengthByte);
 }
 
-void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator) {
+void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator,
+                       TSampleDealer* dealer) {
     block.Time =
         ParseTimeOfDay(ReadText(record + kOffsetTime, kTimeChars), timeSeparator).value_or(1.0);
     block.Comment.assign(ReadText(record + kOffsetComment, kCommentChars));
@@ -61,13 +62,14 @@ void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSepar
         static_cast<std::uint16_t>(ReadLittle<std::int32_t>(record + kOffsetDuration2) / 2);
     block.Scale = OskanScale(ReadLittle<std::int16_t>(record + kOffsetScaleA),
                              ReadLittle<std::int16_t>(record + kOffsetScaleG));
-    std::int16_t samples[kRecordSamples];
+    std::int16_t buffer[kRecordSamples];
+    std::int16_t* samples = dealer ? dealer->Deal(block, kRecordSamples) : buffer;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(samples, record + kOffsetSamples, sizeof samples);
+        std::memcpy(samples, record + kOffsetSamples, sizeof buffer);
     } else {
         for (int i = 0; i < kRecordSamples; ++i)
             samples[i] = ReadLittle<std::int16_t>(record + kOffsetSamples + 2 * i);
     }
-    block.AddValues(std::span<const std::int16_t>(samples, kRecordSamples));
+    if (!dealer) block.AddValues(std::span<const std::int16_t>(buffer, kRecordSamples));
     block.Selected = false;
 }

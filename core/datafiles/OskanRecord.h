@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/model/TBlock.h"
+#include "core/model/TSampleDealer.h"
 
 #include <array>
 #include <cstdint>
@@ -38,9 +39,11 @@ struct TOskanRecord {
 // bytes are zero.
 void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out);
 
-// Fills block from the record's bytes. Throws EDivisionByZero when G is 0; the time text that is
-// not a time of day gives Time 1.0.
-void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator = ':');
+// Fills block from the record's bytes: its samples are appended to those it holds, or with a
+// dealer take the place of them in the dealer's slab. Throws EDivisionByZero when G is 0; the
+// time text that is not a time of day gives Time 1.0.
+void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator = ':',
+                       TSampleDealer* dealer = nullptr);
 
 // Scale of a record: A / 100 * 20 / G * 1000, in this order.
 double OskanScale(std::int16_t a, std::int16_t g);

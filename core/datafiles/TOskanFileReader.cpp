@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,14 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
 void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) {
     list.clear();
     std::int64_t total = 0;
-    bool reserved = false;
+    std::unique_ptr<TSampleDealer> dealer; // the samples of all blocks in a few slabs
     ReadRecords(fileName, 0, INT64_MAX, total, [&](const std::uint8_t* bytes, std::int64_t) {
-        if (!reserved) {
+        if (!dealer) {
             list.reserve(static_cast<std::size_t>(total));
-            reserved = true;
+            dealer = std::make_unique<TSampleDealer>(total * kRecordSamples);
         }
         list.push_back(std::make_unique<TBlock>());
-        DecodeOskanRecord(bytes, *list.back(), m_TimeSeparator);
+        DecodeOskanRecord(bytes, *list.back(), m_TimeSeparator, dealer.get());
     });
 }
 

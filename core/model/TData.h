@@ -1,6 +1,8 @@
 // TData and TRData: growable lists of signed 16-bit samples and of reals, with checked indices.
 #pragma once
 
+#include "core/model/TSharedStorage.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +25,9 @@ public:
 // One contiguous array that grows in steps of 4, 8, then 16 items. Every bad index or size throws
 // the list's own exception before anything changes. Copies are deep. The limit is what a 32-bit
 // index reaches: callers that build long lists set the capacity first, since growth by steps of 16
-// would copy a long list over and over.
+// would copy a long list over and over. The array is the list's own, or a part of storage shared
+// with other lists (UseSharedItems), which the list then holds alone; either way the list reads
+// and writes it the same way.
 template <typename T, int kLimitItems, typename TError> class TNumberList {
 public:
     using value_type = T;
@@ -36,17 +40,25 @@ public:
         return *this;
     }
     TNumberList(TNumberList&& other) noexcept
-        : m_Items(std::move(other.m_Items)), m_Count(other.m_Count), m_Capacity(other.m_Capacity) {
+        : m_Items(other.m_Items), m_Count(other.m_Count), m_Capacity(other.m_Capacity),
+          m_Shared(other.m_Shared) {
+        other.m_Items = nullptr;
+        other.m_Shared = nullptr;
         other.m_Count = other.m_Capacity = 0;
     }
     TNumberList& operator=(TNumberList&& other) noexcept {
-        m_Items = std::move(other.m_Items);
+        if (this == &other) return *this;
+        ReleaseItems();
+        m_Items = other.m_Items;
+        m_Shared = other.m_Shared;
         m_Count = other.m_Count;
         m_Capacity = other.m_Capacity;
+        other.m_Items = nullptr;
+        other.m_Shared = nullptr;
         other.m_Count = other.m_Capacity = 0;
         return *this;
     }
-    virtual ~TNumberList() = default;
+    virtual ~TNumberList() { ReleaseItems(); }
 
     int Count() const { return m_Count; }
     int Capacity() const { return m_Capacity; }
@@ -73,25 +85,40 @@ public:
     void SetCount(int n) {
         if (n < 0 || n > kLimit) RangeError();
         if (n > m_Capacity) SetCapacity(n);
-        if (n > m_Count) std::fill(m_Items.get() + m_Count, m_Items.get() + n, T{});
+        if (n > m_Count) std::fill(m_Items + m_Count, m_Items + n, T{});
         m_Count = n;
     }
 
     void SetCapacity(int n) {
         if (n < m_Count || n > kLimit) RangeError();
         if (n == m_Capacity) return;
-        std::unique_ptr<T[]> items;
+        T* items = nullptr;
         if (n > 0) {
-            items.reset(new T[n]);
-            if (m_Count > 0) std::memcpy(items.get(), m_Items.get(), sizeof(T) * m_Count);
+            items = new T[n];
+            if (m_Count > 0) std::memcpy(items, m_Items, sizeof(T) * m_Count);
         }
-        m_Items = std::move(items);
-        m_Capacity = n;
+        ReplaceItems(items, n);
     }
 
+    // Replaces the items by n items at items, a part of storage that other lists share parts of:
+    // one allocation for many lists (the samples of the blocks a reader makes). This list then
+    // holds that part alone, and a reference to the storage. Count and capacity become n; the
+    // items are as the caller leaves them, so the caller fills them.
+    T* UseSharedItems(TSharedStorage& storage, T* items, int n) {
+        if (n < 0 || n > kLimit) RangeError();
+        storage.Acquire();
+        ReleaseItems();
+        m_Items = items;
+        m_Shared = &storage;
+        m_Count = m_Capacity = n;
+        return items;
+    }
+    // Whether the items lie in shared storage.
+    bool SharesItems() const { return m_Shared != nullptr; }
+
     // The items in use, for loops that have already checked their range.
-    std::span<const T> Values() const { return {m_Items.get(), static_cast<std::size_t>(m_Count)}; }
-    const T* Items() const { return m_Items.get(); }
+    std::span<const T> Values() const { return {m_Items, static_cast<std::size_t>(m_Count)}; }
+    const T* Items() const { return m_Items; }
 
     // The capacity that Add alone reaches from an empty list once it holds n items, or -1 when
     // growth would pass the limit on the way.
@@ -124,12 +151,12 @@ protected:
             SetCapacity(m_Capacity);
             return;
         }
-        std::unique_ptr<T[]> items(new T[m_Capacity + n]);
-        if (m_Count > 0) std::memcpy(items.get(), m_Items.get(), sizeof(T) * m_Count);
-        std::memcpy(items.get() + m_Count, values, sizeof(T) * n);
-        m_Items = std::move(items);
-        m_Capacity += n;
-        m_Count += n;
+        T* items = new T[m_Capacity + n];
+        if (m_Count > 0) std::memcpy(items, m_Items, sizeof(T) * m_Count);
+        std::memcpy(items + m_Count, values, sizeof(T) * n);
+        const int count = m_Count + n;
+        ReplaceItems(items, m_Capacity + n);
+        m_Count = count;
     }
 
     // Replaces the items by those of other as a run of Add calls would, with the capacity that run
@@ -140,27 +167,47 @@ protected:
             for (int i = 0; i < other.m_Count; ++i) Add(other.m_Items[i]);
             return;
         }
-        std::unique_ptr<T[]> items(capacity > 0 ? new T[capacity] : nullptr);
-        if (other.m_Count > 0)
-            std::memcpy(items.get(), other.m_Items.get(), sizeof(T) * other.m_Count);
-        m_Items = std::move(items);
-        m_Capacity = capacity;
+        T* items = nullptr;
+        if (capacity > 0) {
+            items = new T[capacity];
+            if (other.m_Count > 0) std::memcpy(items, other.m_Items, sizeof(T) * other.m_Count);
+        }
+        ReplaceItems(items, capacity);
         m_Count = other.m_Count;
     }
 
 private:
     void CopyFrom(const TNumberList& other) {
-        std::unique_ptr<T[]> items(other.m_Capacity > 0 ? new T[other.m_Capacity] : nullptr);
-        if (other.m_Count > 0)
-            std::memcpy(items.get(), other.m_Items.get(), sizeof(T) * other.m_Count);
-        m_Items = std::move(items);
+        T* items = nullptr;
+        if (other.m_Capacity > 0) {
+            items = new T[other.m_Capacity];
+            if (other.m_Count > 0) std::memcpy(items, other.m_Items, sizeof(T) * other.m_Count);
+        }
+        ReplaceItems(items, other.m_Capacity);
         m_Count = other.m_Count;
-        m_Capacity = other.m_Capacity;
     }
 
-    std::unique_ptr<T[]> m_Items;
+    // Lets go of the items: frees the list's own array, or lets go of its share.
+    void ReleaseItems() noexcept {
+        if (m_Shared) {
+            m_Shared->Release();
+        } else {
+            delete[] m_Items;
+        }
+        m_Items = nullptr;
+        m_Shared = nullptr;
+    }
+    // The list's own array of capacity items, in place of the old items (the count stays).
+    void ReplaceItems(T* items, int capacity) noexcept {
+        ReleaseItems();
+        m_Items = items;
+        m_Capacity = capacity;
+    }
+
+    T* m_Items = nullptr; // the list's own array (new[]) unless m_Shared is set
     int m_Count = 0;
     int m_Capacity = 0;
+    TSharedStorage* m_Shared = nullptr; // the storage m_Items lies in, when shared
 };
 
 // The most items a list holds.

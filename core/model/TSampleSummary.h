@@ -21,10 +21,10 @@ struct TRunSamples {
 
 // The extremes of runs of samples, in raw counts, made at the first need (a paint) and dropped
 // when the samples change; beside them the samples that decide the pixel columns last drawn, so
-// that a repaint of the same columns reads 8 bytes per column and no sample. A copy of the holder
-// starts empty, so copies of a block never share it, and holders always compare equal, so it takes
-// no part in comparing blocks. Not for use on one block from several threads at once (painting runs
-// on one thread).
+// that a repaint of the same columns reads 8 bytes per column and no sample (kept within a
+// sixteenth of the samples' size). A copy of the holder starts empty, so copies of a block never
+// share it, and holders always compare equal, so it takes no part in comparing blocks. Not for
+// use on one block from several threads at once (painting runs on one thread).
 class TSampleSummary {
 public:
     TSampleSummary() = default;
@@ -52,6 +52,7 @@ public:
 
 private:
     struct TParts {
+        const std::int16_t* Values = nullptr; // where the samples were
         TMinMaxPyramid<std::int16_t> Pyramid;
         std::vector<TColumnRun> Runs; // the runs last asked for
         std::vector<TRunSamples> Samples;

@@ -250,6 +250,14 @@ TEST(TBlock, RunSamplesFollowTheRunsAndTheSamples) {
         50000, [](int k) { return TBoxerGeometry::CurveX(103, k, 50000, 31); }, other);
     expect(block, v, other);
     expect(block, v, runs);
+    // Columns of a wide pane, few samples each: answered, but not kept beside the block.
+    const std::size_t before = block.SummaryBytes();
+    std::vector<TColumnRun> wide;
+    ColumnRunsOf(
+        50000, [](int k) { return TBoxerGeometry::CurveX(4, k, 50000, 9000); }, wide);
+    expect(block, v, wide);
+    EXPECT_LT(block.SummaryBytes(), before);
+    EXPECT_LT(block.SummaryBytes(), 50000u * 2 / 8);
     // New samples of the same count: the kept answer goes with the old ones.
     const std::vector<std::int16_t> w = Noise(50000, 14);
     block.Clear();
