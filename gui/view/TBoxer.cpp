@@ -1,5 +1,4 @@
-// TBoxer: layout, drawing of the cells and the grid, mouse selection and scrolling of the box grid
-// view (a block in its cell: TBoxerCells.cpp).
+// TBoxer: layout, cells and grid lines, mouse selection and scrolling of the box grid view.
 #include "gui/view/TBoxer.h"
 
 #include "gui/base/TPointDialog.h"

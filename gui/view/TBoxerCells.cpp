@@ -1,5 +1,4 @@
-// TBoxer: drawing a block into its cell: the label, the curve (point by point, or by pixel
-// columns for a block of more samples than columns) and the comment.
+// TBoxer: a block drawn in its cell: label, curve (by pixel columns when long) and comment.
 #include "gui/view/TBoxer.h"
 
 #include "core/model/ColumnPolyline.h"
