@@ -250,8 +250,14 @@ void TPlot::RenderOrDrop(QPainter& painter, const QSize& size) {
 }
 
 void TPlot::paintEvent(QPaintEvent* e) {
-    // Drawn on an image of the window's size, so that the window shows what Picture gives.
-    if (m_Surface.size() != size()) m_Surface = QImage(size(), QImage::Format_RGB32);
+    // Drawn on an image of the window's size, so that the window shows what Picture gives; on a
+    // screen of more pixels per point at the screen's own pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_Surface.size() != pixels || m_Surface.devicePixelRatio() != ratio) {
+        m_Surface = QImage(pixels, QImage::Format_RGB32);
+        m_Surface.setDevicePixelRatio(ratio);
+    }
     {
         QPainter painter(&m_Surface);
         RenderOrDrop(painter, size());
