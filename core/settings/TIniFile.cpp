@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -79,21 +79,18 @@ void TIniFile::Load(std::istream& in) {
 
 void TIniFile::LoadFromFile(const std::filesystem::path& fileName) {
     std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    if (std::filesystem::status(fileName, ec).type() == std::filesystem::file_type::not_found) {
         m_Sections.clear();
         return;
     }
-    if (status.type() == std::filesystem::file_type::directory)
-        throw EInOutError("Unable to read " + fileName.string() + ": " + std::strerror(EISDIR));
-    errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        const int error = errno != 0 ? errno : EACCES;
-        throw EInOutError("Unable to read " + fileName.string() + ": " + std::strerror(error));
+    std::string text;
+    try {
+        text = ReadRegularFile(fileName);
+    } catch (const EInOutError& e) {
+        throw EInOutError(std::string("Unable to read ") + e.what());
     }
+    std::istringstream in(std::move(text));
     Load(in);
-    if (in.bad()) throw EInOutError("Unable to read " + fileName.string());
 }
 
 void TIniFile::Save(std::ostream& out) const {

@@ -29,8 +29,9 @@ public:
     // Replaces the contents with the text read from in (to its end).
     void Load(std::istream& in);
     // Replaces the contents with the file's. A file that does not exist reads as empty; one that
-    // exists but cannot be read (no permission, a folder) throws EInOutError
-    // "Unable to read <file>: reason", so that a rewrite never drops keys it could not see.
+    // exists but cannot be read (no permission, a folder, a FIFO or a device, which are refused
+    // without waiting) throws EInOutError "Unable to read <file>: reason", so that a rewrite
+    // never drops keys it could not see.
     void LoadFromFile(const std::filesystem::path& fileName);
 
     // The text with CR LF line ends.

@@ -158,3 +158,26 @@ TEST(BatchOutputs, AFullStandardOutputIsAFailure) {
         EXPECT_THAT(r.Err, HasSubstr("standard output: write error")) << command;
     }
 }
+
+TEST(BatchInputs, FilesThatAreNoRegularFileAreRefusedAtOnce) {
+    // Each of these waited forever on the FIFO before: timeout ends such a run with 124.
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string fifo = Q(dir / "fifo"), in = Q(dir / "in.dat");
+    for (const std::string& args :
+         {"info " + fifo, "check " + fifo, "check --repair " + fifo, "blocks " + fifo,
+          "frames " + fifo, "frames --csv " + Q(dir / "t.csv") + " " + fifo,
+          "blocks --frames " + fifo + " " + in, "frames --frames " + fifo + " " + in,
+          "frames --settings " + fifo + " " + in, "blocks --settings " + fifo + " " + in,
+          std::string("info /dev/zero")}) {
+        const auto r = RunCommand("timeout 20 " + Batch(args));
+        EXPECT_EQ(r.ExitCode, 1) << args;
+        EXPECT_THAT(r.Err, HasSubstr(": not a regular file (a")) << args;
+        EXPECT_THAT(r.Err,
+                    HasSubstr(args.find("zero") != std::string::npos ? std::string("/dev/zero")
+                                                                     : (dir / "fifo").string()))
+            << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.csv"));
+}
