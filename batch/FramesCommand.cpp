@@ -6,6 +6,7 @@
 #include "batch/CsvTable.h"
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
+#include "core/base/Errors.h"
 #include "core/base/TAtomicFile.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
@@ -50,7 +51,13 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
         outcome.Data = std::move(out).str();
     } else {
         TAtomicFile out(target.Path);
-        outcome.Text = pass(out.Stream(), ResultFileName(target.Path));
+        try {
+            outcome.Text = pass(out.Stream(), ResultFileName(target.Path));
+        } catch (const EInOutError&) {
+            // The pass knows only its stream: the error names the output and the system's reason.
+            if (!out.Stream()) throw EInOutError(out.WriteErrorText());
+            throw;
+        }
         out.Commit();
     }
     return outcome;

@@ -201,8 +201,9 @@ std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& fra
         result = ExportFrames(target.Stream(), ResultFileName(file), frames, list, options, x,
                               format, meter);
     } catch (const EInOutError&) {
-        // The cells know only their stream; the user needs the file's name (a full disk).
-        throw EInOutError("Unable to write to " + file.string());
+        // The cells know only their stream; the user needs the file's name and the system's
+        // reason (a full disk).
+        throw EInOutError(target.WriteErrorText());
     }
     target.Commit();
     return result;

@@ -245,8 +245,9 @@ TEST(ExportBlocks, FullDiskLeavesTheOldFileAndNamesIt) {
             framesMessage = e.what();
         }
     }
-    EXPECT_EQ(message, "Unable to write to " + target.string());
-    EXPECT_EQ(framesMessage, "Unable to write to " + target.string());
+    // The size limit's reason; a full disk gives "No space left on device" the same way.
+    EXPECT_EQ(message, "Unable to write to " + target.string() + ": File too large");
+    EXPECT_EQ(framesMessage, "Unable to write to " + target.string() + ": File too large");
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
