@@ -20,8 +20,9 @@
 // - lines end with LF or CR LF; the last line needs no line end; any byte, NUL and byte 26
 //   included, is ordinary text.
 // Key names are held literally: "B & W" and "ScaleStep(%)" stand in the file as they are.
-// Writing: every line ends with CR LF; CR and LF inside names and values are dropped, so a value
-// never spans lines.
+// Writing: every line ends with CR LF; a line read is written back as the same line (a lone CR
+// inside it stays: it ends no line); the line ends in the names and values that WriteString is
+// given (LF and CR LF) are dropped, so a value never spans lines, and a lone CR stays.
 class TIniFile {
 public:
     TIniFile() = default;
