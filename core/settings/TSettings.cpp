@@ -2,6 +2,7 @@
 #include "core/settings/TSettings.h"
 
 #include "core/base/Errors.h"
+#include "core/model/TPlacement.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,12 @@ bool Flag(const std::string& flags, std::size_t index, bool fallback) {
     return index < flags.size() ? flags[index] == '1' : fallback;
 }
 
+// A placement text of "Places"; one that gives no usable window counts as absent.
+std::string PlacementOf(const TIniFile& ini, const char* key, const std::string& fallback) {
+    std::string text = ini.ReadString(kSectionPlaces, key, fallback);
+    return UsablePlacementText(text) ? text : fallback;
+}
+
 std::string Flags(std::initializer_list<bool> values) {
     std::string text;
     for (bool v : values) text += v ? '1' : '0';
@@ -46,9 +53,9 @@ TSettings TSettings::Defaults(const std::string& programDir) {
 TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     const TSettings d = Defaults(programDir);
     TSettings s = d;
-    s.PlaceMain = ini.ReadString(kSectionPlaces, "Main", d.PlaceMain);
-    s.PlaceFrames = ini.ReadString(kSectionPlaces, "FramesDialog", d.PlaceFrames);
-    s.PlacePlot = ini.ReadString(kSectionPlaces, kKeyPlot, d.PlacePlot);
+    s.PlaceMain = PlacementOf(ini, "Main", d.PlaceMain);
+    s.PlaceFrames = PlacementOf(ini, "FramesDialog", d.PlaceFrames);
+    s.PlacePlot = PlacementOf(ini, kKeyPlot, d.PlacePlot);
 
     const char* o = kSectionOptions;
     s.BlackWhite = ini.ReadBool(o, "B & W", d.BlackWhite);
@@ -83,8 +90,11 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
 }
 
 void TSettings::Write(TIniFile& ini) const {
-    if (SavePlaceMain) ini.WriteString(kSectionPlaces, "Main", PlaceMain);
-    if (SavePlaceFrames) ini.WriteString(kSectionPlaces, "FramesDialog", PlaceFrames);
+    // A window too small to use (one never shown has no size) keeps the place the file holds.
+    if (SavePlaceMain && UsablePlacementText(PlaceMain))
+        ini.WriteString(kSectionPlaces, "Main", PlaceMain);
+    if (SavePlaceFrames && UsablePlacementText(PlaceFrames))
+        ini.WriteString(kSectionPlaces, "FramesDialog", PlaceFrames);
 
     const char* o = kSectionOptions;
     ini.WriteBool(o, "B & W", BlackWhite);
@@ -125,10 +135,11 @@ void SaveSettings(const std::filesystem::path& fileName, const TSettings& settin
 std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    return ini.ReadString(kSectionPlaces, kKeyPlot, "");
+    return PlacementOf(ini, kKeyPlot, "");
 }
 
 void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+    if (!UsablePlacementText(placement)) return;
     TIniFile ini;
     ini.LoadFromFile(fileName);
     ini.WriteString(kSectionPlaces, kKeyPlot, placement);
