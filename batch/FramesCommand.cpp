@@ -209,6 +209,8 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         double factor = 0;
         try {
             factor = FrameFactor(*x);
+        } catch (const EXTooSmall& e) {
+            throw CLI::ValidationError("--x", line.X + ": " + e.what());
         } catch (const std::exception& e) {
             throw EExportError("--x " + line.X + ": " + e.what());
         }

@@ -319,6 +319,15 @@ TEST(BatchFrames, BadXIsRefusedBeforeAnythingIsWritten) {
     }
     EXPECT_THAT(RunCommand(Batch("frames --x 0 " + Q(dir / "a.dat"))).Err,
                 HasSubstr("Floating point division by zero"));
+    // An X so small that 3000 / X overflows would write every value as "inf".
+    for (const char* x : {"1e-320", "-1e-320", "4.9e-324"}) {
+        const auto r = RunCommand(Batch(std::string("frames --x ") + x + " -o " +
+                                        Q(dir / "new.txt") + " " + Q(dir / "a.dat")));
+        EXPECT_EQ(r.ExitCode, 2) << x;
+        EXPECT_THAT(r.Err, HasSubstr("--x")) << x;
+        EXPECT_THAT(r.Err, HasSubstr("3000 / X overflows")) << x;
+        EXPECT_EQ(r.Out, "");
+    }
     EXPECT_FALSE(fs::exists(dir / "new.txt"));
     EXPECT_EQ(ReadFileBytes(dir / "old.txt"), "old");
     EXPECT_EQ(FilesIn(dir.Path()), 2u);

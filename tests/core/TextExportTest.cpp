@@ -332,8 +332,21 @@ TEST(ExportFrames, XIsCheckedBeforeAnythingIsWritten) {
     EXPECT_THROW(ExportFrames(target, FrameFixture(), FrameBlocks(), {},
                               std::numeric_limits<double>::quiet_NaN()),
                  EExportError);
+    // An X so small that 3000 / X overflows: every value would be written as "inf".
+    for (const double tiny : {1e-320, -1e-320, 4.9e-324})
+        EXPECT_THROW(ExportFrames(target, FrameFixture(), FrameBlocks(), {}, tiny), EXTooSmall)
+            << tiny;
+    // A factor that is finite, but not once it multiplies a value, names the block.
+    EXPECT_EQ(FrameFactor(2e-305), 1.5e308);
+    try {
+        ExportFrames(target, FrameFixture(), FrameBlocks(), {}, 2e-305);
+        ADD_FAILURE();
+    } catch (const EExportError& e) {
+        EXPECT_STREQ(e.what(), "block 1: X is too small: the value times 3000 / X overflows");
+    }
     std::ostringstream out;
     EXPECT_THROW(ExportFrames(out, "f", FrameFixture(), FrameBlocks(), {}, 0.0), EDivisionByZero);
+    EXPECT_THROW(ExportFrames(out, "f", FrameFixture(), FrameBlocks(), {}, 1e-320), EXTooSmall);
     EXPECT_TRUE(out.str().empty());
 
     // A failing measurement (a baseline frame that runs backwards) names its block.
