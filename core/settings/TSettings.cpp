@@ -2,6 +2,7 @@
 #include "core/settings/TSettings.h"
 
 #include "core/base/Errors.h"
+#include "core/base/Utils.h"
 #include "core/model/TPlacement.h"
 
 #include <algorithm>
@@ -19,6 +20,14 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
         if (!continuation && characters++ == count) return text.substr(0, i);
     }
     return text;
+}
+
+// A text key's value cut to count characters. The file keeps no blanks at a value's ends, so
+// none are kept where the cut falls: the text then reads back as it is written.
+std::string TextOf(const TIniFile& ini, const char* key, const std::string& fallback,
+                   std::size_t count) {
+    return std::string(
+        TrimBlanks(FirstCharacters(ini.ReadString(kSectionOptions, key, fallback), count)));
 }
 
 std::uint8_t Low8Bits(int value) {
@@ -69,10 +78,10 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.GridVertical = Low8Bits(ini.ReadInteger(o, "GridXLines", d.GridVertical));
     s.GridHorisontal = Low8Bits(ini.ReadInteger(o, "GridYLines", d.GridHorisontal));
     s.Increment = Low8Bits(ini.ReadInteger(o, "ScaleStep(%)", d.Increment));
-    s.XTitle = FirstCharacters(ini.ReadString(o, "XTitle", d.XTitle), kMaxSettingsText);
-    s.YTitle = FirstCharacters(ini.ReadString(o, "YTitle", d.YTitle), kMaxSettingsText);
+    s.XTitle = TextOf(ini, "XTitle", d.XTitle, kMaxSettingsText);
+    s.YTitle = TextOf(ini, "YTitle", d.YTitle, kMaxSettingsText);
     s.TileVertical = ini.ReadBool(o, "TileVertical", d.TileVertical);
-    s.ExpoExt = FirstCharacters(ini.ReadString(o, "ExpoExt", d.ExpoExt), kExpoExtLength);
+    s.ExpoExt = TextOf(ini, "ExpoExt", d.ExpoExt, kExpoExtLength);
     s.Export = DecodeExportOptions(ini.ReadString(o, "Export", EncodeExportOptions(d.Export)));
     const std::string places = ini.ReadString(
         o, "SavePlaces", Flags({d.SavePlaceMain, d.SavePlacePlot, d.SavePlaceFrames}));

@@ -106,6 +106,10 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
         {"[Options]\nExpoExt=", [](TSettings& s) { s.ExpoExt = ""; }},
+        // A cut that ends in a blank keeps none, as the file would not.
+        {"[Options]\nExpoExt=d  ab", [](TSettings& s) { s.ExpoExt = "d"; }},
+        {"[Options]\nYTitle=" + std::string(254, 'y') + " z",
+         [](TSettings& s) { s.YTitle = std::string(254, 'y'); }},
         {"[Options]\nXTitle=s", [](TSettings& s) { s.XTitle = "s"; }},
         {"[Options]\nYTitle=" + longTitle, [](TSettings& s) { s.YTitle = std::string(255, 'y'); }},
         {"[Places]\nMain=10,20,600,500,m", [](TSettings& s) { s.PlaceMain = "10,20,600,500,m"; }},
