@@ -171,6 +171,7 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         "frames", "Write the measurements of the enabled frames for each block of each file, as "
                   "the program's Frames -> File writes them, or with --csv one table of all files");
     static TFramesCommandLine line;
+    line = {}; // afresh for every command line that RunBatch parses
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--frame-title", {{"number", 0}, {"type", 1}}, line.FrameTitle,
                     "The heading of each frame's column (default: type, or as --settings says)");

@@ -11,6 +11,7 @@ void AddInfoCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand("info", "Print for each file how many blocks it holds, as the "
                                            "open dialog describes it");
     static std::vector<std::string> files;
+    files.clear(); // afresh for every command line that RunBatch parses
     cmd->add_option("FILE", files, "Oskan recordings")->required();
     cmd->callback([&exitCode] {
         for (const auto& file : files) {
