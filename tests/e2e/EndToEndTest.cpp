@@ -56,8 +56,12 @@ protected:
                 continue;
             m_Display = ":" + std::to_string(n);
         }
-        m_Xvfb = Spawn({"Xvfb", m_Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                       m_Dir / "xvfb.log");
+        // -noreset: without it the server resets whenever its last client leaves (an xdotool
+        // call, a program ended), and a program that connects during the reset cannot open the
+        // display, which Qt answers with abort().
+        m_Xvfb = Spawn(
+            {"Xvfb", m_Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            m_Dir / "xvfb.log");
         for (int i = 0;
              i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + m_Display.substr(1)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
