@@ -9,6 +9,7 @@
 #include "core/export/FramesExport.h"
 #include "core/export/PlotExport.h"
 #include "core/frames/TFrameSet.h"
+#include "core/view/MouseReadout.h"
 #include "gui/controls/TNeatoMeter.h"
 #include "gui/export/TPlot.h"
 #include "gui/frames/TFramesDialog.h"
@@ -38,13 +39,17 @@ TTextFormat LocaleTextFormat() {
 constexpr int kMinLatencyKind = 4;
 
 // The units at the axes of a plot: Overlay Blocks plots the samples against time in the units
-// of the grid (the normalised views are ratios, without one); Frames -> Plot the frame values
-// against the block time of the export options, in the grid's value unit, or in ms when every
-// curve is a latency.
-TPlotUnits PlotUnits(int tag, TViewType view, const TFrameSet& frames, const TSettings& settings) {
+// of the blocks (their channel's, or the settings' titles; the normalised views are ratios,
+// without one); Frames -> Plot the frame values against the block time of the export options, in
+// the blocks' value unit, or in ms when every curve is a latency.
+TPlotUnits PlotUnits(int tag, TViewType view, const TFrameSet& frames, const TSettings& settings,
+                     const TExpoList& list) {
     TPlotUnits units;
-    const QString x = QString::fromStdString(settings.XTitle);
-    const QString y = QString::fromStdString(settings.YTitle);
+    const TAxisUnits axes = list.empty()
+                                ? TAxisUnits{settings.XTitle, settings.YTitle}
+                                : AxisUnitsOf(list.front(), settings.XTitle, settings.YTitle);
+    const QString x = QString::fromStdString(axes.Time);
+    const QString y = QString::fromStdString(axes.Value);
     if (tag == 1) {
         units.X = x;
         if (view == dvReal || view == dvLine) units.Y = y;
@@ -107,7 +112,7 @@ void TMainForm::MMExportToPlot(int tag) {
             tag == 1 ? PlotBlocks(selection, ViewSettings(), list, meter)
                      : PlotFrames(selection, DlgFrames->Frames(), list, m_Settings.Export, meter);
         ShowPlot(QString::fromStdString(plot.Caption), plot.Data,
-                 PlotUnits(tag, Boxes->View(), DlgFrames->Frames(), m_Settings));
+                 PlotUnits(tag, Boxes->View(), DlgFrames->Frames(), m_Settings, list));
         ShowStatus(false, QString::fromStdString(plot.ResultText));
     } catch (const std::exception& e) {
         ExportFailed(e);

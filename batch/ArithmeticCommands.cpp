@@ -179,6 +179,7 @@ void AddArithmeticOptions(CLI::App& cmd, TArithmeticCommandLine& line) {
 
 void AddArithmeticCommands(CLI::App& app, int& exitCode) {
     static TArithmeticCommandLine average;
+    average = {}; // afresh for every command line that RunBatch parses
     auto* avg = app.add_subcommand(
         "average", "Average the blocks of each box of each file sample by sample, as the "
                    "program's Blocks > Average does; one result block per box");
@@ -188,6 +189,7 @@ void AddArithmeticCommands(CLI::App& app, int& exitCode) {
     avg->callback([&exitCode] { RunArithmetic(TOperation::Average, average, exitCode); });
 
     static TArithmeticCommandLine baseline;
+    baseline = {}; // afresh for every command line that RunBatch parses
     auto* base = app.add_subcommand(
         "subtract-baseline", "Subtract from each block the mean of its baseline window (frame 0), "
                              "as the program's Blocks > Subtract Baseline does");
@@ -195,6 +197,7 @@ void AddArithmeticCommands(CLI::App& app, int& exitCode) {
     base->callback([&exitCode] { RunArithmetic(TOperation::Baseline, baseline, exitCode); });
 
     static TArithmeticCommandLine reference;
+    reference = {}; // afresh for every command line that RunBatch parses
     auto* sub = app.add_subcommand(
         "subtract", "Subtract a reference block of the same box from each block sample by "
                     "sample, as the program's Blocks > Subtract Reference does");

@@ -112,6 +112,7 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
         "blocks", "Write the samples of the blocks of each file as a table, one column per block, "
                   "as the program's Blocks -> File writes them");
     static TBlocksCommandLine line;
+    line = {}; // afresh for every command line that RunBatch parses
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--view",
                     {{"real", dvReal}, {"line", dvLine}, {"norp", dvNorP}, {"norn", dvNorN}},

@@ -61,10 +61,13 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
                  "blocks, the sample count, the durations and the first and last time of day");
     static std::vector<std::string> files;
     static bool repair = false;
+    files.clear(); // afresh for every command line that RunBatch parses
+    repair = false;
     cmd->add_flag("--repair", repair,
                   "Read the whole records of a file whose size is not a multiple of 1082 bytes and "
                   "report the trailing bytes that are ignored");
     static double segmentMs = 1000;
+    segmentMs = 1000;
     AddSegmentOption(*cmd, segmentMs);
     cmd->add_option("FILE", files, "Recordings: Oskan, ABF or ATF files")->required();
     cmd->callback([&exitCode] {

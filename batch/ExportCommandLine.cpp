@@ -10,6 +10,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/settings/TSettings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -269,6 +271,19 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
     return targets;
 }
 
+int WriteStandardOutput(std::string_view data) {
+    std::cout.flush();
+    while (!data.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
 fs::path CanonicalPath(const fs::path& path) {
     std::error_code ec;
     fs::path canonical = fs::weakly_canonical(path, ec);
@@ -296,10 +311,16 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
                 exitCode = 1;
                 return;
             }
+            // The result text says the export is complete: it comes only once its bytes are out.
             if (!outcome.Data.empty()) {
-                std::cout.write(outcome.Data.data(),
-                                static_cast<std::streamsize>(outcome.Data.size()));
-                std::cout.flush();
+                const int error = WriteStandardOutput(outcome.Data);
+                if (error != 0) {
+                    std::cerr << FileErrorText(line.Files[i], std::string("standard output: ") +
+                                                                  std::strerror(error))
+                              << '\n';
+                    exitCode = 1;
+                    return;
+                }
             }
             (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
         });

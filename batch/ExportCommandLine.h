@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The display name of an export that goes to standard output, in its result text.
@@ -128,6 +129,10 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line, const s
 void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>& targets,
                 const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,
                 int& exitCode);
+
+// Writes data to standard output (after what std::cout holds). Returns 0, or the system's error
+// number of the write that failed (ENOSPC, EPIPE).
+int WriteStandardOutput(std::string_view data);
 
 // The spelling that two spellings of one path share: links followed, "." and ".." gone.
 std::filesystem::path CanonicalPath(const std::filesystem::path& path);

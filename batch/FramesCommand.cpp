@@ -6,6 +6,7 @@
 #include "batch/CsvCommand.h"
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
+#include "core/base/Errors.h"
 #include "core/base/TAtomicFile.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
@@ -53,7 +54,14 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
             outcome.Data += std::move(out).str();
         } else {
             TAtomicFile out(box.Path);
-            text = pass(out.Stream(), ResultFileName(box.Path));
+            try {
+                text = pass(out.Stream(), ResultFileName(box.Path));
+            } catch (const EInOutError&) {
+                // The pass knows only its stream: the error names the output and the system's
+                // reason.
+                if (!out.Stream()) throw EInOutError(out.WriteErrorText());
+                throw;
+            }
             out.Commit();
         }
         if (!outcome.Text.empty()) outcome.Text += '\n';
@@ -118,6 +126,7 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         "frames", "Write the measurements of the enabled frames for each block of each file, as "
                   "the program's Frames -> File writes them, or with --csv one table of all files");
     static TFramesCommandLine line;
+    line = {}; // afresh for every command line that RunBatch parses
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--frame-title", {{"number", 0}, {"type", 1}}, line.FrameTitle,
                     "The heading of each frame's column (default: type, or as --settings says)");
@@ -159,6 +168,8 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         double factor = 0;
         try {
             factor = FrameFactor(*x);
+        } catch (const EXTooSmall& e) {
+            throw CLI::ValidationError("--x", line.X + ": " + e.what());
         } catch (const std::exception& e) {
             throw CLI::ValidationError("--x", "'" + line.X + "': " + e.what());
         }

@@ -85,6 +85,10 @@ void AddInfoCommand(CLI::App& app, int& exitCode) {
     static std::vector<std::string> files;
     static bool json = false;
     static double segmentMs = 1000;
+    // Afresh for every command line that RunBatch parses.
+    files.clear();
+    json = false;
+    segmentMs = 1000;
     cmd->add_flag("--json", json,
                   "Print one JSON array, an object per file: file, format, version, mode, start "
                   "(ISO 8601 local date and time, or null), float_samples, channels (name, unit, "

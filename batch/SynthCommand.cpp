@@ -16,6 +16,8 @@ void AddSynthCommand(CLI::App& app, int& exitCode) {
         "data are not measured; the same seed gives the same bytes.");
     static TSynthOptions options;
     static std::string out;
+    options = {}; // afresh for every command line that RunBatch parses
+    out.clear();
     AddDecimalOption(*cmd, "--blocks", options.Blocks, "Number of blocks (default 100)",
                      std::int64_t{0});
     AddDecimalOption(*cmd, "--seed", options.Seed,

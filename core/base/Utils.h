@@ -1,5 +1,5 @@
 // Small shared routines: the smallest and largest of a few integers, blanks trimmed off a text,
-// the size of a file.
+// the size of a file, opening and reading a regular file.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,21 @@ std::string_view TrimBlanks(std::string_view text);
 std::string ShortestText(double value);
 
 // The size of a file in bytes, wide enough for files of 2 GiB and more. Throws EInOutError with
-// the path and the system's reason when the file cannot be opened.
+// the path and the system's reason when the file cannot be opened, or is no regular file (as
+// OpenRegularFile).
 std::int64_t FileSizeOf(const std::filesystem::path& fileName);
+
+// Opens a file for reading and returns its descriptor (close-on-exec), with its size in bytes. Only
+// a regular file is opened: a folder ("Is a directory"), a FIFO, a device or a socket is refused
+// at once, before anything could wait for a writer or wake a device, with EInOutError
+// "<path>: not a regular file (a FIFO)". Other failures throw EInOutError "<path>: reason".
+int OpenRegularFile(const std::filesystem::path& fileName, std::int64_t& size);
+
+// All bytes of a regular file (opened as OpenRegularFile does), read to its end. A file of more
+// than maxBytes throws EInOutError "<path>: larger than <maxBytes> bytes" before it is read
+// whole. Read errors throw EInOutError "<path>: reason".
+std::string ReadRegularFile(const std::filesystem::path& fileName,
+                            std::int64_t maxBytes = INT64_MAX);
 
 // "path: reason" for the current errno.
 std::string SystemErrorText(const std::filesystem::path& fileName, int error);

@@ -5,10 +5,6 @@
 #include "core/base/TAtomicFile.h"
 #include "core/base/Utils.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-
 namespace {
 constexpr char kEndOfText = 26;
 } // namespace
@@ -40,15 +36,11 @@ std::string TListFile::Format(const std::vector<std::string>& entries) {
 }
 
 std::vector<std::string> TListFile::Read(const std::filesystem::path& fileName) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec))
-        throw EInOutError("Unable to read " + SystemErrorText(fileName, EISDIR));
-    errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInOutError("Unable to read " + SystemErrorText(fileName, errno ? errno : EIO));
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw EInOutError("Unable to read " + fileName.string());
-    return Parse(bytes);
+    try {
+        return Parse(ReadRegularFile(fileName));
+    } catch (const EInOutError& e) {
+        throw EInOutError(std::string("Unable to read ") + e.what());
+    }
 }
 
 void TListFile::Write(const std::filesystem::path& fileName,

@@ -18,7 +18,8 @@ public:
     // The bytes of a list file: each entry followed by CR LF.
     static std::string Format(const std::vector<std::string>& entries);
 
-    // Reads a list file. Throws EInOutError naming the file when it cannot be opened or read.
+    // Reads a list file. Throws EInOutError "Unable to read <file>: reason" when it cannot be
+    // opened or read, and at once, without waiting, when it is no regular file (a FIFO, a device).
     static std::vector<std::string> Read(const std::filesystem::path& fileName);
 
     // Writes the entries through a temporary file renamed over fileName, so that any error leaves

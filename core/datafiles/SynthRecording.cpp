@@ -84,6 +84,8 @@ void WriteSynthRecording(std::ostream& out, const TSynthOptions& options) {
         for (std::int64_t i = 0; i < n; ++i)
             EncodeOskanRecord(SynthRecord(options, first + i), buffer.data() + i * kRecordSize);
         out.write(reinterpret_cast<const char*>(buffer.data()), n * kRecordSize);
+        // A full disk ends the run at once rather than after every block has been made.
+        if (!out) return;
     }
 }
 

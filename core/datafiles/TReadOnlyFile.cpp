@@ -5,25 +5,10 @@
 #include "core/base/Utils.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TReadOnlyFile::TReadOnlyFile(const std::filesystem::path& path)
-    : m_Path(path), m_Fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (m_Fd < 0) throw EInOutError(SystemErrorText(path, errno));
-    struct stat info {};
-    int error = 0;
-    if (::fstat(m_Fd, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    if (error != 0) {
-        ::close(m_Fd);
-        throw EInOutError(SystemErrorText(path, error));
-    }
-    m_Size = info.st_size;
-}
+    : m_Path(path), m_Fd(OpenRegularFile(path, m_Size)) {}
 
 TReadOnlyFile::~TReadOnlyFile() {
     ::close(m_Fd);

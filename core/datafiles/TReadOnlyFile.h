@@ -8,7 +8,8 @@
 class TReadOnlyFile {
 public:
     // Opens path for reading. Throws EInOutError with the path and the system's reason when it
-    // cannot be opened, and for a folder ("Is a directory").
+    // cannot be opened, for a folder ("Is a directory"), and at once, without waiting, for a FIFO,
+    // a device or a socket ("not a regular file (a FIFO)").
     explicit TReadOnlyFile(const std::filesystem::path& path);
     ~TReadOnlyFile();
     TReadOnlyFile(const TReadOnlyFile&) = delete;
@@ -24,6 +25,6 @@ public:
 
 private:
     std::filesystem::path m_Path;
-    int m_Fd;
     std::int64_t m_Size = 0;
+    int m_Fd;
 };

@@ -108,8 +108,9 @@ std::string ExportBlocks(const std::filesystem::path& file, const TViewSettings&
         result = ExportBlocks(target.Stream(), ResultFileName(file), settings, list, options,
                               format, meter);
     } catch (const EInOutError&) {
-        // The cells know only their stream; the user needs the file's name (a full disk).
-        throw EInOutError("Unable to write to " + file.string());
+        // The cells know only their stream; the user needs the file's name and the system's
+        // reason (a full disk).
+        throw EInOutError(target.WriteErrorText());
     }
     target.Commit();
     return result;

@@ -23,7 +23,8 @@ void MeasureInto(const TExpoBlock& block, const TFrameSet& frames, bool negate, 
         for (int k = 2; k < frames.Count(); ++k) {
             const TFrame& frame = frames.Frame(k);
             if (frame.Enabled)
-                values.push_back(FrameValue(block, frame, baseline, negate) * factor);
+                values.push_back(
+                    ScaledFrameValue(FrameValue(block, frame, baseline, negate), factor));
         }
     } catch (const std::exception& error) {
         throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
@@ -73,7 +74,17 @@ std::optional<double> ParseX(std::string_view text, std::string_view decimalSepa
 
 double FrameFactor(double x) {
     if (!std::isfinite(x)) throw EExportError("X must be a finite number");
-    return Divide(3000.0, x);
+    const double factor = Divide(3000.0, x);
+    // A tiny X (1e-320) would write every value as "inf".
+    if (!std::isfinite(factor)) throw EXTooSmall();
+    return factor;
+}
+
+double ScaledFrameValue(double value, double factor) {
+    const double scaled = value * factor;
+    if (!std::isfinite(scaled))
+        throw EXTooSmall("X is too small: the value times 3000 / X overflows");
+    return scaled;
 }
 
 std::vector<int> EnabledFrames(const TFrameSet& frames) {
@@ -203,8 +214,9 @@ std::string ExportFrames(const std::filesystem::path& file, const TFrameSet& fra
         result = ExportFrames(target.Stream(), ResultFileName(file), frames, list, options, x,
                               format, meter);
     } catch (const EInOutError&) {
-        // The cells know only their stream; the user needs the file's name (a full disk).
-        throw EInOutError("Unable to write to " + file.string());
+        // The cells know only their stream; the user needs the file's name and the system's
+        // reason (a full disk).
+        throw EInOutError(target.WriteErrorText());
     }
     target.Commit();
     return result;

@@ -2,6 +2,7 @@
 // the measurements those cells hold.
 #pragma once
 
+#include "core/export/ExportPreparation.h"
 #include "core/export/TExpoBlock.h"
 #include "core/export/TExportMeter.h"
 #include "core/export/TExportOptions.h"
@@ -22,11 +23,22 @@ double TimeToMs(double dateTime);
 // X as the user typed it: blanks around it allowed, the locale's decimal separator, an optional
 // sign and exponent. No value for a text that is not a finite number.
 std::optional<double> ParseX(std::string_view text, std::string_view decimalSeparator = ".");
-// The factor 3000 / X of the frames export. Throws EDivisionByZero for X = 0 and EExportError
-// for an X that is not a finite number.
+// An X so small that 3000 / X, or a value times it, is no finite number.
+class EXTooSmall : public EExportError {
+public:
+    explicit EXTooSmall(const char* message = "X is too small: 3000 / X overflows")
+        : EExportError(message) {}
+};
+
+// The factor 3000 / X of the frames export. Throws EDivisionByZero for X = 0, EExportError for an
+// X that is not a finite number, and EXTooSmall when 3000 / X overflows.
 double FrameFactor(double x);
 // The X the program proposes: "3000", a factor of 1.
 constexpr double kDefaultX = 3000.0;
+
+// value * factor, the value an export writes. Throws EXTooSmall when it overflows, which would be
+// written as "inf".
+double ScaledFrameValue(double value, double factor);
 
 // The indices k = 2 .. Count - 1 of the enabled measurement frames, in order.
 std::vector<int> EnabledFrames(const TFrameSet& frames);

@@ -18,7 +18,8 @@ void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFra
     try {
         const double baseline = block.Mean(frames.Frame(0).Span);
         for (const int k : enabled)
-            *values++ = FrameValue(block, frames.Frame(k), baseline, negate) * factor;
+            *values++ =
+                ScaledFrameValue(FrameValue(block, frames.Frame(k), baseline, negate), factor);
     } catch (const std::exception& error) {
         throw EExportError("block " + std::to_string(numberInBox) + ": " + error.what());
     }

@@ -7,9 +7,6 @@
 #include "core/frames/Real48.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace {
 constexpr int kRecordSize = 14;
@@ -71,19 +68,17 @@ double TFrameSet::MaxTime(const TBlockList* blocks) const {
 void TFrameSet::LoadFrames(const std::filesystem::path& fileName) {
     std::error_code ec;
     if (!std::filesystem::exists(fileName, ec)) return;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInOutError(SystemErrorText(fileName, errno));
     const std::int64_t size = FileSizeOf(fileName);
-    const std::int64_t records = size / kRecordSize;
-    if (records > kMaxFileFrames)
+    if (size / kRecordSize > kMaxFileFrames)
         throw EInOutError(fileName.string() + ": too large for a frames file (" +
-                          std::to_string(records) + " records)");
-    SetCount(std::max<int>(2, static_cast<int>(records)));
+                          std::to_string(size / kRecordSize) + " records)");
+    const std::string bytes = ReadRegularFile(fileName, (kMaxFileFrames + 1) * kRecordSize - 1);
+    const auto records = static_cast<int>(bytes.size() / kRecordSize);
+    SetCount(std::max<int>(2, records));
     const int lastKind = static_cast<int>(m_FrameTypes.size()) - 1;
-    std::uint8_t record[kRecordSize];
     for (int i = 0; i < records; ++i) {
-        if (!in.read(reinterpret_cast<char*>(record), kRecordSize))
-            throw EInOutError(fileName.string() + ": read error at frame " + std::to_string(i));
+        const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                             static_cast<std::size_t>(i) * kRecordSize;
         TFrame& frame = m_Frames[static_cast<std::size_t>(i)];
         frame.Span = MakeFrameSpan(ReadReal48(record), ReadReal48(record + 6));
         frame.Enabled = record[12] != 0;

@@ -64,8 +64,9 @@ public:
     // Reads a frames file: nothing happens when it does not exist; otherwise Count becomes the
     // larger of 2 and size / 14 (the remainder ignored) and frame i takes record i, its Kind
     // limited to the last type name, Enabled on for any non-zero byte. Frames without a record
-    // keep their values. Throws EInOutError naming the file when it cannot be read (frames
-    // already read keep their new values) or holds more than kMaxFileFrames records.
+    // keep their values. Throws EInOutError naming the file when it cannot be read (the set is
+    // then as it was), is no regular file (a FIFO or a device is refused without waiting) or
+    // holds more than kMaxFileFrames records.
     void LoadFrames(const std::filesystem::path& fileName);
     // Writes one 14-byte record per frame (Enabled as 1 or 0) through a temporary file renamed
     // over the target: an error leaves the old file as it was. Throws EInOutError naming it.

@@ -46,6 +46,10 @@ TPlacement ParsePlacement(std::string_view text) {
     return p;
 }
 
+bool UsablePlacementText(std::string_view text) {
+    return ParsePlacement(text).Usable();
+}
+
 std::string FormatPlacement(int left, int top, int width, int height, bool maximized) {
     std::string text;
     for (int v : {left, top, width, height}) {

@@ -12,6 +12,10 @@ struct TPlacement {
     static constexpr int kDefaultTop = 50;
     static constexpr int kDefaultWidth = 410;
     static constexpr int kDefaultHeight = 320;
+    // The smallest window that can still be used, in pixels: room for its title bar, its menu and
+    // a little of its content. A smaller (or negative) width or height is no place to open at.
+    static constexpr int kMinUsableWidth = 100;
+    static constexpr int kMinUsableHeight = 60;
 
     int Left = kDefaultLeft;
     int Top = kDefaultTop;
@@ -22,6 +26,7 @@ struct TPlacement {
 
     bool Maximized() const { return Flag == 'm'; }
     bool Centred() const { return Flag == 'p'; }
+    bool Usable() const { return Width >= kMinUsableWidth && Height >= kMinUsableHeight; }
 
     friend bool operator==(const TPlacement&, const TPlacement&) = default;
 };
@@ -33,6 +38,10 @@ struct TPlacement {
 // after the fourth comma is the flag: its first character counts when it is 'm' or 'p'. Any text,
 // however malformed, gives a placement; nothing throws.
 TPlacement ParsePlacement(std::string_view text);
+
+// Whether a placement text gives a usable window (TPlacement::Usable). A text that does not is
+// treated as absent: its reader takes the default place, and it is not saved.
+bool UsablePlacementText(std::string_view text);
 
 // The text of a placement: "L,T,W,H," followed by "m" for a maximized window. The flag 'p' is never
 // written: it only comes from default texts, so a window opens centred until it has been closed

@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -26,17 +26,21 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The text without CR and LF, so that it stays on one line.
+// The text without its line ends (LF, and the CR of a CR LF), so that it stays on one line. A
+// lone CR ends no line when the file is read, so it stays: the text then reads back as it is.
 std::string OneLine(std::string_view s) {
     std::string result;
     result.reserve(s.size());
-    for (char c : s)
-        if (c != '\r' && c != '\n') result += c;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool lineEnd = s[i] == '\n' || (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n');
+        if (!lineEnd) result += s[i];
+    }
     return result;
 }
 
-void WriteLine(std::ostream& out, std::string_view text) {
-    const std::string line = OneLine(text);
+// A line as it was read (a lone CR inside it included, which is text, not a line end) or as
+// WriteString made it, which holds no CR or LF: either way it reads back as the same line.
+void WriteLine(std::ostream& out, std::string_view line) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.write("\r\n", 2);
 }
@@ -79,21 +83,18 @@ void TIniFile::Load(std::istream& in) {
 
 void TIniFile::LoadFromFile(const std::filesystem::path& fileName) {
     std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
+    if (std::filesystem::status(fileName, ec).type() == std::filesystem::file_type::not_found) {
         m_Sections.clear();
         return;
     }
-    if (status.type() == std::filesystem::file_type::directory)
-        throw EInOutError("Unable to read " + fileName.string() + ": " + std::strerror(EISDIR));
-    errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        const int error = errno != 0 ? errno : EACCES;
-        throw EInOutError("Unable to read " + fileName.string() + ": " + std::strerror(error));
+    std::string text;
+    try {
+        text = ReadRegularFile(fileName);
+    } catch (const EInOutError& e) {
+        throw EInOutError(std::string("Unable to read ") + e.what());
     }
+    std::istringstream in(std::move(text));
     Load(in);
-    if (in.bad()) throw EInOutError("Unable to read " + fileName.string());
 }
 
 void TIniFile::Save(std::ostream& out) const {

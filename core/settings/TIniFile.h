@@ -20,8 +20,9 @@
 // - lines end with LF or CR LF; the last line needs no line end; any byte, NUL and byte 26
 //   included, is ordinary text.
 // Key names are held literally: "B & W" and "ScaleStep(%)" stand in the file as they are.
-// Writing: every line ends with CR LF; CR and LF inside names and values are dropped, so a value
-// never spans lines.
+// Writing: every line ends with CR LF; a line read is written back as the same line (a lone CR
+// inside it stays: it ends no line); the line ends in the names and values that WriteString is
+// given (LF and CR LF) are dropped, so a value never spans lines, and a lone CR stays.
 class TIniFile {
 public:
     TIniFile() = default;
@@ -29,8 +30,9 @@ public:
     // Replaces the contents with the text read from in (to its end).
     void Load(std::istream& in);
     // Replaces the contents with the file's. A file that does not exist reads as empty; one that
-    // exists but cannot be read (no permission, a folder) throws EInOutError
-    // "Unable to read <file>: reason", so that a rewrite never drops keys it could not see.
+    // exists but cannot be read (no permission, a folder, a FIFO or a device, which are refused
+    // without waiting) throws EInOutError "Unable to read <file>: reason", so that a rewrite
+    // never drops keys it could not see.
     void LoadFromFile(const std::filesystem::path& fileName);
 
     // The text with CR LF line ends.

@@ -2,6 +2,8 @@
 #include "core/settings/TSettings.h"
 
 #include "core/base/Errors.h"
+#include "core/base/Utils.h"
+#include "core/model/TPlacement.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +22,14 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
     return text;
 }
 
+// A text key's value cut to count characters. The file keeps no blanks at a value's ends, so
+// none are kept where the cut falls: the text then reads back as it is written.
+std::string TextOf(const TIniFile& ini, const char* key, const std::string& fallback,
+                   std::size_t count) {
+    return std::string(
+        TrimBlanks(FirstCharacters(ini.ReadString(kSectionOptions, key, fallback), count)));
+}
+
 std::uint8_t Low8Bits(int value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
@@ -32,6 +42,12 @@ bool Flag(const std::string& flags, std::size_t index, bool fallback) {
 // "File1" .. "File8".
 std::string RecentKey(std::size_t position) {
     return "File" + std::to_string(position);
+}
+
+// A placement text of "Places"; one that gives no usable window counts as absent.
+std::string PlacementOf(const TIniFile& ini, const char* key, const std::string& fallback) {
+    std::string text = ini.ReadString(kSectionPlaces, key, fallback);
+    return UsablePlacementText(text) ? text : fallback;
 }
 
 std::string Flags(std::initializer_list<bool> values) {
@@ -51,9 +67,9 @@ TSettings TSettings::Defaults(const std::string& programDir) {
 TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     const TSettings d = Defaults(programDir);
     TSettings s = d;
-    s.PlaceMain = ini.ReadString(kSectionPlaces, "Main", d.PlaceMain);
-    s.PlaceFrames = ini.ReadString(kSectionPlaces, "FramesDialog", d.PlaceFrames);
-    s.PlacePlot = ini.ReadString(kSectionPlaces, kKeyPlot, d.PlacePlot);
+    s.PlaceMain = PlacementOf(ini, "Main", d.PlaceMain);
+    s.PlaceFrames = PlacementOf(ini, "FramesDialog", d.PlaceFrames);
+    s.PlacePlot = PlacementOf(ini, kKeyPlot, d.PlacePlot);
 
     const char* o = kSectionOptions;
     s.BlackWhite = ini.ReadBool(o, "B & W", d.BlackWhite);
@@ -67,10 +83,10 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.GridVertical = Low8Bits(ini.ReadInteger(o, "GridXLines", d.GridVertical));
     s.GridHorisontal = Low8Bits(ini.ReadInteger(o, "GridYLines", d.GridHorisontal));
     s.Increment = Low8Bits(ini.ReadInteger(o, "ScaleStep(%)", d.Increment));
-    s.XTitle = FirstCharacters(ini.ReadString(o, "XTitle", d.XTitle), kMaxSettingsText);
-    s.YTitle = FirstCharacters(ini.ReadString(o, "YTitle", d.YTitle), kMaxSettingsText);
+    s.XTitle = TextOf(ini, "XTitle", d.XTitle, kMaxSettingsText);
+    s.YTitle = TextOf(ini, "YTitle", d.YTitle, kMaxSettingsText);
     s.TileVertical = ini.ReadBool(o, "TileVertical", d.TileVertical);
-    s.ExpoExt = FirstCharacters(ini.ReadString(o, "ExpoExt", d.ExpoExt), kExpoExtLength);
+    s.ExpoExt = TextOf(ini, "ExpoExt", d.ExpoExt, kExpoExtLength);
     s.Export = DecodeExportOptions(ini.ReadString(o, "Export", EncodeExportOptions(d.Export)));
     const std::string places = ini.ReadString(
         o, "SavePlaces", Flags({d.SavePlaceMain, d.SavePlacePlot, d.SavePlaceFrames}));
@@ -102,8 +118,11 @@ void TSettings::AddRecentFile(const std::string& file) {
 }
 
 void TSettings::Write(TIniFile& ini) const {
-    if (SavePlaceMain) ini.WriteString(kSectionPlaces, "Main", PlaceMain);
-    if (SavePlaceFrames) ini.WriteString(kSectionPlaces, "FramesDialog", PlaceFrames);
+    // A window too small to use (one never shown has no size) keeps the place the file holds.
+    if (SavePlaceMain && UsablePlacementText(PlaceMain))
+        ini.WriteString(kSectionPlaces, "Main", PlaceMain);
+    if (SavePlaceFrames && UsablePlacementText(PlaceFrames))
+        ini.WriteString(kSectionPlaces, "FramesDialog", PlaceFrames);
 
     const char* o = kSectionOptions;
     ini.WriteBool(o, "B & W", BlackWhite);
@@ -155,10 +174,11 @@ void SaveSettings(const std::filesystem::path& fileName, const TSettings& settin
 std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    return ini.ReadString(kSectionPlaces, kKeyPlot, "");
+    return PlacementOf(ini, kKeyPlot, "");
 }
 
 void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+    if (!UsablePlacementText(placement)) return;
     TIniFile ini;
     ini.LoadFromFile(fileName);
     ini.WriteString(kSectionPlaces, kKeyPlot, placement);

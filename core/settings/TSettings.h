@@ -27,7 +27,9 @@ inline constexpr std::size_t kMaxSettingsText = 255;
 inline constexpr std::size_t kExpoExtLength = 3;
 
 struct TSettings {
-    // "Places": placement texts ("left,top,width,height,flag"), kept as text here.
+    // "Places": placement texts ("left,top,width,height,flag"), kept as text here. A text whose
+    // width or height is below a usable window's (or negative) is read as absent, and not
+    // written.
     std::string PlaceMain = "1,1,550,400,p";
     std::string PlaceFrames = "1,1,400,300,p"; // "FramesDialog"
     std::string PlacePlot;                     // "Plot": read here, written by plot windows
@@ -79,7 +81,8 @@ struct TSettings {
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,
-    // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot"), every "Options" key,
+    // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot"; a placement of no usable
+    // window is not written, so the file keeps the place it held), every "Options" key,
     // the five "Pathes" keys, then "Recent": one key per recent file, and an empty value for a
     // key of a longer list read before. Other keys of ini stay as they are.
     void Write(TIniFile& ini) const;
@@ -94,10 +97,11 @@ TSettings LoadSettings(const std::filesystem::path& fileName, const std::string&
 // "Unable to read <file>: reason" when the existing file cannot be read) the file is unchanged.
 void SaveSettings(const std::filesystem::path& fileName, const TSettings& settings);
 
-// "Places"/"Plot", the placement text of new plot windows; empty when missing. Throws
-// EInOutError when the file exists but cannot be read.
+// "Places"/"Plot", the placement text of new plot windows; empty when missing or of no usable
+// window. Throws EInOutError when the file exists but cannot be read.
 std::string ReadPlotPlacement(const std::filesystem::path& fileName);
-// Sets "Places"/"Plot" in the settings file, keeping every other key; written as SaveSettings.
+// Sets "Places"/"Plot" in the settings file, keeping every other key; written as SaveSettings. A
+// placement of no usable window leaves the file as it is.
 void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement);
 
 // The settings of a settings file that the batch tool was told to use. A file that does not exist

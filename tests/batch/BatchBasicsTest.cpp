@@ -6,7 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -163,6 +169,71 @@ TEST(BatchOutputs, AFullStandardOutputIsAFailure) {
             RunCommand("sh -c " + ShellQuote(Batch(std::string(command) + " " + Q(dir / "in.dat")) +
                                              " > /dev/full"));
         EXPECT_EQ(r.ExitCode, 1) << command;
-        EXPECT_THAT(r.Err, HasSubstr("standard output: write error")) << command;
+        // The exports name the system's reason, and print no result text for what was not
+        // written.
+        const bool export_ = std::string(command) == "frames" || std::string(command) == "blocks";
+        EXPECT_THAT(r.Err, HasSubstr(export_ ? "standard output: No space left on device"
+                                             : "standard output: write error"))
+            << command;
+        EXPECT_THAT(r.Err, ::testing::Not(HasSubstr("exported"))) << command;
+    }
+}
+
+TEST(BatchInputs, FilesThatAreNoRegularFileAreRefusedAtOnce) {
+    // Each of these waited forever on the FIFO before: timeout ends such a run with 124.
+    TTempDir dir;
+    WriteRecords(dir / "in.dat", {TOskanRecord{}});
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string fifo = Q(dir / "fifo"), in = Q(dir / "in.dat");
+    for (const std::string& args :
+         {"info " + fifo, "check " + fifo, "check --repair " + fifo, "blocks " + fifo,
+          "frames " + fifo, "frames --csv " + Q(dir / "t.csv") + " " + fifo,
+          "blocks --frames " + fifo + " " + in, "frames --frames " + fifo + " " + in,
+          "frames --settings " + fifo + " " + in, "blocks --settings " + fifo + " " + in,
+          std::string("info /dev/zero")}) {
+        const auto r = RunCommand("timeout 20 " + Batch(args));
+        EXPECT_EQ(r.ExitCode, 1) << args;
+        EXPECT_THAT(r.Err, HasSubstr(": not a regular file (a")) << args;
+        EXPECT_THAT(r.Err,
+                    HasSubstr(args.find("zero") != std::string::npos ? std::string("/dev/zero")
+                                                                     : (dir / "fifo").string()))
+            << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.csv"));
+}
+
+TEST(BatchOutputs, ASignalRemovesTheUnfinishedOutputAndEndsTheRunAsItDoes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        TTempDir dir;
+        const auto out = dir / "out.dat";
+        WriteFileBytes(out, "old");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Far more blocks than are written before the signal; a limit keeps a run that is
+            // never signalled small.
+            rlimit limit{64 << 20, 64 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::execl(TERVAKO_BATCH_EXE, TERVAKO_BATCH_EXE, "synth", "--blocks", "100000000",
+                    out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The temporary file beside the output shows that the write has begun.
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                writing = writing || (entry.path() != out && std::filesystem::file_size(entry) > 0);
+            if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(writing) << signal;
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << signal;
+        EXPECT_EQ(ReadFileBytes(out), "old") << signal;
     }
 }

@@ -320,6 +320,15 @@ TEST(BatchFrames, BadXIsRefusedBeforeAnythingIsWritten) {
     }
     EXPECT_THAT(RunCommand(Batch("frames --x 0 " + Q(dir / "a.dat"))).Err,
                 HasSubstr("Floating point division by zero"));
+    // An X so small that 3000 / X overflows would write every value as "inf".
+    for (const char* x : {"1e-320", "-1e-320", "4.9e-324"}) {
+        const auto r = RunCommand(Batch(std::string("frames --x ") + x + " -o " +
+                                        Q(dir / "new.txt") + " " + Q(dir / "a.dat")));
+        EXPECT_EQ(r.ExitCode, 2) << x;
+        EXPECT_THAT(r.Err, HasSubstr("--x")) << x;
+        EXPECT_THAT(r.Err, HasSubstr("3000 / X overflows")) << x;
+        EXPECT_EQ(r.Out, "");
+    }
     EXPECT_FALSE(fs::exists(dir / "new.txt"));
     EXPECT_EQ(ReadFileBytes(dir / "old.txt"), "old");
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
@@ -552,4 +561,28 @@ TEST(BatchExport, AnEmptyPathIsAUsageErrorNotTheDefault) {
         EXPECT_THAT(r.Err, HasSubstr("the path is empty")) << args;
         EXPECT_EQ(r.Out, "") << args;
     }
+}
+
+TEST(BatchExport, AFullDiskNamesTheOutputAndTheSystemsReason) {
+    TTempDir dir;
+    WriteFixture(dir / "small.dat", 100);
+    WriteFixture(dir / "large.dat", 3000); // read in parts on several threads
+    WriteFileBytes(dir / "out.txt", "old");
+    const fs::path out = dir / "out.txt", table = dir / "t.csv";
+    for (const std::string& args : {"frames -o " + Q(out) + " " + Q(dir / "small.dat"),
+                                    "frames --jobs 4 -o " + Q(out) + " " + Q(dir / "large.dat"),
+                                    "blocks -o " + Q(out) + " " + Q(dir / "small.dat"),
+                                    "frames --csv " + Q(table) + " " + Q(dir / "small.dat")}) {
+        // Writes stop at 512 bytes, as on a full disk.
+        const auto r =
+            RunCommand("sh -c " + ShellQuote("ulimit -f 1; trap '' XFSZ; exec " + Batch(args)));
+        const fs::path& target = args.find("csv") != std::string::npos ? table : out;
+        EXPECT_EQ(r.ExitCode, 1) << args;
+        EXPECT_THAT(r.Err, HasSubstr("Unable to write to " + target.string() + ": File too large"))
+            << args;
+        EXPECT_EQ(r.Out, "") << args; // no result text for an output that was not written
+    }
+    EXPECT_EQ(ReadFileBytes(out), "old");
+    EXPECT_FALSE(fs::exists(table));
+    EXPECT_EQ(FilesIn(dir.Path()), 3u);
 }

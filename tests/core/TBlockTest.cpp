@@ -172,6 +172,38 @@ TEST(TBlock, GetCurveRealRowsOfSixteenBitCounts) {
     EXPECT_EQ(copy.DisplayCounts, kFullRangeCounts);
 }
 
+// The middle row of an odd height lies halfway between two rows: Height / 2 is a real division,
+// and the halves go to the even row.
+TEST(TBlock, GetCurveOfAnOddHeight) {
+    struct Case {
+        int height;
+        std::int16_t sample;
+        int row;
+    };
+    const std::vector<Case> cases{
+        {199, 0, 100},                // 99.5 -> 100 (an integer division would give 99)
+        {201, 0, 100},                // 100.5 -> 100
+        {201, -1, 101},               // 100.549 -> 101 (99 + ... would give 100)
+        {199, 1, 99},                 // 99.451 -> 99
+        {201, 2048, 0},               // 100.5 - 100.5
+        {201, -2048, 201}, {3, 0, 2}, // 1.5 -> 2
+        {1, 0, 0},                    // 0.5 -> 0
+        {1, -4096, 1},
+    };
+    for (const Case& c : cases) {
+        const TBlock b = RampBlock({c.sample}, 1);
+        TData curve;
+        b.GetCurve(dvReal, 1, {}, {}, c.height, &curve);
+        ASSERT_EQ(curve.Count(), 1);
+        EXPECT_EQ(curve.Get(0), c.row) << c.height << " " << c.sample;
+    }
+    // The linearised view centres the baseline the same way.
+    const TBlock flat = MakeBlock(11, 10, [](int) { return std::int16_t{700}; });
+    TData curve;
+    flat.GetCurve(dvLine, 1, MakeFrameSpan(0, 10), {}, 199, &curve);
+    for (int i = 0; i < curve.Count(); ++i) EXPECT_EQ(curve.Get(i), 100) << i;
+}
+
 TEST(TBlock, GetCurveLinearisedAndNormalised) {
     // Baseline 100 over samples 0..9, a peak of 1100 at sample 20 and a trough of -900 at 30.
     const TBlock b = MakeBlock(101, 100, [](int i) {

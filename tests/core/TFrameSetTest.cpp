@@ -2,6 +2,7 @@
 #include "core/frames/TFrameSet.h"
 #include "core/base/Errors.h"
 #include "core/frames/Real48.h"
+#include "core/frames/TFramesEditorGeometry.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,17 @@ TEST(TFrameSet, MaxTime) {
     // 20, then frames ending at 30 and 50 each push it past themselves.
     set.Frame(3).Span = MakeFrameSpan(31, 40);
     EXPECT_EQ(set.MaxTime(&blocks), 53.0);
+    // A frame that ends exactly at the longest block's end does not pass it: the axis stays.
+    blocks.clear();
+    blocks.push_back(BlockOf(100));
+    blocks.push_back(BlockOf(200));
+    set.Frame(3).Span = MakeFrameSpan(150, 200);
+    EXPECT_EQ(set.MaxTime(&blocks), 200.0);
+    // On the editor's axis that frame's end is the last column.
+    const TFramesEditorGeometry axis(set.MaxTime(&blocks), 400);
+    EXPECT_EQ(axis.TimeToX(200), 400);
+    set.Frame(3).Span = MakeFrameSpan(150, 200.5);
+    EXPECT_EQ(set.MaxTime(&blocks), 203.5);
 }
 
 TEST(TFrameSet, SaveThenLoadKeepsEverything) {

@@ -149,6 +149,39 @@ TEST(TIniFile, NewFileAndValuesWithLineBreaks) {
     EXPECT_EQ(ini.Value("Options", "XTitle"), back.Value("Options", "XTitle"));
 }
 
+// A CR that is not followed by LF ends no line: it is text, read and written back as it stands,
+// so the key the program writes is the one it reads next time.
+TEST(TIniFile, LoneCrIsTextInsideItsLine) {
+    struct Case {
+        std::string text;
+        std::string saved; // after Columns=5 is written
+    };
+    const Case cases[] = {
+        // Before, the CR was dropped on saving: "Columns=7" then came first and won.
+        {"[Options]\n\rColumns=7\n", "[Options]\r\n\rColumns=7\r\nColumns=5\r\n"},
+        {"[Options]\nXTitle=a\rColumns=7\n", "[Options]\r\nXTitle=a\rColumns=7\r\nColumns=5\r\n"},
+        {"[Options]\rColumns=7\n", "[Options]\rColumns=7\r\nColumns=5\r\n"},
+        {"[Options]\nColumns=7\r\r\n", "[Options]\r\nColumns=5\r\n"},
+        {"[Options]\r\nRows=2\r\r\n", "[Options]\r\nRows=2\r\r\nColumns=5\r\n"},
+    };
+    for (const Case& c : cases) {
+        TIniFile ini = FromText(c.text);
+        ini.WriteInteger("Options", "Columns", 5);
+        const std::string saved = ToText(ini);
+        EXPECT_EQ(saved, c.saved) << c.text;
+        const TIniFile back = FromText(saved);
+        EXPECT_EQ(back.ReadInteger("Options", "Columns", 0), 5) << c.text;
+        EXPECT_EQ(ToText(back), saved) << c.text;
+    }
+    // A value holding a lone CR is written and read back as it is; a line end in it is dropped.
+    TIniFile ini;
+    ini.WriteString("Options", "XTitle", "m\rs\r");
+    ini.WriteString("Options", "YTitle", "m\r\nV\n");
+    const TIniFile back = FromText(ToText(ini));
+    EXPECT_EQ(back.Value("Options", "XTitle"), "m\rs\r");
+    EXPECT_EQ(back.Value("Options", "YTitle"), "mV");
+}
+
 TEST(TIniFile, GarbageNeverCrashesAndSettlesAfterOneRewrite) {
     std::mt19937 random(12345);
     std::string blob(200000, '\0');

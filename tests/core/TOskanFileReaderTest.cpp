@@ -61,6 +61,10 @@ TEST(TOskanFileReader, RecordFieldEdgeCases) {
         {"long comment byte", 200, 5, 100, "12:00:00", 25, 100, 10.0, 0.5, 20},
         {"odd duration", 201, 5, 100, "12:00:00", 0, 100, 10.0, 0.5, 0},
         {"negative duration", -2, 5, 100, "12:00:00", 0, 65535, 10.0, 0.5, 0},
+        // Halved toward zero (-1), not down (-2, which would give 65534).
+        {"negative odd duration", -3, 5, 100, "12:00:00", 0, 65535, 10.0, 0.5, 0},
+        {"negative odd duration far down", -70001, 5, 100, "12:00:00", 0, 65536 - 35000, 10.0, 0.5,
+         0},
         {"wide duration", 2 * 70000, 5, 100, "12:00:00", 0, 70000 - 65536, 10.0, 0.5, 0},
     };
     TTempDir dir;
@@ -231,7 +235,8 @@ TEST(TimeOfDay, ParseTable) {
     const std::vector<Case> cases{{"12:34:56", 45296}, {"0:0:0", 0},     {" 1:02", 3720},
                                   {"23:59:59", 86399}, {"24:00:00", -1}, {"12:60:00", -1},
                                   {"12-34-56", -1},    {"", -1},         {"12:34:56x", -1},
-                                  {"123:4:5", -1}};
+                                  {"123:4:5", -1},     {"12:34x56", -1}, {"12x34:56", -1},
+                                  {"12:34:5x", -1},    {"12:34-56", -1}, {"12::56", -1}};
     for (const auto& c : cases) {
         const auto value = ParseTimeOfDay(c.text);
         if (c.seconds < 0) {

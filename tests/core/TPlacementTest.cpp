@@ -26,6 +26,9 @@ TEST(TPlacement, ParseTable) {
         {" 7,+8,9 ,10,", {7, 8, 410, 10, 0}},
         {"12abc,0x10,1e3,4.5,", {50, 50, 410, 320, 0}},
         {"99999999999999999999,40000,-40000,-32768,", {50, 50, 410, -32768, 0}},
+        // The fields are 16-bit window coordinates: 32767 is the last value read.
+        {"32767,-32768,32767,32767,", {32767, -32768, 32767, 32767, 0}},
+        {"32768,-32769,32768,32768,", {50, 50, 410, 320, 0}},
         {"-,+,--1,,", {50, 50, 410, 320, 0}},
         {",,,,m", {50, 50, 410, 320, 'm'}},
         {"m", {50, 50, 410, 320, 'm'}},
@@ -46,4 +49,23 @@ TEST(TPlacement, RoundTrip) {
     for (const TPlacement& p : {TPlacement{0, 0, 1, 1, 0}, TPlacement{-100, 32767, 800, 600, 'm'},
                                 TPlacement{3, 4, 5, 6, 0}})
         EXPECT_EQ(ParsePlacement(FormatPlacement(p)), p);
+}
+
+TEST(TPlacement, UsableOnlyFromTheSmallestUsableWindowUp) {
+    const struct {
+        const char* text;
+        bool usable;
+    } cases[] = {
+        {"", true},               // the default size
+        {"1,1,550,400,p", true},  // a caller's default text
+        {"1,1,100,60,", true},    // the smallest usable window
+        {"1,1,99,60,", false},    //
+        {"1,1,100,59,", false},   //
+        {"1,1,0,0,m", false},     // a window never shown
+        {"1,1,-550,400,", false}, // negative sizes
+        {"1,1,550,-400,", false}, //
+        {"1,1,-32768,-32768,", false},
+        {"1,1,x,400,", true}, // a width that is no number takes the default
+    };
+    for (const auto& c : cases) EXPECT_EQ(UsablePlacementText(c.text), c.usable) << c.text;
 }

@@ -109,11 +109,20 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
         {"[Options]\nExpoExt=", [](TSettings& s) { s.ExpoExt = ""; }},
+        // A cut that ends in a blank keeps none, as the file would not.
+        {"[Options]\nExpoExt=d  ab", [](TSettings& s) { s.ExpoExt = "d"; }},
+        {"[Options]\nYTitle=" + std::string(254, 'y') + " z",
+         [](TSettings& s) { s.YTitle = std::string(254, 'y'); }},
         {"[Options]\nXTitle=s", [](TSettings& s) { s.XTitle = "s"; }},
         {"[Options]\nYTitle=" + longTitle, [](TSettings& s) { s.YTitle = std::string(255, 'y'); }},
         {"[Places]\nMain=10,20,600,500,m", [](TSettings& s) { s.PlaceMain = "10,20,600,500,m"; }},
         {"[Places]\nFramesDialog=", [](TSettings& s) { s.PlaceFrames = ""; }},
         {"[Places]\nPlot=5,5,300,200,p", [](TSettings& s) { s.PlacePlot = "5,5,300,200,p"; }},
+        // A window too small to use, or of a negative size, is read as no placement at all.
+        {"[Places]\nMain=10,20,0,0,m\nFramesDialog=1,1,-400,300,\nPlot=5,5,300,-1,",
+         [](TSettings&) {}},
+        {"[Places]\nMain=10,20,99,500,\nFramesDialog=1,1,400,59,p", [](TSettings&) {}},
+        {"[Places]\nMain=10,20,100,60,", [](TSettings& s) { s.PlaceMain = "10,20,100,60,"; }},
         {"[Pathes]\nInDir=/data/in", [](TSettings& s) { s.InDir = "/data/in"; }},
         {"[Pathes]\nTxtDir=/data/lists", [](TSettings& s) { s.TxtDir = "/data/lists"; }},
         {"[Paths]\nInDir=/data/in", [](TSettings&) {}},
@@ -158,13 +167,13 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
 
 TEST(TSettings, PlacesWrittenOnlyWhenTheirFlagIsOn) {
     TSettings s = TSettings::Defaults("/");
-    s.PlacePlot = "9,9,9,9,p";
+    s.PlacePlot = "9,9,900,900,p";
     s.SavePlaceMain = false;
     s.PlaceMain = "2,2,600,500,m";
     const std::string old = "[Places]\nMain=1,1,10,10,p\nFramesDialog=3,3,30,30,p\n";
-    s.PlaceFrames = "4,4,40,40,p";
+    s.PlaceFrames = "4,4,400,400,p";
     std::string text = Written(s, old);
-    EXPECT_NE(text.find("Main=1,1,10,10,p\r\nFramesDialog=4,4,40,40,p\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Main=1,1,10,10,p\r\nFramesDialog=4,4,400,400,p\r\n"), std::string::npos);
     EXPECT_EQ(text.find("Plot="), std::string::npos);
 
     s.SavePlaceMain = true;
@@ -172,6 +181,24 @@ TEST(TSettings, PlacesWrittenOnlyWhenTheirFlagIsOn) {
     text = Written(s, old);
     EXPECT_NE(text.find("Main=2,2,600,500,m\r\nFramesDialog=3,3,30,30,p\r\n"), std::string::npos);
     EXPECT_EQ(Written(s).find("FramesDialog"), std::string::npos);
+}
+
+TEST(TSettings, PlacementsOfNoUsableWindowAreNeverWritten) {
+    // A window that was never shown has no size: its file keeps the place it held.
+    TSettings s = TSettings::Defaults("/");
+    s.PlaceMain = "0,0,0,0,";
+    s.PlaceFrames = "3,3,400,-300,";
+    const std::string old = "[Places]\nMain=1,1,500,500,\n";
+    const std::string text = Written(s, old);
+    EXPECT_EQ(text.rfind("[Places]\r\nMain=1,1,500,500,\r\n\r\n[Options]\r\n", 0), 0u) << text;
+
+    TTempDir dir;
+    const auto file = dir / "tervako.ini";
+    WritePlotPlacement(file, "5,5,600,400,");
+    WritePlotPlacement(file, "5,5,10,10,");
+    EXPECT_EQ(ReadFileBytes(file), "[Places]\r\nPlot=5,5,600,400,\r\n");
+    WriteFileBytes(file, "[Places]\nPlot=5,5,10,10,\n");
+    EXPECT_EQ(ReadPlotPlacement(file), "");
 }
 
 TEST(TSettings, RoundTripOfChangedValues) {
@@ -268,14 +295,14 @@ TEST(TSettings, PlotPlacementReadAndWrittenAlone) {
     TTempDir dir;
     const auto file = dir / "tervako.ini";
     EXPECT_EQ(ReadPlotPlacement(file), "");
-    WritePlotPlacement(file, "1,2,3,4,p");
-    EXPECT_EQ(ReadFileBytes(file), "[Places]\r\nPlot=1,2,3,4,p\r\n");
+    WritePlotPlacement(file, "1,2,300,400,p");
+    EXPECT_EQ(ReadFileBytes(file), "[Places]\r\nPlot=1,2,300,400,p\r\n");
 
     WriteFileBytes(file, "[Options]\nColumns=7\n[places]\nMain=1,1,9,9,p\n");
-    WritePlotPlacement(file, "5,6,7,8,m");
+    WritePlotPlacement(file, "5,6,700,800,m");
     EXPECT_EQ(ReadFileBytes(file),
-              "[Options]\r\nColumns=7\r\n[places]\r\nMain=1,1,9,9,p\r\nPlot=5,6,7,8,m\r\n");
-    EXPECT_EQ(ReadPlotPlacement(file), "5,6,7,8,m");
+              "[Options]\r\nColumns=7\r\n[places]\r\nMain=1,1,9,9,p\r\nPlot=5,6,700,800,m\r\n");
+    EXPECT_EQ(ReadPlotPlacement(file), "5,6,700,800,m");
 }
 
 TEST(TSettings, GarbageFilesReadWithoutCrashing) {
@@ -304,7 +331,7 @@ TEST(TSettings, FailedSaveLeavesTheOldFile) {
     // A folder in the way of the file: nothing may change inside it.
     std::filesystem::create_directory(dir / "tervako.ini");
     EXPECT_THROW(SaveSettings(dir / "tervako.ini", s), EInOutError);
-    EXPECT_THROW(WritePlotPlacement(dir / "tervako.ini", "1,1,1,1,p"), EInOutError);
+    EXPECT_THROW(WritePlotPlacement(dir / "tervako.ini", "1,1,500,500,p"), EInOutError);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tervako.ini"));
 
     try {

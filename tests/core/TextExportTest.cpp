@@ -6,11 +6,14 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TCellWriter.h"
+#include "core/model/TimeOfDay.h"
 #include "support/ExportFixtures.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -245,8 +248,9 @@ TEST(ExportBlocks, FullDiskLeavesTheOldFileAndNamesIt) {
             framesMessage = e.what();
         }
     }
-    EXPECT_EQ(message, "Unable to write to " + target.string());
-    EXPECT_EQ(framesMessage, "Unable to write to " + target.string());
+    // The size limit's reason; a full disk gives "No space left on device" the same way.
+    EXPECT_EQ(message, "Unable to write to " + target.string() + ": File too large");
+    EXPECT_EQ(framesMessage, "Unable to write to " + target.string() + ": File too large");
     EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
@@ -331,8 +335,21 @@ TEST(ExportFrames, XIsCheckedBeforeAnythingIsWritten) {
     EXPECT_THROW(ExportFrames(target, FrameFixture(), FrameBlocks(), {},
                               std::numeric_limits<double>::quiet_NaN()),
                  EExportError);
+    // An X so small that 3000 / X overflows: every value would be written as "inf".
+    for (const double tiny : {1e-320, -1e-320, 4.9e-324})
+        EXPECT_THROW(ExportFrames(target, FrameFixture(), FrameBlocks(), {}, tiny), EXTooSmall)
+            << tiny;
+    // A factor that is finite, but not once it multiplies a value, names the block.
+    EXPECT_EQ(FrameFactor(2e-305), 1.5e308);
+    try {
+        ExportFrames(target, FrameFixture(), FrameBlocks(), {}, 2e-305);
+        ADD_FAILURE();
+    } catch (const EExportError& e) {
+        EXPECT_STREQ(e.what(), "block 1: X is too small: the value times 3000 / X overflows");
+    }
     std::ostringstream out;
     EXPECT_THROW(ExportFrames(out, "f", FrameFixture(), FrameBlocks(), {}, 0.0), EDivisionByZero);
+    EXPECT_THROW(ExportFrames(out, "f", FrameFixture(), FrameBlocks(), {}, 1e-320), EXTooSmall);
     EXPECT_TRUE(out.str().empty());
 
     // A failing measurement (a baseline frame that runs backwards) names its block.
@@ -390,6 +407,43 @@ TEST(TimeToMs, WholeSecondsOfTheTimeOfDay) {
         {1.0, 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(TimeToMs(c.Time), c.Ms) << c.Time;
+}
+
+// A recorded time of whole seconds is a fraction of a day that lies just below its second for many
+// seconds (00:00:11 is 10999.99... ms): the export's time column must not drop to the one before.
+TEST(TimeToMs, EveryWholeSecondOfTheDayIsThatSecond) {
+    int wrong = 0;
+    for (int second = 0; second < 86400; ++second) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600, second / 60 % 60,
+                      second % 60);
+        if (TimeToMs(ParseTimeOfDay(text).value()) != second * 1000.0 && wrong++ < 5)
+            ADD_FAILURE() << text << " gives " << TimeToMs(ParseTimeOfDay(text).value());
+    }
+    EXPECT_EQ(wrong, 0);
+
+    TExpoList list = FrameBlocks();
+    list[0].Time = ParseTimeOfDay("00:00:11").value();
+    list[1].Time = ParseTimeOfDay("23:59:59").value();
+    const struct {
+        int BlockTime;
+        const char* First;
+        const char* Second;
+    } columns[] = {{0, "  11000.00", "86399000.00"},
+                   {1, "     11.00", "  86399.00"},
+                   {3, "      0.18", "   1439.98"},
+                   {4, "      0.00", "     24.00"}};
+    for (const auto& c : columns) {
+        std::ostringstream out;
+        ExportFrames(out, "F.DAT", FrameFixture(), list, FrameOptions(c.BlockTime), 3000);
+        std::istringstream lines(out.str());
+        std::string heading, first, second;
+        std::getline(lines, heading);
+        std::getline(lines, first);
+        std::getline(lines, second);
+        EXPECT_EQ(first.substr(0, std::strlen(c.First)), c.First) << c.BlockTime;
+        EXPECT_EQ(second.substr(0, std::strlen(c.Second)), c.Second) << c.BlockTime;
+    }
 }
 
 TEST(ExportFrames, OneFileFromStartToEnd) {

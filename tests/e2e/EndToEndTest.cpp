@@ -58,8 +58,11 @@ protected:
         // socket of an earlier server can pass for this one.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
+        // -noreset: without it the server resets whenever its last client leaves (an xdotool
+        // call, a program ended), and a program that connects during the reset cannot open the
+        // display, which Qt answers with abort().
         m_Xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                        ScreenSize(), "-nolisten", "tcp"},
+                        ScreenSize(), "-nolisten", "tcp", "-noreset"},
                        m_Dir / "xvfb.log");
         ::close(ready[1]);
         std::string number;

@@ -260,3 +260,18 @@ TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
     m_Form->MMExportToCsv(1);
     EXPECT_EQ(Status(), "EXPORT CANCELLED");
 }
+
+// The plots of a box of a recording that names its channels speak the channel's unit, whatever
+// the settings' titles say.
+TEST_F(MainFormExportTest, PlotsOfAChannelBoxCarryTheChannelsUnit) {
+    m_Form->Settings().YTitle = "mV";
+    ASSERT_TRUE(m_Form->AddBox(Q(SampleRecording("18702001-ramp.abf"))));
+    m_Form->SBPanel->SetItemIndex(m_Form->SBPanel->Count() - 1); // IN 1, in A
+    m_Form->MMExportToPlot(1);
+    const auto* plot = qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->Units().X, "ms");
+    EXPECT_EQ(plot->Units().Y, "A");
+    m_Form->MMExportToPlot(2);
+    EXPECT_EQ(qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back())->Units().Y, "A");
+}
