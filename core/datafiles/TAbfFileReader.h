@@ -12,9 +12,10 @@ public:
     // Format "ABF", the version ("2.6", "1.83"), the mode, the start, the channels and their
     // scaling. Reads the samples of a file of reals to find each channel's step.
     TRecordingSummary Summary(const std::filesystem::path& fileName) override;
-    // Channels x sweeps (or segments of a gap-free recording); -1 when the header is not sound.
+    // Channels x sweeps (or segments of a gap-free recording). A header that is not sound throws
+    // EDataFileError, from this and every other operation: reading less would not mend it.
     std::int64_t CountBlocks(const std::filesystem::path& fileName) override;
-    // The same count, or none and the reason the header is not sound.
+    // The same count; never a fault to repair.
     TFileSurvey Survey(const std::filesystem::path& fileName) override;
     // All sweeps of channel 0 in time order, then those of channel 1, ...
     void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) override;

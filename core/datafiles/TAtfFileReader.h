@@ -12,10 +12,10 @@ public:
     // Format "ATF", the version, the mode, the channels with their steps (the numbers are
     // reals, held as counts). Reads the whole file.
     TRecordingSummary Summary(const std::filesystem::path& fileName) override;
-    // One block per data column (or per segment of a gap-free recording); -1 when the file is
-    // not sound.
+    // One block per data column (or per segment of a gap-free recording). A text that is not
+    // sound throws EDataFileError, from this and every other operation.
     std::int64_t CountBlocks(const std::filesystem::path& fileName) override;
-    // The same count, or none and the reason the file is not sound.
+    // The same count; never a fault to repair.
     TFileSurvey Survey(const std::filesystem::path& fileName) override;
     // All sweeps of the first signal, then those of the next, ...
     void ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) override;
