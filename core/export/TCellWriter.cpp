@@ -23,22 +23,27 @@ TCellWriter::TCellWriter(std::ostream& out, const TTextFormat& format)
     m_Buffer.reserve(kFlushSize + 1024);
 }
 
-void TCellWriter::Pad(std::size_t length) {
-    if (length < kCellWidth) m_Buffer.append(kCellWidth - length, ' ');
+void AppendTextCell(std::string& text, std::string_view cell) {
+    const std::size_t width = CharacterCount(cell);
+    if (width < TCellWriter::kCellWidth) text.append(TCellWriter::kCellWidth - width, ' ');
+    text.append(cell);
+}
+
+void AppendIntegerCell(std::string& text, std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
+    if (length < TCellWriter::kCellWidth) text.append(TCellWriter::kCellWidth - length, ' ');
+    text.append(digits, length);
 }
 
 void TCellWriter::TextCell(std::string_view text) {
-    Pad(CharacterCount(text));
-    m_Buffer.append(text);
+    AppendTextCell(m_Buffer, text);
     FlushIfFull();
 }
 
 void TCellWriter::IntegerCell(std::int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-    Pad(length);
-    m_Buffer.append(digits, length);
+    AppendIntegerCell(m_Buffer, value);
     FlushIfFull();
 }
 

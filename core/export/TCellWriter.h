@@ -37,13 +37,16 @@ public:
     void DiscardPending() { m_Buffer.clear(); }
 
 private:
-    void Pad(std::size_t length);
     void FlushIfFull();
 
     std::ostream& m_Out;
     TRealCells m_Reals;
     std::string m_Buffer;
 };
+
+// A text cell and an integer cell as TCellWriter writes them, appended to text.
+void AppendTextCell(std::string& text, std::string_view cell);
+void AppendIntegerCell(std::string& text, std::int64_t value);
 
 // One real cell's text as TCellWriter writes it.
 std::string FormatRealCell(double value, const TTextFormat& format = {});
