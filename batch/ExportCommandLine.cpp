@@ -10,6 +10,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/settings/TSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -267,6 +268,12 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
                            line.Files[at->second] + "; it is not overwritten";
     }
     return targets;
+}
+
+unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i) {
+    const unsigned jobs = TJobRunner(line.Jobs).Jobs();
+    const std::size_t left = line.Files.size() > i ? line.Files.size() - i : 1;
+    return std::max(1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, left)));
 }
 
 fs::path CanonicalPath(const fs::path& path) {

@@ -129,6 +129,11 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
                 const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,
                 int& exitCode);
 
+// The threads that the parts of input i may use besides the other inputs: --jobs shared among the
+// inputs not yet started when it starts (the inputs start in order), at least 1. So the last
+// inputs of a run use the cores that the finished ones leave.
+unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i);
+
 // The spelling that two spellings of one path share: links followed, "." and ".." gone.
 std::filesystem::path CanonicalPath(const std::filesystem::path& path);
 

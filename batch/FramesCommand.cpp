@@ -166,14 +166,11 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         }
         const auto targets = ExportTargets(common, kFramesExportSuffix);
         // The cores left over when there are fewer files than jobs read parts of each file.
-        const unsigned jobs = TJobRunner(common.Jobs).Jobs();
-        const unsigned threads = std::max(
-            1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, common.Files.size())));
         RunExports(
             common, targets,
             [&](std::size_t i, const TExportTarget& target) {
                 return FramesOfFile(common.Files[i], target, common, frames, options, *x, format,
-                                    threads);
+                                    ThreadsPerFile(common, i));
             },
             exitCode);
     });

@@ -91,6 +91,13 @@ public:
         return text;
     }
 
+    // Hands a written text back, so that its memory serves a later one: the texts then take the
+    // same few buffers from start to end.
+    void Recycle(std::string&& text) {
+        const std::lock_guard lock(m_Mutex);
+        m_Spare.push_back(std::move(text));
+    }
+
     void Stop() {
         {
             const std::lock_guard lock(m_Mutex);
@@ -140,7 +147,10 @@ private:
                     return;
                 }
                 m_Done[static_cast<std::size_t>(index - m_Taken)] = std::move(text);
-                text = std::string();
+                if (!m_Spare.empty()) {
+                    text = std::move(m_Spare.back());
+                    m_Spare.pop_back();
+                }
                 if (index == m_Taken) m_WriterWake.notify_one();
             } else if (TileReady()) {
                 const std::int64_t band = m_NextBand, tile = m_NextTile++;
@@ -180,6 +190,7 @@ private:
     std::condition_variable m_WorkerWake;          // work to claim, or the end
     std::condition_variable m_WriterWake;          // the next text is made, or a failure
     std::deque<std::optional<std::string>> m_Done; // from the writer's index on
+    std::vector<std::string> m_Spare;              // written texts, for their memory
     std::vector<std::int64_t> m_Gathered;          // tiles gathered per band
     std::int64_t m_NextText = 0, m_Taken = 0;      // texts claimed by workers, taken by the writer
     std::int64_t m_NextBand = 0, m_NextTile = 0;
@@ -207,7 +218,9 @@ void WriteBlocksTable(std::ostream& out, const TBlocksTableSource& source,
         return;
     }
     for (std::int64_t i = 0; i < work.Texts(); ++i) {
-        WriteText(out, workers.TakeNext());
+        std::string text = workers.TakeNext();
+        WriteText(out, text);
+        workers.Recycle(std::move(text));
         EndLines(run, work.LinesEndedBy(i));
     }
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t kTileBytes = 512 << 10;
 // Cells in one text: large enough that handing a text over costs little, small enough that the
 // texts waiting to be written take a few MB.
-constexpr std::int64_t kTextCells = 16384;
+constexpr std::int64_t kTextCells = 8192;
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
     return (a + b - 1) / b;
@@ -43,7 +43,8 @@ TBlocksTableWork::TBlocksTableWork(const TBlocksTableSource& source, const TBloc
     m_Bands = CeilDiv(rows, m_BandRows);
     // Tiles small enough for the cache, and enough of them for every thread.
     const std::int64_t threads = std::max(1u, run.Threads);
-    m_TileWidth = std::clamp<std::int64_t>(kTileBytes / (4 * m_BandRows), 64, columns);
+    m_TileWidth =
+        std::clamp<std::int64_t>(kTileBytes / (4 * m_BandRows), 64, std::min(columns, kTextCells));
     if (threads > 1)
         m_TileWidth =
             std::min(m_TileWidth, std::max<std::int64_t>(64, CeilDiv(columns, 2 * threads)));
