@@ -367,6 +367,23 @@ TEST(BatchExport, AFailingFileLeavesItsTargetAndTheOthersRun) {
     EXPECT_EQ(repaired.Err, "3 frames from 2 blocks exported in stdout file\n");
 }
 
+TEST(BatchBlocks, AFullDiskLeavesTheOldOutputAndNamesIt) {
+    TTempDir dir;
+    WriteFixture(dir / "big.dat", 3000); // a table of 15 MB, written in two bands
+    WriteFileBytes(dir / "out.dat", "old");
+    for (const char* jobs : {"1", "4"}) {
+        // Writes past a few MB fail as on a full disk.
+        const auto r = RunCommand("trap '' XFSZ; ulimit -f 4096; " +
+                                  Batch("blocks --jobs " + std::string(jobs) + " -o " +
+                                        Q(dir / "out.dat") + " " + Q(dir / "big.dat")));
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, "tervako-batch: " + (dir / "big.dat").string() + ": Unable to write to " +
+                             (dir / "out.dat").string() + "\n");
+        EXPECT_EQ(ReadFileBytes(dir / "out.dat"), "old");
+        EXPECT_EQ(FilesIn(dir.Path()), 2u); // no temporary file left
+    }
+}
+
 TEST(BatchBlocks, LongEntryWritesNothing) {
     TTempDir dir;
     WriteFixture(dir / "a.dat");
