@@ -271,8 +271,12 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
 }
 
 unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i) {
-    const unsigned jobs = TJobRunner(line.Jobs).Jobs();
-    const std::size_t left = line.Files.size() > i ? line.Files.size() - i : 1;
+    return ThreadsPerFile(TJobRunner(line.Jobs).Jobs(), line.Files.size(), i);
+}
+
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, std::size_t i) {
+    jobs = std::max(jobs, 1u);
+    const std::size_t left = files > i ? files - i : 1;
     return std::max(1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, left)));
 }
 

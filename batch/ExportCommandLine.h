@@ -133,6 +133,8 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
 // inputs not yet started when it starts (the inputs start in order), at least 1. So the last
 // inputs of a run use the cores that the finished ones leave.
 unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i);
+// The same for jobs threads and files inputs.
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, std::size_t i);
 
 // The spelling that two spellings of one path share: links followed, "." and ".." gone.
 std::filesystem::path CanonicalPath(const std::filesystem::path& path);

@@ -42,5 +42,10 @@ void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out);
 // not a time of day gives Time 1.0.
 void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator = ':');
 
+// The same for a record read into 16-bit words (kRecordSize / 2 of them, the file's bytes as they
+// stand), as the reader reads whole records: the samples are copied once, into the block's own
+// storage when it already has room for them.
+void DecodeOskanWords(const std::int16_t* words, TBlock& block, char timeSeparator = ':');
+
 // Scale of a record: A / 100 * 20 / G * 1000, in this order.
 double OskanScale(std::int16_t a, std::int16_t g);

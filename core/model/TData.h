@@ -132,6 +132,19 @@ protected:
         m_Count += n;
     }
 
+    // Replaces the items by n values; the storage is kept when it has room for them, else it is
+    // replaced by one of exactly n items.
+    void ReplaceItems(const T* values, int n) {
+        if (n < 0 || n > kLimit) RangeError();
+        if (n > m_Capacity) {
+            std::unique_ptr<T[]> items(new T[n]);
+            m_Items = std::move(items);
+            m_Capacity = n;
+        }
+        if (n > 0) std::memcpy(m_Items.get(), values, sizeof(T) * n);
+        m_Count = n;
+    }
+
     // Replaces the items by those of other as a run of Add calls would, with the capacity that run
     // reaches, but with one allocation.
     void CopyItemsByAdding(const TNumberList& other) {
@@ -177,6 +190,12 @@ public:
     }
     void AddValues(std::initializer_list<std::int16_t> values) {
         AddValues(std::span<const std::int16_t>(values.begin(), values.size()));
+    }
+    // Makes the items exactly values, keeping the storage when it has room (for a block that is
+    // filled again and again); an empty list gets a capacity of exactly their number.
+    void AssignValues(std::span<const std::int16_t> values) {
+        if (values.size() > static_cast<std::size_t>(kLimit)) RangeError();
+        ReplaceItems(values.data(), static_cast<int>(values.size()));
     }
 };
 
