@@ -120,28 +120,28 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
     return outcome;
 }
 
-// The rows of one file's exported blocks in the samples table: one per sample.
-TJobOutcome CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
-                             const std::string& valueTitle) {
-    const auto reader = ReaderFor(file, CommandReadOptions(common));
-    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    std::int64_t blocks = 0;
-    TJobOutcome outcome;
-    ForEachExportedBlock(
-        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
-            AppendBlocksCsvRows(outcome.Data, CsvSourceOf(file, block, position, valueTitle),
-                                block);
-            ++blocks;
-        });
-    if (blocks == 0) throw EExportError("There are no blocks to export");
-    outcome.Text = std::to_string(blocks);
-    return outcome;
+// Records per part of the samples table: a row per sample, some ten KB per block.
+constexpr std::int64_t kCsvPartRecords = 16;
+
+// The rows of one file's exported blocks in the samples table, one per sample, a part of its
+// records at a time.
+TCsvInput CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
+                           const std::string& valueTitle) {
+    return CsvInputOfFile(
+        file, common, kCsvPartRecords,
+        // Called after this function has returned; the title lives for the whole command.
+        [file, &valueTitle](TCsvPart& part, const TBoxRange&, std::int64_t position,
+                            const TBlock& block) {
+            AppendBlocksCsvRows(part.Rows, CsvSourceOf(file, block, position, valueTitle), block);
+            ++part.Blocks;
+        },
+        [] { throw EExportError("There are no blocks to export"); });
 }
 
 void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::string valueTitle = CommandSettings(common).YTitle;
-    const std::int64_t blocks = WriteCsvTable(
+    const std::int64_t blocks = WriteCsvTableInParts(
         common, line.Csv, kBlocksCsvHeader,
         [&](const std::string& file) { return CsvSamplesOfFile(file, common, valueTitle); },
         exitCode);

@@ -474,6 +474,47 @@ TEST(BatchFramesCsv, AFailingFileLeavesNoTable) {
     EXPECT_EQ(FilesIn(dir.Path()), 3u);
 }
 
+TEST(BatchFramesCsv, FaultsOfLargeFilesComeInTheOrderOfOnePass) {
+    TTempDir dir;
+    // Every block but 3000 cannot be measured (Duration 0 with a baseline from 0 ms): the first
+    // one selected is named; in read.dat record 4500 cannot be read either, which wins however
+    // the parts are cut.
+    std::vector<TOskanRecord> records(5000);
+    for (auto& r : records) r.Duration2 = 0;
+    records[2999].Duration2 = 200;
+    WriteRecords(dir / "measure.dat", records);
+    records[4499].G = 0;
+    WriteRecords(dir / "read.dat", records);
+    WriteFixture(dir / "good.dat", 5000);
+    TFrameSet frames = DefaultFrameSet();
+    frames.Frame(0).Span = MakeFrameSpan(0, 10);
+    frames.SaveFrames(dir / "zero.frs");
+    WriteFileBytes(dir / "t.csv", "old");
+    WriteFileBytes(dir / "t.csv", "old");
+    std::string one;
+    for (const char* jobs : {"1", "3", "8"}) {
+        const auto r = RunCommand(Batch("frames --frames " + Q(dir / "zero.frs") + " --jobs " +
+                                        jobs + " --csv " + Q(dir / "t.csv") + " " +
+                                        Q(dir / "good.dat") + " " + Q(dir / "read.dat") + " " +
+                                        Q(dir / "measure.dat") + " --select 2999-5000"));
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Err, "tervako-batch: " + (dir / "read.dat").string() +
+                             ": record 4500: Floating point division by zero\ntervako-batch: " +
+                             (dir / "measure.dat").string() +
+                             ": block 2999: Floating point division by zero\ntervako-batch: " +
+                             (dir / "t.csv").string() + ": not written, 2 of 3 files failed\n");
+        EXPECT_EQ(ReadFileBytes(dir / "t.csv"), "old");
+        // The good file alone, the same table whatever the jobs.
+        const auto good =
+            RunCommand(Batch("blocks --jobs " + std::string(jobs) + " --csv " + Q(dir / "g.csv") +
+                             " --select 4990-5000 " + Q(dir / "good.dat")));
+        EXPECT_EQ(good.ExitCode, 0) << good.Err;
+        if (one.empty()) one = ReadFileBytes(dir / "g.csv");
+        EXPECT_EQ(ReadFileBytes(dir / "g.csv"), one) << jobs;
+        EXPECT_EQ(FilesIn(dir.Path()), 6u); // no temporary file left
+    }
+}
+
 TEST(BatchExport, UsageAndSetupErrors) {
     TTempDir dir;
     WriteFixture(dir / "a.dat");
