@@ -7,7 +7,13 @@
 #include <charconv>
 
 void AppendCsvField(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         line.append(text);
         return;
     }
@@ -35,7 +41,8 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 void AppendCsvNumber(std::string& line, double value) {
-    line += ShortestText(value);
+    char digits[32];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t position,
@@ -53,7 +60,18 @@ void AppendSource(std::string& text, const TCsvSource& source) {
     text += ',';
     AppendCsvField(text, source.Unit);
     text += ',';
-    text += std::to_string(source.Block);
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, source.Block).ptr);
+}
+
+// A comment as a field, through no copy when it is plain ASCII, as it mostly is.
+void AppendCommentField(std::string& text, std::string_view comment) {
+    for (const char c : comment)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            AppendCsvField(text, Latin1ToUtf8(comment));
+            return;
+        }
+    AppendCsvField(text, comment);
 }
 
 } // namespace
@@ -74,7 +92,7 @@ void AppendFramesCsvRow(std::string& text, const TCsvSource& source, const TBloc
     text += ',';
     text += FormatTimeOfDay(block.Time, "%H:%M:%S");
     text += ',';
-    AppendCsvField(text, Latin1ToUtf8(block.Comment));
+    AppendCommentField(text, block.Comment);
     for (std::size_t i = 0; i < count; ++i) {
         text += ',';
         AppendCsvNumber(text, values[i]);

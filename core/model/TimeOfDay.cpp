@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -70,6 +71,18 @@ std::string FormatTimeOfDay(double dateTime, const char* pattern) {
     parts.tm_hour = static_cast<int>(ms / 3600000);
     parts.tm_min = static_cast<int>(ms / 60000 % 60);
     parts.tm_sec = static_cast<int>(ms / 1000 % 60);
+    if (std::strcmp(pattern, "%H:%M:%S") == 0) {
+        // The C locale's form, written at once: the tables write it on every row.
+        const char text[8] = {static_cast<char>('0' + parts.tm_hour / 10),
+                              static_cast<char>('0' + parts.tm_hour % 10),
+                              ':',
+                              static_cast<char>('0' + parts.tm_min / 10),
+                              static_cast<char>('0' + parts.tm_min % 10),
+                              ':',
+                              static_cast<char>('0' + parts.tm_sec / 10),
+                              static_cast<char>('0' + parts.tm_sec % 10)};
+        return std::string(text, sizeof text);
+    }
     parts.tm_mday = 30;
     parts.tm_mon = 11;
     parts.tm_year = -1;

@@ -256,6 +256,12 @@ TEST(TimeOfDay, ParseTable) {
         const char separator = i % 3 == 0 ? '.' : ':';
         ASSERT_EQ(ParseTimeOfDay(text, separator), ParseTimeOfDay(text + " ", separator)) << text;
     }
+    // "%H:%M:%S" is written at once, "%T" (the same in the C locale) by the library.
+    std::uniform_real_distribution<double> days(-3, 40000);
+    for (int i = 0; i < 100000; ++i) {
+        const double t = i < 3 ? 1.0 - i * 1e-9 : days(random);
+        ASSERT_EQ(FormatTimeOfDay(t, "%H:%M:%S"), FormatTimeOfDay(t, "%T")) << t;
+    }
 }
 
 TEST(TOskanFileReader, ForEachBlockOverARangeOfRecords) {
