@@ -15,6 +15,12 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+// "00" to "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // a x 100 - p exactly, p being a x 100 rounded to a double (Dekker's product: a split into two
 // halves of 26 bits, each of whose products with 100 is exact). a is below kMaxExact.
 double ProductError(double a, double p) {
@@ -57,14 +63,21 @@ char* TRealCells::PutHundredths(char* out, std::int64_t hundredths) const {
                                        : static_cast<std::uint64_t>(hundredths);
     const std::uint64_t decimals = magnitude % 100;
     magnitude /= 100;
-    *--p = static_cast<char>('0' + decimals % 10);
-    *--p = static_cast<char>('0' + decimals / 10);
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * decimals, 2);
     p -= m_Separator.size();
     std::memcpy(p, m_Separator.data(), m_Separator.size());
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
     if (negative) *--p = '-';
     const std::size_t bytes = static_cast<std::size_t>(end - p);
     const std::size_t width = bytes - m_Separator.size() + m_SeparatorWidth;
