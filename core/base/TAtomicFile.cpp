@@ -56,7 +56,9 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& target) : m_Target(target)
         throw EInOutError("Unable to write to " + target.string() + ": " + std::strerror(errno));
     if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
     ::close(fd);
-    m_Stream.open(m_Temp, std::ios::binary | std::ios::trunc);
+    // The file was just made empty: it is opened to append, not truncated, as a file truncated to
+    // nothing is written out to the disk in full when it is closed (ext4), stalling the export.
+    m_Stream.open(m_Temp, std::ios::binary | std::ios::app);
     if (!m_Stream) {
         std::remove(m_Temp.c_str());
         throw EInOutError("Unable to write to " + target.string());

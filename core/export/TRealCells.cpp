@@ -54,6 +54,31 @@ bool TRealCells::Hundredths(double value, std::int64_t& hundredths) {
 }
 
 char* TRealCells::PutHundredths(char* out, std::int64_t hundredths) const {
+    // Most cells fill their 10 characters exactly: blanks, then the digits from the end. With a
+    // separator of one byte, hundredths in this range need at most 10 characters.
+    if (m_Separator.size() == 1 && hundredths > -10000000 && hundredths < 100000000) {
+        std::memcpy(out, "          ", kCellWidth);
+        char* p = out + kCellWidth;
+        const bool negative = hundredths < 0;
+        auto magnitude = static_cast<std::uint32_t>(negative ? -hundredths : hundredths);
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+        *--p = m_Separator[0];
+        while (magnitude >= 100) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
+            magnitude /= 100;
+        }
+        if (magnitude >= 10) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
+        } else {
+            *--p = static_cast<char>('0' + magnitude);
+        }
+        if (negative) *--p = '-';
+        return out + kCellWidth;
+    }
     // The text from its end: two decimals, the separator, the whole part, the sign.
     char text[48];
     char* end = text + sizeof text;
