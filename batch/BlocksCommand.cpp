@@ -94,8 +94,13 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
                 addText(ExportBlocksLong(box.Export->Path, settings, {}));
                 continue;
             }
-            addText(WriteBox(std::cout, kStandardOutputName, *reader, file, box, settings, options,
-                             format, threads));
+            try {
+                addText(WriteBox(std::cout, kStandardOutputName, *reader, file, box, settings,
+                                 options, format, threads));
+            } catch (const EInOutError&) {
+                if (!std::cout) throw EInOutError("Unable to write to standard output");
+                throw;
+            }
             std::cout.flush();
         }
         return outcome;

@@ -311,6 +311,13 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
                 std::cout.write(outcome.Data.data(),
                                 static_cast<std::streamsize>(outcome.Data.size()));
                 std::cout.flush();
+                // The export is not done when it could not be written.
+                if (!std::cout) {
+                    std::cerr << FileErrorText(line.Files[i], "Unable to write to standard output")
+                              << '\n';
+                    exitCode = 1;
+                    return;
+                }
             }
             (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
         });

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 std::string Batch(const std::string& args) {
@@ -187,5 +188,10 @@ TEST(BatchOutputs, AFullStandardOutputIsAFailure) {
                                              " > /dev/full"));
         EXPECT_EQ(r.ExitCode, 1) << command;
         EXPECT_THAT(r.Err, HasSubstr("standard output: write error")) << command;
+        // An export that could not be written says so, and not that it was exported.
+        if (command[0] == 'b' || command[0] == 'f') {
+            EXPECT_THAT(r.Err, HasSubstr("in.dat: Unable to write to standard output")) << command;
+            EXPECT_THAT(r.Err, Not(HasSubstr("exported"))) << command;
+        }
     }
 }
