@@ -36,17 +36,6 @@ TViewValues::TViewValues(const TBlock& block, std::int64_t numberInBox,
     }
 }
 
-double TViewValues::operator()(std::int16_t sample) const {
-    switch (m_View) {
-    case dvReal:
-        return sample / 4096.0 * m_Scale + m_Offset;
-    case dvLine:
-        return (sample - m_Base) / 4096.0 * m_Scale;
-    default:
-        return std::clamp((sample - m_Base) / m_Denominator, -2.0, 2.0);
-    }
-}
-
 std::string ResultFileName(const std::filesystem::path& file) {
     return file.filename().string();
 }

@@ -7,6 +7,8 @@
 #include "core/export/TTextFormat.h"
 #include "core/export/TViewSettings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -23,7 +25,16 @@ public:
     TViewValues(const TExpoBlock& block, const TViewSettings& settings)
         : TViewValues(block, block.NumberInBox, settings) {}
     TViewValues(const TBlock& block, std::int64_t numberInBox, const TViewSettings& settings);
-    double operator()(std::int16_t sample) const;
+    double operator()(std::int16_t sample) const {
+        switch (m_View) {
+        case dvReal:
+            return sample / 4096.0 * m_Scale + m_Offset;
+        case dvLine:
+            return (sample - m_Base) / 4096.0 * m_Scale;
+        default:
+            return std::clamp((sample - m_Base) / m_Denominator, -2.0, 2.0);
+        }
+    }
 
 private:
     TViewType m_View;

@@ -15,15 +15,10 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
-// "00" to "99": two digits at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+} // namespace
 
-// a x 100 - p exactly, p being a x 100 rounded to a double (Dekker's product: a split into two
-// halves of 26 bits, each of whose products with 100 is exact). a is below kMaxExact.
-double ProductError(double a, double p) {
+// Dekker's product: a split into two halves of 26 bits, each of whose products with 100 is exact.
+double TRealCells::ProductError(double a, double p) {
     constexpr double kSplit = 134217729.0; // 2^27 + 1
     const double c = kSplit * a;
     const double high = c - (c - a);
@@ -31,54 +26,10 @@ double ProductError(double a, double p) {
     return (high * 100.0 - p) + low * 100.0;
 }
 
-} // namespace
-
 TRealCells::TRealCells(std::string_view separator)
     : m_Separator(separator), m_SeparatorWidth(CharacterCount(separator)) {}
 
-bool TRealCells::Hundredths(double value, std::int64_t& hundredths) {
-    const double a = std::fabs(value);
-    if (!(a < kMaxExact)) return false;
-    // p is a x 100 rounded; below 2^52 its distance to floor(p) is exact, and every double there
-    // is a multiple of ulp(p), so the exact product's side of the half is that of p unless p lies
-    // exactly on the half; then the rounding error of the product decides, and an exact half goes
-    // up (away from zero, a being the magnitude).
-    const double p = a * 100.0;
-    const double whole = std::floor(p);
-    const double fraction = p - whole;
-    bool up = fraction > 0.5;
-    if (fraction == 0.5) up = ProductError(a, p) >= 0.0;
-    const std::int64_t magnitude = static_cast<std::int64_t>(whole) + (up ? 1 : 0);
-    hundredths = value < 0 ? -magnitude : magnitude;
-    return true;
-}
-
-char* TRealCells::PutHundredths(char* out, std::int64_t hundredths) const {
-    // Most cells fill their 10 characters exactly: blanks, then the digits from the end. With a
-    // separator of one byte, hundredths in this range need at most 10 characters.
-    if (m_Separator.size() == 1 && hundredths > -10000000 && hundredths < 100000000) {
-        std::memcpy(out, "          ", kCellWidth);
-        char* p = out + kCellWidth;
-        const bool negative = hundredths < 0;
-        auto magnitude = static_cast<std::uint32_t>(negative ? -hundredths : hundredths);
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
-        *--p = m_Separator[0];
-        while (magnitude >= 100) {
-            p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
-            magnitude /= 100;
-        }
-        if (magnitude >= 10) {
-            p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
-        } else {
-            *--p = static_cast<char>('0' + magnitude);
-        }
-        if (negative) *--p = '-';
-        return out + kCellWidth;
-    }
+char* TRealCells::PutWideHundredths(char* out, std::int64_t hundredths) const {
     // The text from its end: two decimals, the separator, the whole part, the sign.
     char text[48];
     char* end = text + sizeof text;
