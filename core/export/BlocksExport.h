@@ -36,6 +36,22 @@ public:
         }
     }
 
+    // The values of count samples into values, the view chosen once for all of them.
+    void Transform(const std::int16_t* samples, int count, double* values) const {
+        switch (m_View) {
+        case dvReal:
+            for (int i = 0; i < count; ++i) values[i] = samples[i] / 4096.0 * m_Scale + m_Offset;
+            break;
+        case dvLine:
+            for (int i = 0; i < count; ++i) values[i] = (samples[i] - m_Base) / 4096.0 * m_Scale;
+            break;
+        default:
+            for (int i = 0; i < count; ++i)
+                values[i] = std::clamp((samples[i] - m_Base) / m_Denominator, -2.0, 2.0);
+            break;
+        }
+    }
+
 private:
     TViewType m_View;
     double m_Base = 0.0;

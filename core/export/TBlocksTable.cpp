@@ -23,8 +23,8 @@ void TExpoListSource::Read(std::int64_t first, std::int64_t last, const TColumnV
 
 namespace {
 
-void WriteText(std::ostream& out, const std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+void WriteText(std::ostream& out, const TTableText& text) {
+    out.write(text.Bytes.data(), static_cast<std::streamsize>(text.Length));
     if (!out) throw EInOutError("Unable to write the export");
 }
 
@@ -34,7 +34,7 @@ void EndLines(const TBlocksTableRun& run, int lines) {
 }
 
 void WriteInOneThread(std::ostream& out, TBlocksTableWork& work, const TBlocksTableRun& run) {
-    std::string text;
+    TTableText text;
     for (std::int64_t i = 0; i < work.Texts(); ++i) {
         const std::int64_t band = work.BandOfText(i);
         if (band >= 0 && i == work.TextsBefore(band))
@@ -70,8 +70,8 @@ public:
 
     // The next text in order, waiting for it; rethrows the first failure of a worker. Its room
     // and, after a band's last text, the memory of the band are free again.
-    std::string TakeNext() {
-        std::string text;
+    TTableText TakeNext() {
+        TTableText text;
         bool bandFree = false;
         {
             std::unique_lock lock(m_Mutex);
@@ -93,7 +93,7 @@ public:
 
     // Hands a written text back, so that its memory serves a later one: the texts then take the
     // same few buffers from start to end.
-    void Recycle(std::string&& text) {
+    void Recycle(TTableText&& text) {
         const std::lock_guard lock(m_Mutex);
         m_Spare.push_back(std::move(text));
     }
@@ -123,7 +123,7 @@ private:
 
     void Work() {
         std::unique_lock lock(m_Mutex);
-        std::string text;
+        TTableText text;
         while (true) {
             m_WorkerWake.wait(lock, [&] {
                 return m_Stop || m_Failure || TextReady() || TileReady() ||
@@ -187,12 +187,12 @@ private:
     TBlocksTableWork& m_Work;
     const std::int64_t m_Window; // texts made ahead of the writer at most
     std::mutex m_Mutex;
-    std::condition_variable m_WorkerWake;          // work to claim, or the end
-    std::condition_variable m_WriterWake;          // the next text is made, or a failure
-    std::deque<std::optional<std::string>> m_Done; // from the writer's index on
-    std::vector<std::string> m_Spare;              // written texts, for their memory
-    std::vector<std::int64_t> m_Gathered;          // tiles gathered per band
-    std::int64_t m_NextText = 0, m_Taken = 0;      // texts claimed by workers, taken by the writer
+    std::condition_variable m_WorkerWake;         // work to claim, or the end
+    std::condition_variable m_WriterWake;         // the next text is made, or a failure
+    std::deque<std::optional<TTableText>> m_Done; // from the writer's index on
+    std::vector<TTableText> m_Spare;              // written texts, for their memory
+    std::vector<std::int64_t> m_Gathered;         // tiles gathered per band
+    std::int64_t m_NextText = 0, m_Taken = 0;     // texts claimed by workers, taken by the writer
     std::int64_t m_NextBand = 0, m_NextTile = 0;
     std::exception_ptr m_Failure;
     bool m_Stop = false;
@@ -218,7 +218,7 @@ void WriteBlocksTable(std::ostream& out, const TBlocksTableSource& source,
         return;
     }
     for (std::int64_t i = 0; i < work.Texts(); ++i) {
-        std::string text = workers.TakeNext();
+        TTableText text = workers.TakeNext();
         WriteText(out, text);
         workers.Recycle(std::move(text));
         EndLines(run, work.LinesEndedBy(i));

@@ -99,26 +99,28 @@ void TBlocksTableWork::Gather(std::int64_t band, std::int64_t tileIndex) {
     tile.Hundredths.resize(cells);
     tile.Values = {};
 
+    std::vector<double> values(static_cast<std::size_t>(tile.Rows));
     std::int64_t next = firstColumn;
     m_Source.Read(firstColumn, lastColumn,
                   [&](std::int64_t column, std::int64_t numberInBox, const TBlock& block) {
                       if (column != next || block.Count() != m_Shape.Count ||
                           block.Duration != m_Shape.Duration)
                           FileChanged();
-                      const TViewValues view(block, numberInBox, m_Settings);
-                      const std::int16_t* samples = block.Items() + firstRow;
+                      TViewValues(block, numberInBox, m_Settings)
+                          .Transform(block.Items() + firstRow, tile.Rows, values.data());
                       const std::size_t x = static_cast<std::size_t>(column - firstColumn);
-                      for (int r = 0; r < tile.Rows; ++r) {
-                          const std::size_t cell = static_cast<std::size_t>(r) * tile.Width + x;
-                          const double value = view(samples[r]);
-                          std::int64_t hundredths = 0;
-                          if (tile.Values.empty() && TRealCells::Hundredths(value, hundredths) &&
-                              hundredths >= std::numeric_limits<std::int32_t>::min() &&
-                              hundredths <= std::numeric_limits<std::int32_t>::max()) {
-                              tile.Hundredths[cell] = static_cast<std::int32_t>(hundredths);
-                              continue;
+                      int r = 0;
+                      if (tile.Values.empty()) {
+                          std::int32_t* cell = tile.Hundredths.data() + x;
+                          for (; r < tile.Rows; ++r, cell += tile.Width) {
+                              std::int64_t hundredths = 0;
+                              if (!TRealCells::Hundredths(values[r], hundredths) ||
+                                  hundredths < std::numeric_limits<std::int32_t>::min() ||
+                                  hundredths > std::numeric_limits<std::int32_t>::max())
+                                  break;
+                              *cell = static_cast<std::int32_t>(hundredths);
                           }
-                          if (tile.Values.empty()) {
+                          if (r < tile.Rows) {
                               // From here on the tile keeps values. k / 100 rounds back to k, so
                               // the cells already gathered keep their text.
                               tile.Values.resize(cells);
@@ -126,15 +128,16 @@ void TBlocksTableWork::Gather(std::int64_t band, std::int64_t tileIndex) {
                                   tile.Values[i] = tile.Hundredths[i] / 100.0;
                               tile.Hundredths = {};
                           }
-                          tile.Values[cell] = value;
                       }
+                      for (; r < tile.Rows; ++r)
+                          tile.Values[static_cast<std::size_t>(r) * tile.Width + x] = values[r];
                       ++next;
                   });
     if (next != lastColumn) FileChanged();
 }
 
-void TBlocksTableWork::MakeText(std::int64_t index, std::string& text) const {
-    text.clear();
+void TBlocksTableWork::MakeText(std::int64_t index, TTableText& text) const {
+    text.Length = 0;
     if (index < m_TitleTexts) {
         MakeTitleText(index, text);
         return;
@@ -148,35 +151,45 @@ void TBlocksTableWork::MakeText(std::int64_t index, std::string& text) const {
     const std::int64_t lastTile = std::min(m_Tiles, firstTile + m_TextTiles);
     const auto& slot = m_Slots[static_cast<std::size_t>(band % 2)];
     for (std::int64_t row = firstRow; row < lastRow; ++row) {
-        if (firstTile == 0) {
-            const std::int64_t j = RowOf(band) + row;
-            if (m_RowNumbers)
-                AppendIntegerCell(text, j);
-            else
-                m_Reals.Append(text, Divide(static_cast<double>(j + 1), m_Shape.Count) *
-                                         m_Shape.Duration);
-        }
+        if (firstTile == 0) AppendRowTitle(text, RowOf(band) + row);
         for (std::int64_t t = firstTile; t < lastTile; ++t)
             AppendTileRow(text, slot[static_cast<std::size_t>(t)], static_cast<int>(row));
-        if (lastTile == m_Tiles) text.append("\r\n", 2);
+        if (lastTile == m_Tiles) text.Append("\r\n");
     }
 }
 
-void TBlocksTableWork::AppendTileRow(std::string& text, const TTile& tile, int row) const {
+void TBlocksTableWork::AppendRowTitle(TTableText& text, std::int64_t row) const {
+    std::string cell;
+    if (m_RowNumbers)
+        AppendIntegerCell(cell, row);
+    else
+        m_Reals.Append(cell,
+                       Divide(static_cast<double>(row + 1), m_Shape.Count) * m_Shape.Duration);
+    text.Append(cell);
+}
+
+void TBlocksTableWork::AppendTileRow(TTableText& text, const TTile& tile, int row) const {
     const std::size_t first = static_cast<std::size_t>(row) * tile.Width;
     if (!tile.Values.empty()) {
-        for (int x = 0; x < tile.Width; ++x) m_Reals.Append(text, tile.Values[first + x]);
+        std::string cell;
+        for (int x = 0; x < tile.Width; ++x) {
+            cell.clear();
+            m_Reals.Append(cell, tile.Values[first + x]);
+            text.Append(cell);
+        }
         return;
     }
-    const std::size_t size = text.size();
-    text.resize(size + tile.Width * m_Reals.MaxHundredthsBytes());
-    char* out = text.data() + size;
+    char* const start = text.Room(tile.Width * m_Reals.MaxHundredthsBytes());
+    char* out = start;
     const std::int32_t* cells = tile.Hundredths.data() + first;
     for (int x = 0; x < tile.Width; ++x) out = m_Reals.PutHundredths(out, cells[x]);
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    text.Length += static_cast<std::size_t>(out - start);
 }
 
-void TBlocksTableWork::MakeTitleText(std::int64_t index, std::string& text) const {
+void TBlocksTableWork::MakeTitleText(std::int64_t index, TTableText& table) const {
+    // A few texts in all: made with the cells' own appending.
+    std::string& text = table.Bytes;
+    text.clear();
     const std::int64_t first = index * m_TitleColumns;
     const std::int64_t last = std::min(m_Columns, first + m_TitleColumns);
     if (index == 0) AppendTextCell(text, m_RowNumbers ? "NN" : "ms");
@@ -200,4 +213,5 @@ void TBlocksTableWork::MakeTitleText(std::int64_t index, std::string& text) cons
             });
     if (next != last) FileChanged();
     if (index == m_TitleTexts - 1) text.append("\r\n", 2);
+    table.Length = text.size();
 }

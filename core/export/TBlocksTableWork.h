@@ -6,10 +6,30 @@
 #include "core/export/TBlocksTable.h"
 #include "core/export/TRealCells.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A text of the table: its first Length bytes. The size of Bytes only grows, so that a text made
+// again in the same memory is not cleared first.
+struct TTableText {
+    std::string Bytes;
+    std::size_t Length = 0;
+
+    // Room for bytes more after Length.
+    char* Room(std::size_t bytes) {
+        if (Bytes.size() < Length + bytes) Bytes.resize(std::max(Length + bytes, 2 * Bytes.size()));
+        return Bytes.data() + Length;
+    }
+    void Append(std::string_view piece) {
+        std::memcpy(Room(piece.size()), piece.data(), piece.size());
+        Length += piece.size();
+    }
+};
 
 class TBlocksTableWork {
 public:
@@ -37,7 +57,7 @@ public:
     void Gather(std::int64_t band, std::int64_t tile);
     // Replaces text by the text at index; for a text of a band, every tile of the band must have
     // been gathered. Texts may be made at the same time.
-    void MakeText(std::int64_t index, std::string& text) const;
+    void MakeText(std::int64_t index, TTableText& text) const;
 
 private:
     // The cells of the rows of a band in a range of columns, row after row: hundredths (as the
@@ -50,8 +70,9 @@ private:
     };
 
     std::int64_t RowOf(std::int64_t band) const { return band * m_BandRows; }
-    void MakeTitleText(std::int64_t index, std::string& text) const;
-    void AppendTileRow(std::string& text, const TTile& tile, int row) const;
+    void MakeTitleText(std::int64_t index, TTableText& text) const;
+    void AppendRowTitle(TTableText& text, std::int64_t row) const;
+    void AppendTileRow(TTableText& text, const TTile& tile, int row) const;
 
     const TBlocksTableSource& m_Source;
     TBlocksTableShape m_Shape;
