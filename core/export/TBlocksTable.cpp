@@ -52,7 +52,7 @@ void WriteInOneThread(std::ostream& out, TBlocksTableWork& work, const TBlocksTa
 class TTableWorkers {
 public:
     TTableWorkers(TBlocksTableWork& work, unsigned threads)
-        : m_Work(work), m_Window(2 * static_cast<std::int64_t>(threads) + 2),
+        : m_Work(work), m_Window(static_cast<std::int64_t>(threads) + 4),
           m_Gathered(static_cast<std::size_t>(work.Bands()), 0) {
         // A system that gives fewer threads than asked runs the work on those it gave.
         for (unsigned t = 0; t < threads; ++t) {

@@ -51,7 +51,7 @@ struct TBlocksTableRun {
     unsigned Threads = 1;
     // The cells of one band of rows in memory, in bytes (two bands are held: one being written,
     // the next being read). Rows of very wide tables may need more.
-    std::size_t BandBytes = 16u << 20;
+    std::size_t BandBytes = 12u << 20;
     // Called on the calling thread after each line has gone to out; may throw to stop.
     std::function<void()> LineDone;
 };

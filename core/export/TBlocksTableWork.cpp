@@ -14,9 +14,10 @@ namespace {
 
 // A tile of this many bytes stays in the processor's cache while its columns fill it.
 constexpr std::int64_t kTileBytes = 512 << 10;
-// Cells in one text: large enough that handing a text over costs little, small enough that the
-// texts waiting to be written take a few MB.
-constexpr std::int64_t kTextCells = 8192;
+// Cells in one text: large enough that writing a text (some 330 KB) costs little more per byte
+// than the file system's own copying, small enough that the texts waiting to be written take a
+// few MB.
+constexpr std::int64_t kTextCells = 32768;
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
     return (a + b - 1) / b;
@@ -150,6 +151,11 @@ void TBlocksTableWork::MakeText(std::int64_t index, TTableText& text) const {
     const std::int64_t firstTile = inBand % m_TextsPerRows * m_TextTiles;
     const std::int64_t lastTile = std::min(m_Tiles, firstTile + m_TextTiles);
     const auto& slot = m_Slots[static_cast<std::size_t>(band % 2)];
+    // Room for the whole text at once, unless a cell is wider than the integer cells.
+    const std::int64_t columns =
+        std::min(m_Columns, lastTile * m_TileWidth) - firstTile * m_TileWidth;
+    text.Room(static_cast<std::size_t>((lastRow - firstRow) *
+                                       (32 + columns * m_Reals.MaxHundredthsBytes())));
     for (std::int64_t row = firstRow; row < lastRow; ++row) {
         if (firstTile == 0) AppendRowTitle(text, RowOf(band) + row);
         for (std::int64_t t = firstTile; t < lastTile; ++t)

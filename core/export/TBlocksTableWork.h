@@ -20,9 +20,10 @@ struct TTableText {
     std::string Bytes;
     std::size_t Length = 0;
 
-    // Room for bytes more after Length.
+    // Room for bytes more after Length; a text that outgrows its room doubles it.
     char* Room(std::size_t bytes) {
-        if (Bytes.size() < Length + bytes) Bytes.resize(std::max(Length + bytes, 2 * Bytes.size()));
+        if (Bytes.size() < Length + bytes)
+            Bytes.resize(Length == 0 ? bytes : std::max(Length + bytes, 2 * Bytes.size()));
         return Bytes.data() + Length;
     }
     void Append(std::string_view piece) {
