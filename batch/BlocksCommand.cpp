@@ -30,6 +30,10 @@ struct TBlocksCommandLine {
     CLI::Option* CsvOption = nullptr;
 };
 
+// The least memory of a band of a file exported beside others: smaller bands would cost more in
+// reading the file again than they save.
+constexpr std::size_t kLeastBandBytes = 2u << 20;
+
 // One box of a file checked for its export: where it goes, its exported positions and size.
 struct TCheckedBox {
     const TBoxExport* Export = nullptr;
@@ -59,11 +63,10 @@ TCheckedBox CheckBox(TFileReader& reader, const std::string& file, const TBoxExp
 // Writes the table of a checked box to out and returns the result text naming name.
 std::string WriteBox(std::ostream& out, std::string_view name, TFileReader& reader,
                      const std::string& file, const TCheckedBox& box, const TViewSettings& settings,
-                     const TExportOptions& options, const TTextFormat& format, unsigned threads) {
+                     const TExportOptions& options, const TTextFormat& format,
+                     const TBlocksTableRun& run) {
     const TFileBlocksSource source(reader, file, box.Export->Box.First, box.Export->Box.Count,
                                    box.Positions);
-    TBlocksTableRun run;
-    run.Threads = threads;
     WriteBlocksTable(out, source, box.Shape, settings, options, format, run);
     return std::to_string(source.Columns()) + " blocks exported in " + std::string(name) + " file";
 }
@@ -86,6 +89,11 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
     const auto check = [&](const TBoxExport& box) {
         return CheckBox(*reader, file, box, common, settings, options, threads);
     };
+    // Files exported side by side share the memory of one, each its part as of its threads.
+    TBlocksTableRun run;
+    run.Threads = threads;
+    run.BandBytes = std::max<std::size_t>(kLeastBandBytes,
+                                          run.BandBytes * threads / TJobRunner(common.Jobs).Jobs());
     if (target.Path.empty()) {
         std::vector<TCheckedBox> boxes;
         for (const TBoxExport& box : exports) boxes.push_back(check(box));
@@ -96,7 +104,7 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
             }
             try {
                 addText(WriteBox(std::cout, kStandardOutputName, *reader, file, box, settings,
-                                 options, format, threads));
+                                 options, format, run));
             } catch (const EInOutError&) {
                 if (!std::cout) throw EInOutError("Unable to write to standard output");
                 throw;
@@ -114,7 +122,7 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
         TAtomicFile out(box.Path);
         try {
             addText(WriteBox(out.Stream(), ResultFileName(box.Path), *reader, file, checked,
-                             settings, options, format, threads));
+                             settings, options, format, run));
         } catch (const EInOutError&) {
             // The table knows only its stream; the user needs the file's name (a full disk).
             if (!out.Stream()) throw EInOutError("Unable to write to " + box.Path.string());

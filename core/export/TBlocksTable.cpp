@@ -34,6 +34,7 @@ void EndLines(const TBlocksTableRun& run, int lines) {
 }
 
 void WriteInOneThread(std::ostream& out, TBlocksTableWork& work, const TBlocksTableRun& run) {
+    work.OneBandAtATime();
     TTableText text;
     for (std::int64_t i = 0; i < work.Texts(); ++i) {
         const std::int64_t band = work.BandOfText(i);

@@ -49,8 +49,8 @@ struct TBlocksTableShape {
 struct TBlocksTableRun {
     // Threads that read and format besides the one that writes; 0 or 1: all on the calling thread.
     unsigned Threads = 1;
-    // The cells of one band of rows in memory, in bytes (two bands are held: one being written,
-    // the next being read). Rows of very wide tables may need more.
+    // The cells of one band of rows in memory, in bytes (with several threads two bands are held:
+    // one being written, the next being read). Rows of very wide tables may need more.
     std::size_t BandBytes = 12u << 20;
     // Called on the calling thread after each line has gone to out; may throw to stop.
     std::function<void()> LineDone;

@@ -90,7 +90,7 @@ int TBlocksTableWork::LinesEndedBy(std::int64_t text) const {
 }
 
 void TBlocksTableWork::Gather(std::int64_t band, std::int64_t tileIndex) {
-    TTile& tile = m_Slots[static_cast<std::size_t>(band % 2)][static_cast<std::size_t>(tileIndex)];
+    TTile& tile = m_Slots[SlotOf(band)][static_cast<std::size_t>(tileIndex)];
     const std::int64_t firstRow = RowOf(band);
     const std::int64_t firstColumn = tileIndex * m_TileWidth;
     const std::int64_t lastColumn = std::min(m_Columns, firstColumn + m_TileWidth);
@@ -150,7 +150,7 @@ void TBlocksTableWork::MakeText(std::int64_t index, TTableText& text) const {
     const std::int64_t lastRow = std::min(bandRows, firstRow + m_TextRows);
     const std::int64_t firstTile = inBand % m_TextsPerRows * m_TextTiles;
     const std::int64_t lastTile = std::min(m_Tiles, firstTile + m_TextTiles);
-    const auto& slot = m_Slots[static_cast<std::size_t>(band % 2)];
+    const auto& slot = m_Slots[SlotOf(band)];
     // Room for the whole text at once, unless a cell is wider than the integer cells.
     const std::int64_t columns =
         std::min(m_Columns, lastTile * m_TileWidth) - firstTile * m_TileWidth;

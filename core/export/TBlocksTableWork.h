@@ -53,12 +53,14 @@ public:
     int LinesEndedBy(std::int64_t text) const;
 
     // Reads the cells of one tile of band into the memory of that band, which it shares with
-    // band - 2: every text of band - 2 must have been made before. Tiles of one band may be
-    // gathered at the same time.
+    // band - 2 (with every band after OneBandAtATime): every text of band - 2 must have been made
+    // before. Tiles of one band may be gathered at the same time.
     void Gather(std::int64_t band, std::int64_t tile);
     // Replaces text by the text at index; for a text of a band, every tile of the band must have
     // been gathered. Texts may be made at the same time.
     void MakeText(std::int64_t index, TTableText& text) const;
+    // For a table written band after band on one thread: the bands share one memory.
+    void OneBandAtATime() { m_OneSlot = true; }
 
 private:
     // The cells of the rows of a band in a range of columns, row after row: hundredths (as the
@@ -71,6 +73,9 @@ private:
     };
 
     std::int64_t RowOf(std::int64_t band) const { return band * m_BandRows; }
+    std::size_t SlotOf(std::int64_t band) const {
+        return m_OneSlot ? 0 : static_cast<std::size_t>(band % 2);
+    }
     void MakeTitleText(std::int64_t index, TTableText& text) const;
     void AppendRowTitle(TTableText& text, std::int64_t row) const;
     void AppendTileRow(TTableText& text, const TTile& tile, int row) const;
@@ -94,4 +99,5 @@ private:
     std::int64_t m_TextTiles = 1; // tiles in each text of a band
     std::int64_t m_TextsPerRows = 1;
     std::array<std::vector<TTile>, 2> m_Slots; // the tiles of even and odd bands
+    bool m_OneSlot = false;
 };
