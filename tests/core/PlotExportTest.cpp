@@ -96,8 +96,8 @@ TEST(PlotFrames, OneCurvePerEnabledFrame) {
 TEST(PlotFrames, PlotsMoreBlocksThanTheOldSeriesLimit) {
     TExpoList list;
     for (int i = 0; i < 20000; ++i)
-        list.push_back(
-            MakeExpoBlock({0, static_cast<std::int16_t>(i % 100), 0, 0, 0}, 8, 4096, 0, "", i + 1));
+        list.push_back(MakeExpoBlock({0, static_cast<std::int16_t>(i % 100), 0, 0, 0}, 8, 4096, 0,
+                                     "", i + 1));
     TExportOptions options;
     options.ExportBlockTime = 2; // number
     const TPlotExport plot = PlotFrames("all", FrameFixture(), list, options);
