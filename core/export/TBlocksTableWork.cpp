@@ -44,8 +44,9 @@ TBlocksTableWork::TBlocksTableWork(const TBlocksTableSource& source, const TBloc
     m_Bands = CeilDiv(rows, m_BandRows);
     // Tiles small enough for the cache, and enough of them for every thread.
     const std::int64_t threads = std::max(1u, run.Threads);
-    m_TileWidth =
-        std::clamp<std::int64_t>(kTileBytes / (4 * m_BandRows), 64, std::min(columns, kTextCells));
+    const std::int64_t widest = std::min(columns, kTextCells);
+    m_TileWidth = std::clamp<std::int64_t>(kTileBytes / (4 * m_BandRows),
+                                           std::min<std::int64_t>(64, widest), widest);
     if (threads > 1)
         m_TileWidth =
             std::min(m_TileWidth, std::max<std::int64_t>(64, CeilDiv(columns, 2 * threads)));
