@@ -53,13 +53,31 @@ TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t 
 
 namespace {
 
+// The file, channel and unit fields of the rows a thread wrote last: the same for every row of a
+// box, so they are quoted once per box.
+struct TSourceFields {
+    std::string File, Channel, Unit;
+    std::string Fields; // as they are written, with the commas after them
+    bool Same(const TCsvSource& source) const {
+        return source.File == File && source.Channel == Channel && source.Unit == Unit;
+    }
+};
+
 void AppendSource(std::string& text, const TCsvSource& source) {
-    AppendCsvField(text, source.File);
-    text += ',';
-    AppendCsvField(text, source.Channel);
-    text += ',';
-    AppendCsvField(text, source.Unit);
-    text += ',';
+    thread_local TSourceFields last;
+    if (!last.Same(source)) {
+        last.File = source.File;
+        last.Channel = source.Channel;
+        last.Unit = source.Unit;
+        last.Fields.clear();
+        AppendCsvField(last.Fields, source.File);
+        last.Fields += ',';
+        AppendCsvField(last.Fields, source.Channel);
+        last.Fields += ',';
+        AppendCsvField(last.Fields, source.Unit);
+        last.Fields += ',';
+    }
+    text += last.Fields;
     char digits[24];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, source.Block).ptr);
 }
