@@ -5,11 +5,15 @@
 #include "batch/BatchLocale.h"
 #include "batch/CsvCommand.h"
 #include "batch/ExportCommandLine.h"
+#include "batch/ParallelBlocksExport.h"
+#include "core/base/Errors.h"
+#include "core/base/TAtomicFile.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
 
+#include <cerrno>
 #include <iostream>
 #include <sstream>
 
@@ -27,76 +31,134 @@ struct TBlocksCommandLine {
     CLI::Option* CsvOption = nullptr;
 };
 
-// The blocks of one box of the file, read as the program loads them.
-TBlockList ReadBox(TFileReader& reader, const std::string& file, const TBoxRange& box, bool whole) {
-    TBlockList blocks;
-    if (whole) {
-        reader.ReadBlocks(file, blocks);
-    } else {
-        blocks.reserve(static_cast<std::size_t>(box.Count));
-        reader.ForEachBlock(file, box.First, box.First + box.Count, [&](std::int64_t, TBlock& b) {
-            blocks.push_back(std::make_unique<TBlock>());
-            blocks.back()->Assign(b);
-        });
+// The least memory of a band of a file exported beside others: smaller bands would cost more in
+// reading the file again than they save.
+constexpr std::size_t kLeastBandBytes = 2u << 20;
+
+// One box of a file checked for its export: where it goes, its exported positions and size.
+struct TCheckedBox {
+    const TBoxExport* Export = nullptr;
+    std::vector<std::int64_t> Positions; // box order, each once; empty: all
+    TBlocksTableShape Shape;
+};
+
+TCheckedBox CheckBox(TFileReader& reader, const std::string& file, const TBoxExport& box,
+                     const TExportCommandLine& common, const TViewSettings& settings,
+                     const TExportOptions& options, unsigned threads) {
+    TCheckedBox checked;
+    checked.Export = &box;
+    // A selection outside the box is reported after the faults of reading it, as the program
+    // loads the box before it marks the selection.
+    std::exception_ptr selectionError;
+    try {
+        checked.Positions = BoxOrder(SelectedPositions(common, box.Box.Count));
+    } catch (const ESelectionError&) {
+        selectionError = std::current_exception();
     }
-    if (static_cast<std::int64_t>(blocks.size()) != box.Count)
-        throw EExportError("the file changed while it was read");
-    return blocks;
+    // "Long Entry" measures nothing.
+    checked.Shape = CheckBlocksBox(reader, file, box.Box.First, box.Box.Count, checked.Positions,
+                                   selectionError, settings, options.ExportAsTable, threads);
+    return checked;
 }
 
+// Writes the table of a checked box to out and returns the result text naming name.
+std::string WriteBox(std::ostream& out, std::string_view name, TFileReader& reader,
+                     const std::string& file, const TCheckedBox& box, const TViewSettings& settings,
+                     const TExportOptions& options, const TTextFormat& format,
+                     const TBlocksTableRun& run) {
+    const TFileBlocksSource source(reader, file, box.Export->Box.First, box.Export->Box.Count,
+                                   box.Positions);
+    WriteBlocksTable(out, source, box.Shape, settings, options, format, run);
+    return std::to_string(source.Columns()) + " blocks exported in " + std::string(name) + " file";
+}
+
+// The boxes of one file, each read as often as its table needs and never held. To standard
+// output every box is checked before the first byte goes out; to files each box is checked and
+// written in turn, as the program exports one box after another.
 TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
                           const TExportCommandLine& common, const TViewSettings& settings,
-                          const TExportOptions& options, const TTextFormat& format) {
+                          const TExportOptions& options, const TTextFormat& format,
+                          unsigned threads) {
     const auto reader = ReaderFor(file, CommandReadOptions(common));
     const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
     const std::vector<TBoxExport> exports = BoxExports(*reader, file, count, target);
     TJobOutcome outcome;
-    for (const TBoxExport& box : exports) {
-        TBlockList blocks = ReadBox(*reader, file, box.Box, exports.size() == 1);
-        if (common.SelectOption->count() > 0)
-            SelectPositions(blocks, SelectedPositions(common, box.Box.Count));
-        TExpoList list;
-        PrepareExport(blocks, list);
-        blocks.clear();
-
-        std::string text;
-        if (!options.ExportAsTable) {
-            text = ExportBlocksLong(box.Path, settings, list);
-        } else if (box.Path.empty()) {
-            std::ostringstream out;
-            text = ExportBlocks(out, kStandardOutputName, settings, list, options, format);
-            outcome.Data += std::move(out).str();
-        } else {
-            text = ExportBlocks(box.Path, settings, list, options, format);
-        }
+    const auto addText = [&outcome](const std::string& text) {
         if (!outcome.Text.empty()) outcome.Text += '\n';
         outcome.Text += text;
+    };
+    const auto check = [&](const TBoxExport& box) {
+        return CheckBox(*reader, file, box, common, settings, options, threads);
+    };
+    // Files exported side by side share the memory of one, each its part as of its threads.
+    TBlocksTableRun run;
+    run.Threads = threads;
+    run.BandBytes = std::max<std::size_t>(kLeastBandBytes,
+                                          run.BandBytes * threads / TJobRunner(common.Jobs).Jobs());
+    if (target.Path.empty()) {
+        std::vector<TCheckedBox> boxes;
+        for (const TBoxExport& box : exports) boxes.push_back(check(box));
+        for (const TCheckedBox& box : boxes) {
+            if (!options.ExportAsTable) {
+                addText(ExportBlocksLong(box.Export->Path, settings, {}));
+                continue;
+            }
+            try {
+                errno = 0;
+                addText(WriteBox(std::cout, kStandardOutputName, *reader, file, box, settings,
+                                 options, format, run));
+                std::cout.flush();
+            } catch (const EInOutError&) {
+                if (!std::cout) throw EInOutError(StandardOutputErrorText(errno));
+                throw;
+            }
+            // The export is done only when its bytes are out (a full disk, a closed pipe).
+            if (!std::cout) throw EInOutError(StandardOutputErrorText(errno));
+        }
+        return outcome;
+    }
+    for (const TBoxExport& box : exports) {
+        const TCheckedBox checked = check(box);
+        if (!options.ExportAsTable) {
+            addText(ExportBlocksLong(box.Path, settings, {}));
+            continue;
+        }
+        TAtomicFile out(box.Path);
+        try {
+            addText(WriteBox(out.Stream(), ResultFileName(box.Path), *reader, file, checked,
+                             settings, options, format, run));
+        } catch (const EInOutError&) {
+            // The table knows only its stream; the user needs the file's name (a full disk).
+            if (!out.Stream()) throw EInOutError(out.WriteErrorText());
+            throw;
+        }
+        out.Commit();
     }
     return outcome;
 }
 
-// The rows of one file's exported blocks in the samples table: one per sample.
-TJobOutcome CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
-                             const std::string& valueTitle) {
-    const auto reader = ReaderFor(file, CommandReadOptions(common));
-    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    std::int64_t blocks = 0;
-    TJobOutcome outcome;
-    ForEachExportedBlock(
-        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
-            AppendBlocksCsvRows(outcome.Data, CsvSourceOf(file, block, position, valueTitle),
-                                block);
-            ++blocks;
-        });
-    if (blocks == 0) throw EExportError("There are no blocks to export");
-    outcome.Text = std::to_string(blocks);
-    return outcome;
+// Records per part of the samples table: a row per sample, some ten KB per block.
+constexpr std::int64_t kCsvPartRecords = 16;
+
+// The rows of one file's exported blocks in the samples table, one per sample, a part of its
+// records at a time.
+TCsvInput CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
+                           const std::string& valueTitle) {
+    return CsvInputOfFile(
+        file, common, kCsvPartRecords,
+        // Called after this function has returned; the title lives for the whole command.
+        [file, &valueTitle](TCsvPart& part, const TBoxRange&, std::int64_t position,
+                            const TBlock& block) {
+            AppendBlocksCsvRows(part.Rows, CsvSourceOf(file, block, position, valueTitle), block);
+            ++part.Blocks;
+        },
+        [] { throw EExportError("There are no blocks to export"); });
 }
 
 void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::string valueTitle = CommandSettings(common).YTitle;
-    const std::int64_t blocks = WriteCsvTable(
+    const std::int64_t blocks = WriteCsvTableInParts(
         common, line.Csv, kBlocksCsvHeader,
         [&](const std::string& file) { return CsvSamplesOfFile(file, common, valueTitle); },
         exitCode);
@@ -164,7 +226,8 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
         RunExports(
             common, targets,
             [&](std::size_t i, const TExportTarget& target) {
-                return ExportOneFile(common.Files[i], target, common, settings, options, format);
+                return ExportOneFile(common.Files[i], target, common, settings, options, format,
+                                     ThreadsPerFile(common, i));
             },
             exitCode);
     });

@@ -2,19 +2,26 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/BatchLocale.h"
+#include "batch/DecimalOption.h"
 #include "batch/ExportCommandLine.h"
+#include "batch/TJobRunner.h"
+#include "core/base/Errors.h"
 #include "core/base/Utils.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/model/TimeOfDay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Records per part of a file read on several threads.
+constexpr std::int64_t kPartRecords = 8192;
 
 // What a pass over the blocks of a file gathers for its summary line.
 struct TSummary {
@@ -36,6 +43,21 @@ struct TSummary {
         LastTime = b.Time;
     }
 
+    // Adds the summary of the blocks that follow these.
+    void Join(const TSummary& later) {
+        if (later.Blocks == 0) return;
+        if (Blocks == 0) {
+            *this = later;
+            return;
+        }
+        Blocks += later.Blocks;
+        MinCount = std::min(MinCount, later.MinCount);
+        MaxCount = std::max(MaxCount, later.MaxCount);
+        MinDuration = std::min(MinDuration, later.MinDuration);
+        MaxDuration = std::max(MaxDuration, later.MaxDuration);
+        LastTime = later.LastTime;
+    }
+
     std::string Text(const std::string& pattern) const {
         std::ostringstream out;
         out << Blocks << (Blocks == 1 ? " block" : " blocks");
@@ -53,6 +75,48 @@ struct TSummary {
     }
 };
 
+// The summary of the blocks of file that reader reads, in parts on threads threads when there
+// are several parts; the fault that a pass from the start meets first.
+TSummary SummaryOf(TFileReader& reader, const std::string& file, std::int64_t blocks,
+                   unsigned threads) {
+    TSummary summary;
+    const std::int64_t parts = (blocks + kPartRecords - 1) / kPartRecords;
+    if (threads <= 1 || parts <= 1) {
+        reader.ForEachBlock(file, [&](std::int64_t, TBlock& block) { summary.Add(block); });
+        return summary;
+    }
+    struct TPart {
+        TSummary Summary;
+        std::exception_ptr Error;
+    };
+    std::vector<TPart> states(static_cast<std::size_t>(parts));
+    TJobRunner(threads).Run(
+        states.size(),
+        [&](std::size_t i) {
+            const std::int64_t first = static_cast<std::int64_t>(i) * kPartRecords;
+            try {
+                reader.ForEachBlock(
+                    file, first, std::min(blocks, first + kPartRecords),
+                    [&](std::int64_t, TBlock& block) { states[i].Summary.Add(block); });
+            } catch (...) {
+                states[i].Error = std::current_exception();
+            }
+            return TJobOutcome{};
+        },
+        [](std::size_t, TJobOutcome&) {});
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        if (states[i].Error) std::rethrow_exception(states[i].Error);
+        // A part cut short by a file that shrank while it was read, with blocks after it.
+        const std::int64_t wanted =
+            std::min(kPartRecords, blocks - static_cast<std::int64_t>(i) * kPartRecords);
+        if (states[i].Summary.Blocks < wanted && i + 1 < states.size() &&
+            states[i + 1].Summary.Blocks > 0)
+            throw EInOutError(file + ": the file changed while it was read");
+        summary.Join(states[i].Summary);
+    }
+    return summary;
+}
+
 } // namespace
 
 void AddCheckCommand(CLI::App& app, int& exitCode) {
@@ -61,41 +125,46 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
                  "blocks, the sample count, the durations and the first and last time of day");
     static std::vector<std::string> files;
     static bool repair = false;
+    static unsigned jobs = 0;
     files.clear(); // afresh for every command line that RunBatch parses
     repair = false;
+    jobs = 0;
     cmd->add_flag("--repair", repair,
                   "Read the whole records of a file whose size is not a multiple of 1082 bytes and "
                   "report the trailing bytes that are ignored");
     static double segmentMs = 1000;
     segmentMs = 1000;
     AddSegmentOption(*cmd, segmentMs);
+    AddDecimalOption(*cmd, "--jobs", jobs,
+                     "Files (and parts of a large file) read in parallel (default: the number of "
+                     "cores)",
+                     1u);
     cmd->add_option("FILE", files, "Recordings: Oskan, ABF or ATF files")->required();
     cmd->callback([&exitCode] {
         const std::string pattern = LocaleTimePattern();
-        for (const auto& file : files) {
-            try {
+        const TJobRunner runner(jobs);
+        runner.Run(
+            files.size(),
+            [&](std::size_t i) -> TJobOutcome {
+                const std::string& file = files[i];
                 const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator(), segmentMs});
                 const TFileSurvey survey = reader->Survey(file);
-                if (!survey.Fault.empty() && !repair) {
-                    std::cerr << "tervako-batch: " << file << ": " << UnrepairedFaultText(survey)
-                              << '\n';
-                    exitCode = 1;
-                    continue;
-                }
-                TSummary summary;
-                reader->ForEachBlock(file,
-                                     [&](std::int64_t, TBlock& block) { summary.Add(block); });
-                std::cout << file << ": " << summary.Text(pattern);
+                if (!survey.Fault.empty() && !repair)
+                    return {false, UnrepairedFaultText(survey), {}};
+                const TSummary summary = SummaryOf(*reader, file, survey.Blocks,
+                                                   ThreadsPerFile(runner.Jobs(), files.size(), i));
+                std::string text = file + ": " + summary.Text(pattern);
                 if (survey.TrailingBytes != 0)
-                    std::cout << ", " << survey.TrailingBytes << " trailing bytes ignored";
-                std::cout << '\n';
-            } catch (const std::exception& e) {
-                const std::string what = e.what();
-                // Reader errors already start with the file name.
-                std::cerr << "tervako-batch: " << (what.rfind(file, 0) == 0 ? "" : file + ": ")
-                          << what << '\n';
+                    text += ", " + std::to_string(survey.TrailingBytes) + " trailing bytes ignored";
+                return {true, std::move(text), {}};
+            },
+            [&](std::size_t i, TJobOutcome& outcome) {
+                if (outcome.Ok) {
+                    std::cout << outcome.Text << '\n';
+                    return;
+                }
+                std::cerr << FileErrorText(files[i], outcome.Text) << '\n';
                 exitCode = 1;
-            }
-        }
+            });
     });
 }

@@ -5,6 +5,7 @@
 #include "batch/ExportCommandLine.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,43 @@ using TCsvRowsOfFile = std::function<TJobOutcome(const std::string& file)>;
 std::int64_t WriteCsvTable(const TExportCommandLine& common, const std::string& csvPath,
                            std::string_view header, const TCsvRowsOfFile& rowsOfFile,
                            int& exitCode);
+
+// One part of an input's rows, made apart from the others: the rows, the blocks they hold and the
+// first faults met in it.
+struct TCsvPart {
+    std::string Rows;
+    std::int64_t Blocks = 0;
+    std::exception_ptr ReadError;    // a block that could not be read ends the part
+    std::exception_ptr MeasureError; // the first block that could not be measured
+};
+
+// An input whose rows come in parts that can be made on several threads at once.
+struct TCsvInput {
+    std::int64_t Parts = 0;
+    std::function<void(std::int64_t part, TCsvPart& into)> MakePart;
+    // Throws the fault of an input whose parts hold no block at all (an empty box).
+    std::function<void()> NoBlocks;
+};
+// Makes the input of a file; throws when the file cannot be used at all.
+using TCsvInputOf = std::function<TCsvInput(const std::string& file)>;
+
+// As WriteCsvTable, but the rows of each input are made in parts on the jobs' threads, and the
+// table is written as they come, in order, holding a few parts at a time. An input fails with its
+// first read fault in file order, else its first block that could not be measured, else its
+// NoBlocks fault when it holds no block.
+std::int64_t WriteCsvTableInParts(const TExportCommandLine& common, const std::string& csvPath,
+                                  std::string_view header, const TCsvInputOf& inputOf,
+                                  int& exitCode);
+
+// The input of file for a table with a row or rows per exported block: its records in parts of
+// partRecords, each exported block of which addRows turns into rows (box by box in file order,
+// position 1-based within the box, --select of common picking the positions in each box). A
+// selection outside a box fails at once, before anything is read.
+using TCsvRowsOfBlock = std::function<void(TCsvPart& part, const TBoxRange& box,
+                                           std::int64_t position, const TBlock& block)>;
+TCsvInput CsvInputOfFile(const std::string& file, const TExportCommandLine& common,
+                         std::int64_t partRecords, const TCsvRowsOfBlock& addRows,
+                         const std::function<void()>& noBlocks);
 
 // Calls visit(box, position, block) for every exported block of file, box by box in file order:
 // position is 1-based within the box; --select of common picks the positions in each box.

@@ -10,6 +10,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/settings/TSettings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -284,6 +285,21 @@ int WriteStandardOutput(std::string_view data) {
     return 0;
 }
 
+std::string StandardOutputErrorText(int error) {
+    return std::string("Unable to write to standard output") +
+           (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i) {
+    return ThreadsPerFile(TJobRunner(line.Jobs).Jobs(), line.Files.size(), i);
+}
+
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, std::size_t i) {
+    jobs = std::max(jobs, 1u);
+    const std::size_t left = files > i ? files - i : 1;
+    return std::max(1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, left)));
+}
+
 fs::path CanonicalPath(const fs::path& path) {
     std::error_code ec;
     fs::path canonical = fs::weakly_canonical(path, ec);
@@ -315,8 +331,8 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
             if (!outcome.Data.empty()) {
                 const int error = WriteStandardOutput(outcome.Data);
                 if (error != 0) {
-                    std::cerr << FileErrorText(line.Files[i], std::string("standard output: ") +
-                                                                  std::strerror(error))
+                    // The export is not done when it could not be written.
+                    std::cerr << FileErrorText(line.Files[i], StandardOutputErrorText(error))
                               << '\n';
                     exitCode = 1;
                     return;

@@ -133,6 +133,15 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
 // Writes data to standard output (after what std::cout holds). Returns 0, or the system's error
 // number of the write that failed (ENOSPC, EPIPE).
 int WriteStandardOutput(std::string_view data);
+// "Unable to write to standard output", and ": " and the system's reason when error is not 0.
+std::string StandardOutputErrorText(int error);
+
+// The threads that the parts of input i may use besides the other inputs: --jobs shared among the
+// inputs not yet started when it starts (the inputs start in order), at least 1. So the last
+// inputs of a run use the cores that the finished ones leave.
+unsigned ThreadsPerFile(const TExportCommandLine& line, std::size_t i);
+// The same for jobs threads and files inputs.
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, std::size_t i);
 
 // The spelling that two spellings of one path share: links followed, "." and ".." gone.
 std::filesystem::path CanonicalPath(const std::filesystem::path& path);

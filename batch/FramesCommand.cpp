@@ -70,37 +70,38 @@ TJobOutcome FramesOfFile(const std::string& file, const TExportTarget& target,
     return outcome;
 }
 
-// The rows of one file's exported blocks in the CSV table.
-TJobOutcome CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
-                          const std::string& valueTitle, const TFrameSet& frames,
-                          const std::vector<int>& enabled, bool negate, double factor) {
-    const auto reader = ReaderFor(file, CommandReadOptions(common));
-    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
-    std::vector<double> values(enabled.size());
-    std::exception_ptr failure;
-    std::int64_t rows = 0;
-    TJobOutcome outcome;
-    ForEachExportedBlock(
-        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
-            if (failure) return;
+// Records per part of the CSV table: a row of some hundred bytes each.
+constexpr std::int64_t kCsvPartRecords = 1024;
+
+// The rows of one file's exported blocks in the CSV table, a part of its records at a time.
+TCsvInput CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
+                        const std::string& valueTitle, const TFrameSet& frames,
+                        const std::vector<int>& enabled, bool negate, double factor) {
+    return CsvInputOfFile(
+        file, common, kCsvPartRecords,
+        // Called after this function has returned: the values are copied, the frames and the
+        // title live for the whole command.
+        [file, &valueTitle, &frames, &enabled, negate,
+         factor](TCsvPart& part, const TBoxRange&, std::int64_t position, const TBlock& block) {
+            // After a block that cannot be measured the input fails: its rows are not needed.
+            if (part.MeasureError) return;
+            thread_local std::vector<double> values;
+            values.resize(enabled.size());
             try {
                 MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
             } catch (...) {
-                failure = std::current_exception();
+                part.MeasureError = std::current_exception();
                 return;
             }
-            AppendFramesCsvRow(outcome.Data, CsvSourceOf(file, block, position, valueTitle), block,
+            AppendFramesCsvRow(part.Rows, CsvSourceOf(file, block, position, valueTitle), block,
                                values.data(), values.size());
-            ++rows;
+            ++part.Blocks;
+        },
+        [] {
+            // The export's own error for an empty box.
+            TExpoList unused;
+            PrepareExport(TBlockList{}, unused);
         });
-    if (failure) std::rethrow_exception(failure);
-    if (rows == 0) {
-        // The export's own error for an empty box.
-        TExpoList unused;
-        PrepareExport(TBlockList{}, unused);
-    }
-    outcome.Text = std::to_string(rows);
-    return outcome;
 }
 
 void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames, bool negate,
@@ -108,7 +109,7 @@ void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames, boo
     const TExportCommandLine& common = line.Common;
     const std::vector<int> enabled = EnabledFrames(frames);
     const std::string valueTitle = CommandSettings(common).YTitle;
-    const std::int64_t blocks = WriteCsvTable(
+    const std::int64_t blocks = WriteCsvTableInParts(
         common, line.Csv, FramesCsvHeader(frames, enabled),
         [&](const std::string& file) {
             return CsvRowsOfFile(file, common, valueTitle, frames, enabled, negate, factor);
@@ -180,14 +181,11 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
         }
         const auto targets = ExportTargets(common, kFramesExportSuffix);
         // The cores left over when there are fewer files than jobs read parts of each file.
-        const unsigned jobs = TJobRunner(common.Jobs).Jobs();
-        const unsigned threads = std::max(
-            1u, jobs / static_cast<unsigned>(std::min<std::size_t>(jobs, common.Files.size())));
         RunExports(
             common, targets,
             [&](std::size_t i, const TExportTarget& target) {
                 return FramesOfFile(common.Files[i], target, common, frames, options, *x, format,
-                                    threads);
+                                    ThreadsPerFile(common, i));
             },
             exitCode);
     });

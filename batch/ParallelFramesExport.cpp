@@ -71,14 +71,18 @@ std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
 
     std::vector<TPartState> states(static_cast<std::size_t>(parts));
     const TJobRunner runner(threads);
+    // The texts of a few parts at a time, written in order as they come.
+    const std::size_t window = 2 * static_cast<std::size_t>(runner.Jobs()) + 2;
+    std::vector<std::ostringstream> texts(window);
     bool failed = false;
-    runner.Run(
-        static_cast<std::size_t>(parts),
+    runner.RunWindowed(
+        static_cast<std::size_t>(parts), window,
         [&](std::size_t i) {
             TPartState& state = states[i];
             TFramesPassPart part = *reference;
             part.Heading = i == 0;
-            std::ostringstream text;
+            std::ostringstream& text = texts[i % window];
+            text.str(std::string());
             TFramesPass pass(text, frames, options, x, format, selected, part);
             const std::int64_t first = static_cast<std::int64_t>(i) * kPartRecords;
             state.ReadError = ReadPart(
@@ -88,13 +92,14 @@ std::string ParallelFramesExport(std::ostream& out, TFileReader& reader,
             state.SizeError = pass.SizeError();
             state.MeasureError = pass.MeasureError();
             state.Exported = pass.Exported();
-            return TJobOutcome{true, {}, std::move(text).str()};
         },
-        [&](std::size_t i, TJobOutcome& outcome) {
+        [&](std::size_t i) {
             const TPartState& state = states[i];
             failed = failed || state.ReadError || state.SizeError || state.MeasureError;
-            if (!failed)
-                out.write(outcome.Data.data(), static_cast<std::streamsize>(outcome.Data.size()));
+            if (!failed) {
+                const std::string data = std::move(texts[i % window]).str();
+                out.write(data.data(), static_cast<std::streamsize>(data.size()));
+            }
         });
 
     // The faults in the order the program meets them: reading the whole file, then the sizes of

@@ -78,3 +78,90 @@ void TJobRunner::Run(std::size_t count, const std::function<TJobOutcome(std::siz
         }
     } // the workers have all ended here
 }
+
+void TJobRunner::RunWindowed(std::size_t count, std::size_t window,
+                             const std::function<void(std::size_t)>& work,
+                             const std::function<void(std::size_t)>& report) const {
+    window = std::max<std::size_t>(window, 1);
+    const std::size_t threads = std::min<std::size_t>(m_Jobs, count);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            work(i);
+            report(i);
+        }
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable workerWake, reporterWake;
+    std::vector<char> done(window, 0);                // by slot: work(i) has ended
+    std::vector<std::exception_ptr> failures(window); // by slot
+    std::size_t next = 0, reported = 0;
+    bool stop = false;
+    const auto worker = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            workerWake.wait(lock,
+                            [&] { return stop || next >= count || next < reported + window; });
+            if (stop || next >= count) return;
+            const std::size_t i = next++;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                work(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            failures[i % window] = failure;
+            done[i % window] = 1;
+            if (i == reported) reporterWake.notify_one();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const auto finish = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        workerWake.notify_all();
+        workers.clear(); // joins
+    };
+    workers.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (workers.empty()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            work(i);
+            report(i);
+        }
+        return;
+    }
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::exception_ptr failure;
+            {
+                std::unique_lock lock(mutex);
+                reporterWake.wait(lock, [&] { return done[i % window] != 0; });
+                failure = failures[i % window];
+            }
+            if (failure) std::rethrow_exception(failure);
+            report(i);
+            {
+                const std::lock_guard lock(mutex);
+                done[i % window] = 0;
+                failures[i % window] = nullptr;
+                ++reported;
+            }
+            workerWake.notify_one();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}

@@ -26,6 +26,16 @@ public:
     void Run(std::size_t count, const std::function<TJobOutcome(std::size_t)>& work,
              const std::function<void(std::size_t, TJobOutcome&)>& report) const;
 
+    // Runs work(i) for i = 0 .. count - 1 on the threads, none more than window ahead of the last
+    // one reported, and calls report(i) on the calling thread in order, each after its work. work
+    // and report pass their results through the caller's own slots: slot i % window is free for
+    // work(i), as report(i - window) has returned. So the results in memory stay within window.
+    // An exception from work(i) comes out of RunWindowed in place of report(i); one from report
+    // stops the work. Either way every thread has ended when it leaves.
+    void RunWindowed(std::size_t count, std::size_t window,
+                     const std::function<void(std::size_t)>& work,
+                     const std::function<void(std::size_t)>& report) const;
+
     unsigned Jobs() const { return m_Jobs; }
 
     // The number of cores, at least 1.

@@ -269,8 +269,11 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& target)
     if (slot >= 0) {
         m_Temp = TempName(m_Real, slot);
         // What a killed earlier write left in this name is dropped; the other names that no live
-        // writer holds are removed.
-        if (::ftruncate(m_Fd, 0) != 0) {
+        // writer holds are removed. An empty file (one just made) is not truncated: ext4 writes
+        // a file that was truncated to nothing out to the disk in full when it is closed,
+        // stalling a large export.
+        struct stat held {};
+        if (::fstat(m_Fd, &held) == 0 && held.st_size > 0 && ::ftruncate(m_Fd, 0) != 0) {
             error = errno;
             ::unlink(m_Temp.c_str());
             ::close(m_Fd);

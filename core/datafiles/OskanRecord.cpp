@@ -53,8 +53,10 @@ void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out) {
     WriteText(out + kOffsetComment, kCommentChars, record.Comment, record.CommentLengthByte);
 }
 
-void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator,
-                       TSampleDealer* dealer) {
+namespace {
+
+// Every field but the samples, in the order the program fills them.
+void DecodeFields(const std::uint8_t* record, TBlock& block, char timeSeparator) {
     block.Time =
         ParseTimeOfDay(ReadText(record + kOffsetTime, kTimeChars), timeSeparator).value_or(1.0);
     block.Comment.assign(ReadText(record + kOffsetComment, kCommentChars));
@@ -62,6 +64,30 @@ void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSepar
         static_cast<std::uint16_t>(ReadLittle<std::int32_t>(record + kOffsetDuration2) / 2);
     block.Scale = OskanScale(ReadLittle<std::int16_t>(record + kOffsetScaleA),
                              ReadLittle<std::int16_t>(record + kOffsetScaleG));
+}
+
+} // namespace
+
+void DecodeOskanWords(const std::int16_t* words, TBlock& block, char timeSeparator,
+                      TSampleDealer* dealer) {
+    const auto* record = reinterpret_cast<const std::uint8_t*>(words);
+    if constexpr (std::endian::native != std::endian::little) {
+        DecodeOskanRecord(record, block, timeSeparator, dealer);
+        return;
+    }
+    DecodeFields(record, block, timeSeparator);
+    static_assert(kOffsetSamples == 0);
+    if (dealer)
+        std::memcpy(dealer->Deal(block, kRecordSamples), words,
+                    sizeof(std::int16_t) * kRecordSamples);
+    else
+        block.AssignValues(std::span<const std::int16_t>(words, kRecordSamples));
+    block.Selected = false;
+}
+
+void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator,
+                       TSampleDealer* dealer) {
+    DecodeFields(record, block, timeSeparator);
     std::int16_t buffer[kRecordSamples];
     std::int16_t* samples = dealer ? dealer->Deal(block, kRecordSamples) : buffer;
     if constexpr (std::endian::native == std::endian::little) {

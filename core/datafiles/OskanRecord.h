@@ -45,5 +45,12 @@ void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out);
 void DecodeOskanRecord(const std::uint8_t* record, TBlock& block, char timeSeparator = ':',
                        TSampleDealer* dealer = nullptr);
 
+// The same for a record read into 16-bit words (kRecordSize / 2 of them, the file's bytes as they
+// stand), as the reader reads whole records: the samples are copied once, into the block's own
+// storage when it already has room for them, or with a dealer into the dealer's slab (they then
+// take the place of those the block held).
+void DecodeOskanWords(const std::int16_t* words, TBlock& block, char timeSeparator = ':',
+                      TSampleDealer* dealer = nullptr);
+
 // Scale of a record: A / 100 * 20 / G * 1000, in this order.
 double OskanScale(std::int16_t a, std::int16_t g);

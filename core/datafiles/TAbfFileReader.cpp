@@ -83,8 +83,7 @@ public:
     TAbfSweepLayout Piece(std::int64_t p) const {
         if (!m_Segmented) return m_Layout.Sweeps[static_cast<std::size_t>(p)];
         const TSegment segment = SegmentOf(m_Layout.Frames, m_SegmentFrames, p);
-        return {segment.First, segment.Frames,
-                SpanMs(segment.First, m_Layout.IntervalMs)};
+        return {segment.First, segment.Frames, SpanMs(segment.First, m_Layout.IntervalMs)};
     }
 
     // Everything of block (channel, piece) but its samples.

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr std::size_t kChunkRecords = 128; // about 550 KB per read
+constexpr std::size_t kChunkRecords = 128; // about 140 KB per read
+static_assert(kRecordSize % 2 == 0);
+constexpr std::size_t kRecordWords = kRecordSize / 2;
 
 } // namespace
 
@@ -53,7 +55,8 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
     if (first >= last) return;
     if (first > 0) file.Seek(first * kRecordSize);
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<std::uint8_t> buffer(kChunkRecords * kRecordSize);
+    // Whole records as 16-bit words, so that the samples are copied from the buffer as they stand.
+    std::vector<std::int16_t> buffer(kChunkRecords * kRecordWords);
     std::int64_t record = first;
     while (record < last) {
         const std::int64_t want = std::min<std::int64_t>(kChunkRecords, last - record);
@@ -62,7 +65,7 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
         const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
         for (std::int64_t i = 0; i < whole; ++i, ++record) {
             try {
-                onRecord(buffer.data() + i * kRecordSize, record);
+                onRecord(buffer.data() + i * kRecordWords, record);
             } catch (const EDataFileError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -78,13 +81,13 @@ void TOskanFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockL
     list.clear();
     std::int64_t total = 0;
     std::unique_ptr<TSampleDealer> dealer; // the samples of all blocks in a few slabs
-    ReadRecords(fileName, 0, INT64_MAX, total, [&](const std::uint8_t* bytes, std::int64_t) {
+    ReadRecords(fileName, 0, INT64_MAX, total, [&](const std::int16_t* words, std::int64_t) {
         if (!dealer) {
             list.reserve(static_cast<std::size_t>(total));
             dealer = std::make_unique<TSampleDealer>(total * kRecordSamples);
         }
         list.push_back(std::make_unique<TBlock>());
-        DecodeOskanRecord(bytes, *list.back(), m_TimeSeparator, dealer.get());
+        DecodeOskanWords(words, *list.back(), m_TimeSeparator, dealer.get());
     });
 }
 
@@ -92,9 +95,9 @@ void TOskanFileReader::ForEachBlock(const std::filesystem::path& fileName, std::
                                     std::int64_t last, const TBlockVisit& visit) {
     TBlock block;
     std::int64_t total = 0;
-    ReadRecords(fileName, first, last, total, [&](const std::uint8_t* bytes, std::int64_t index) {
-        block.Clear();
-        DecodeOskanRecord(bytes, block, m_TimeSeparator);
+    ReadRecords(fileName, first, last, total, [&](const std::int16_t* words, std::int64_t index) {
+        // The block keeps its storage from one record to the next.
+        DecodeOskanWords(words, block, m_TimeSeparator);
         visit(index, block);
     });
 }

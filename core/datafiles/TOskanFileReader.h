@@ -22,7 +22,7 @@ public:
                       const TBlockVisit& visit) override;
 
 private:
-    // Calls onRecord(bytes, index) for every whole record of first .. last - 1, in order; total
+    // Calls onRecord(words, index) for every whole record of first .. last - 1, in order; total
     // receives the number of whole records of the file. Wraps a failure of onRecord into
     // EDataFileError naming the file and the record.
     template <typename OnRecord>

@@ -13,7 +13,13 @@
 #include <charconv>
 
 void AppendCsvField(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         line.append(text);
         return;
     }
@@ -41,7 +47,8 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 }
 
 void AppendCsvNumber(std::string& line, double value) {
-    line += ShortestText(value);
+    char digits[32];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t position,
@@ -52,14 +59,43 @@ TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t 
 
 namespace {
 
+// The file, channel and unit fields of the rows a thread wrote last: the same for every row of a
+// box, so they are quoted once per box.
+struct TSourceFields {
+    std::string File, Channel, Unit;
+    std::string Fields; // as they are written, with the commas after them
+    bool Same(const TCsvSource& source) const {
+        return source.File == File && source.Channel == Channel && source.Unit == Unit;
+    }
+};
+
 void AppendSource(std::string& text, const TCsvSource& source) {
-    AppendCsvField(text, source.File);
-    text += ',';
-    AppendCsvField(text, source.Channel);
-    text += ',';
-    AppendCsvField(text, source.Unit);
-    text += ',';
-    text += std::to_string(source.Block);
+    thread_local TSourceFields last;
+    if (!last.Same(source)) {
+        last.File = source.File;
+        last.Channel = source.Channel;
+        last.Unit = source.Unit;
+        last.Fields.clear();
+        AppendCsvField(last.Fields, source.File);
+        last.Fields += ',';
+        AppendCsvField(last.Fields, source.Channel);
+        last.Fields += ',';
+        AppendCsvField(last.Fields, source.Unit);
+        last.Fields += ',';
+    }
+    text += last.Fields;
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, source.Block).ptr);
+}
+
+// A comment as a field, through no copy when it is plain ASCII, as it mostly is.
+void AppendCommentField(std::string& text, std::string_view comment) {
+    for (const char c : comment)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            AppendCsvField(text, Latin1ToUtf8(comment));
+            return;
+        }
+    AppendCsvField(text, comment);
 }
 
 } // namespace
@@ -80,7 +116,7 @@ void AppendFramesCsvRow(std::string& text, const TCsvSource& source, const TBloc
     text += ',';
     text += FormatTimeOfDay(block.Time, "%H:%M:%S");
     text += ',';
-    AppendCsvField(text, Latin1ToUtf8(block.Comment));
+    AppendCommentField(text, block.Comment);
     for (std::size_t i = 0; i < count; ++i) {
         text += ',';
         AppendCsvNumber(text, values[i]);
@@ -125,7 +161,7 @@ std::int64_t WriteBoxTable(const std::filesystem::path& file, std::string_view h
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         ++blocks;
     }
-    if (!out) throw EInOutError("Unable to write to " + file.string());
+    if (!out) throw EInOutError(table.WriteErrorText());
     table.Commit();
     return blocks;
 }

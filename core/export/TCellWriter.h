@@ -1,6 +1,7 @@
 // TCellWriter: the fixed-width cells and CR LF lines of the text exports, buffered for an ostream.
 #pragma once
 
+#include "core/export/TRealCells.h"
 #include "core/export/TTextFormat.h"
 
 #include <cstdint>
@@ -23,8 +24,7 @@ public:
     // The text's width is its UTF-8 characters.
     void TextCell(std::string_view text);
     void IntegerCell(std::int64_t value);
-    // Fixed point with exactly 2 decimals and the format's separator; a value that rounds to zero
-    // is written 0.00, never -0.00.
+    // Fixed point with exactly 2 decimals and the format's separator, as TRealCells writes it.
     void RealCell(double value);
     // Text as it stands, without padding.
     void Raw(std::string_view text);
@@ -37,14 +37,16 @@ public:
     void DiscardPending() { m_Buffer.clear(); }
 
 private:
-    void Pad(std::size_t length);
     void FlushIfFull();
 
     std::ostream& m_Out;
-    std::string m_Separator;
-    std::size_t m_SeparatorWidth = 0;
+    TRealCells m_Reals;
     std::string m_Buffer;
 };
+
+// A text cell and an integer cell as TCellWriter writes them, appended to text.
+void AppendTextCell(std::string& text, std::string_view cell);
+void AppendIntegerCell(std::string& text, std::int64_t value);
 
 // One real cell's text as TCellWriter writes it.
 std::string FormatRealCell(double value, const TTextFormat& format = {});

@@ -69,6 +69,10 @@ public:
         m_Summary.Drop();
         TData::SetCount(n);
     }
+    void AssignValues(std::span<const std::int16_t> values) {
+        m_Summary.Drop();
+        TData::AssignValues(values);
+    }
 
     // Physical value of sample i: Get(i) / 4096 * Scale + Offset.
     double PhysicalValue(int index) const { return Get(index) / 4096.0 * Scale + Offset; }

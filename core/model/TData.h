@@ -159,6 +159,18 @@ protected:
         m_Count = count;
     }
 
+    // Replaces the items by n values; the storage is kept when it has room for them (its part of
+    // a shared storage included), else it is replaced by an own array of exactly n items.
+    void AssignItems(const T* values, int n) {
+        if (n < 0 || n > kLimit) RangeError();
+        if (n > m_Capacity) {
+            m_Count = 0;
+            ReplaceItems(new T[n], n);
+        }
+        if (n > 0) std::memcpy(m_Items, values, sizeof(T) * n);
+        m_Count = n;
+    }
+
     // Replaces the items by those of other as a run of Add calls would, with the capacity that run
     // reaches, but with one allocation.
     void CopyItemsByAdding(const TNumberList& other) {
@@ -224,6 +236,12 @@ public:
     }
     void AddValues(std::initializer_list<std::int16_t> values) {
         AddValues(std::span<const std::int16_t>(values.begin(), values.size()));
+    }
+    // Makes the items exactly values, keeping the storage when it has room (for a block that is
+    // filled again and again); an empty list gets a capacity of exactly their number.
+    void AssignValues(std::span<const std::int16_t> values) {
+        if (values.size() > static_cast<std::size_t>(kLimit)) RangeError();
+        AssignItems(values.data(), static_cast<int>(values.size()));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -31,6 +32,19 @@ std::string_view Trim(std::string_view text) {
 } // namespace
 
 std::optional<double> ParseTimeOfDay(std::string_view text, char separator) {
+    // The recorders' own form, "12:34:56", read at once: it is the time of every record.
+    const auto digit = [&text](std::size_t i) {
+        return static_cast<unsigned>(text[i] - '0') <= 9 ? text[i] - '0' : -1;
+    };
+    if (text.size() == 8 && text[2] == separator && text[5] == separator) {
+        const int d[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+        if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0 && d[3] >= 0 && d[4] >= 0 && d[5] >= 0) {
+            const int hours = d[0] * 10 + d[1], minutes = d[2] * 10 + d[3],
+                      seconds = d[4] * 10 + d[5];
+            if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+            return (hours * 3600.0 + minutes * 60.0 + seconds) / 86400.0;
+        }
+    }
     text = Trim(text);
     int hours = 0, minutes = 0, seconds = 0;
     if (!ReadField(text, hours)) return std::nullopt;
@@ -57,6 +71,18 @@ std::string FormatTimeOfDay(double dateTime, const char* pattern) {
     parts.tm_hour = static_cast<int>(ms / 3600000);
     parts.tm_min = static_cast<int>(ms / 60000 % 60);
     parts.tm_sec = static_cast<int>(ms / 1000 % 60);
+    if (std::strcmp(pattern, "%H:%M:%S") == 0) {
+        // The C locale's form, written at once: the tables write it on every row.
+        const char text[8] = {static_cast<char>('0' + parts.tm_hour / 10),
+                              static_cast<char>('0' + parts.tm_hour % 10),
+                              ':',
+                              static_cast<char>('0' + parts.tm_min / 10),
+                              static_cast<char>('0' + parts.tm_min % 10),
+                              ':',
+                              static_cast<char>('0' + parts.tm_sec / 10),
+                              static_cast<char>('0' + parts.tm_sec % 10)};
+        return std::string(text, sizeof text);
+    }
     parts.tm_mday = 30;
     parts.tm_mon = 11;
     parts.tm_year = -1;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 std::string Batch(const std::string& args) {
@@ -96,6 +97,37 @@ TEST(BatchCheck, BadRecordsAndUnopenableFilesNameTheFile) {
     EXPECT_THAT(r.Err, HasSubstr((dir / "missing.dat").string() + ": No such file or directory"));
     EXPECT_THAT(r.Err, HasSubstr(dir.Path().string() + ": Is a directory"));
     EXPECT_EQ(r.Out, "");
+}
+
+TEST(BatchCheck, PartsReadInParallelSumUpAsOnePass) {
+    TTempDir dir;
+    // Parts of several thousand records: the durations, and the times of the first and last.
+    std::vector<TOskanRecord> records(20000);
+    records[0].TimeText = "01:02:03";
+    records[12000].Duration2 = 401;
+    records[19999].TimeText = "23:00:01";
+    WriteRecords(dir / "long.dat", records);
+    records[17000].G = 0;
+    WriteRecords(dir / "bad.dat", records);
+    records[17000].G = 100;
+    records[9000].G = 0;
+    WriteRecords(dir / "bad2.dat", records);
+    const std::string files =
+        " " + Q(dir / "long.dat") + " " + Q(dir / "bad.dat") + " " + Q(dir / "bad2.dat");
+    const auto one = RunCommand(Batch("check --jobs 1" + files));
+    EXPECT_EQ(one.Out, (dir / "long.dat").string() +
+                           ": 20000 blocks, 501 samples, duration 100 - 200 ms, times 01:02:03 - "
+                           "23:00:01\n");
+    EXPECT_EQ(one.Err, "tervako-batch: " + (dir / "bad.dat").string() +
+                           ": record 17001: Floating point division by zero\ntervako-batch: " +
+                           (dir / "bad2.dat").string() +
+                           ": record 9001: Floating point division by zero\n");
+    for (const char* jobs : {"2", "5", "16"}) {
+        const auto r = RunCommand(Batch("check --jobs " + std::string(jobs) + files));
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Out, one.Out) << jobs;
+        EXPECT_EQ(r.Err, one.Err) << jobs;
+    }
 }
 
 TEST(BatchSynth, DeterministicAndReadable) {

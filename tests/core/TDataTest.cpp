@@ -57,6 +57,26 @@ TEST(TData, AddValuesGrowsByTheNumberOfValues) {
     EXPECT_EQ(three.Get(3), 3);
 }
 
+TEST(TData, AssignValuesKeepsTheStorageThatHasRoom) {
+    std::vector<std::int16_t> values(501, 3);
+    TData d;
+    d.AssignValues(values);
+    EXPECT_EQ(d.Capacity(), 501); // as AddValues gives an empty list
+    const std::int16_t* storage = d.Items();
+    values.assign(400, -4);
+    d.AssignValues(values);
+    EXPECT_EQ(d.Count(), 400);
+    EXPECT_EQ(d.Capacity(), 501);
+    EXPECT_EQ(d.Items(), storage);
+    EXPECT_EQ(d.Get(399), -4);
+    EXPECT_THROW(d.Get(400), EDataListError);
+    values.assign(600, 5);
+    d.AssignValues(values);
+    EXPECT_EQ(d.Count(), 600);
+    EXPECT_EQ(d.Capacity(), 600);
+    EXPECT_EQ(d.Get(599), 5);
+}
+
 TEST(TData, SetCountZeroFillsAndSetCapacityBelowCountChangesNothing) {
     TData d;
     d.SetCount(10);

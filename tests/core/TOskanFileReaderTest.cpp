@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <fstream>
 
@@ -248,6 +250,23 @@ TEST(TimeOfDay, ParseTable) {
     }
     EXPECT_EQ(FormatTimeOfDay(1.0), "00:00:00");
     EXPECT_EQ(FormatTimeOfDay(36525.75), "18:00:00");
+    // Texts of eight characters are read at once; with a blank after them they take the long way,
+    // which must come to the same.
+    std::mt19937 random(7);
+    const std::string alphabet = "0123456789::.. x";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text(8, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        if (i % 2 == 0) text[2] = text[5] = ':';
+        const char separator = i % 3 == 0 ? '.' : ':';
+        ASSERT_EQ(ParseTimeOfDay(text, separator), ParseTimeOfDay(text + " ", separator)) << text;
+    }
+    // "%H:%M:%S" is written at once, "%T" (the same in the C locale) by the library.
+    std::uniform_real_distribution<double> days(-3, 40000);
+    for (int i = 0; i < 100000; ++i) {
+        const double t = i < 3 ? 1.0 - i * 1e-9 : days(random);
+        ASSERT_EQ(FormatTimeOfDay(t, "%H:%M:%S"), FormatTimeOfDay(t, "%T")) << t;
+    }
 }
 
 TEST(TOskanFileReader, ForEachBlockOverARangeOfRecords) {
