@@ -33,28 +33,10 @@ char* TRealCells::PutWideHundredths(char* out, std::int64_t hundredths) const {
     // The text from its end: two decimals, the separator, the whole part, the sign.
     char text[48];
     char* end = text + sizeof text;
-    char* p = end;
     const bool negative = hundredths < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths)
-                                       : static_cast<std::uint64_t>(hundredths);
-    const std::uint64_t decimals = magnitude % 100;
-    magnitude /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * decimals, 2);
-    p -= m_Separator.size();
-    std::memcpy(p, m_Separator.data(), m_Separator.size());
-    while (magnitude >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
-        magnitude /= 100;
-    }
-    if (magnitude >= 10) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * magnitude, 2);
-    } else {
-        *--p = static_cast<char>('0' + magnitude);
-    }
-    if (negative) *--p = '-';
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths)
+                                             : static_cast<std::uint64_t>(hundredths);
+    const char* p = PutBackward(end, magnitude, negative, m_Separator);
     const std::size_t bytes = static_cast<std::size_t>(end - p);
     const std::size_t width = bytes - m_Separator.size() + m_SeparatorWidth;
     if (width < kCellWidth) {

@@ -53,13 +53,23 @@ public:
         if (m_Separator.size() != 1 || hundredths <= -10000000 || hundredths >= 100000000)
             return PutWideHundredths(out, hundredths);
         std::memcpy(out, "          ", kCellWidth);
-        char* p = out + kCellWidth;
         const bool negative = hundredths < 0;
-        auto magnitude = static_cast<std::uint32_t>(negative ? -hundredths : hundredths);
-        p -= 2;
+        PutBackward(out + kCellWidth,
+                    static_cast<std::uint32_t>(negative ? -hundredths : hundredths), negative,
+                    m_Separator);
+        return out + kCellWidth;
+    }
+
+    // Writes the magnitude in hundredths ending at end, from its last digit back: the two
+    // decimals, the separator, the whole part two digits at a time, the sign. Returns the start.
+    template <typename Unsigned>
+    static char* PutBackward(char* end, Unsigned magnitude, bool negative,
+                             std::string_view separator) {
+        char* p = end - 2;
         std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
         magnitude /= 100;
-        *--p = m_Separator[0];
+        p -= separator.size();
+        std::memcpy(p, separator.data(), separator.size());
         while (magnitude >= 100) {
             p -= 2;
             std::memcpy(p, kDigitPairs + 2 * (magnitude % 100), 2);
@@ -72,7 +82,7 @@ public:
             *--p = static_cast<char>('0' + magnitude);
         }
         if (negative) *--p = '-';
-        return out + kCellWidth;
+        return p;
     }
 
     // "00" to "99": two digits at a time.
