@@ -14,6 +14,7 @@
 // message of the exports) and makes nothing.
 #pragma once
 
+#include "core/boxes/ResultBlocks.h"
 #include "core/export/TExportMeter.h"
 #include "core/model/TBlock.h"
 #include "core/model/TFrameSpan.h"
@@ -24,43 +25,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// An operation that cannot run on its blocks; the message says why and names the block.
-class EArithmeticError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The counts that the largest and the smallest value of a result take: -32767 .. 32767.
-constexpr int kResultFullScale = 32767;
-
-// Makes values (physical units, one per sample) the samples of block, with Offset 0 (physical 0
-// at count 0, as for recorded blocks) and Scale such that the largest magnitude falls on
-// kResultFullScale counts; DisplayCounts is the full 16-bit range.
-// Each sample is the count nearest to the value, so PhysicalValue(i) lies within half a count
-// (Scale / 4096 / 2) of values[i]. A constant result (and an empty one) gets Scale 1, Offset the
-// value (0 when empty) and counts 0. The other fields of block stay. Throws EArithmeticError for a
-// value that is not a finite number.
-void StoreValues(TBlock& block, std::span<const double> values);
-
-// The unit of a block's values: its channel's; "" for a block of a file that names none.
-std::string_view UnitOf(const TBlock& block);
-
-// Throws EArithmeticError DifferentSizeText(position) unless block has the Duration, the sample
-// count and the unit of first (the first block taking part); position is block's 1-based place
-// in its box.
-void CheckLikeFirst(const TBlock& first, const TBlock& block, std::int64_t position);
-// Throws EArithmeticError kReferenceSizeText unless reference has the Duration, the sample count
-// and the unit of first.
-void CheckReference(const TBlock& first, const TBlock& reference);
-inline constexpr const char* kReferenceSizeText =
-    "The reference block has a different Size from others";
-
-// The comments of the results.
-std::string AverageComment(std::int64_t count);   // "avg of 12"
-std::string DeviationComment(std::int64_t count); // "sd of 12"
-inline constexpr const char* kBaselineComment = "- base";
-std::string ReferenceComment(std::int64_t referencePosition); // "- ref 3"
 
 // The blocks minus their baseline: each value less the mean of the block's samples in baseWindow
 // (frame 0; both ends included), as a physical value, so that the baseline sits at 0. position
@@ -79,7 +43,6 @@ std::vector<std::int64_t> TakingPart(const TBlockList& box);
 // The three operations on a box, as the program's Blocks menu runs them. Each returns its result
 // blocks, in box order, for a new box, or throws (EArithmeticError) and returns nothing. A box
 // without blocks throws kNoBlocksText. The meter runs one step per block taking part.
-inline constexpr const char* kNoBlocksText = "The box holds no blocks";
 // One block, the average; with withDeviation a second, the standard deviation (n - 1 in the
 // divisor; zero for a single block).
 TBlockList AverageBlocks(const TBlockList& box, bool withDeviation, const TExportMeter& meter = {});

@@ -1,7 +1,7 @@
 // TBlockAverage: the sums of the blocks and the mean and standard deviation they give.
 #include "core/boxes/TBlockAverage.h"
 
-#include "core/boxes/BlockArithmetic.h"
+#include "core/boxes/ResultBlocks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-// The parts of reading an ABF header shared by both versions: the choice of version, the sweep
-// table and the checks of the section ranges.
+// The parts of reading an ABF header shared by both versions: the sweep table and the checks of
+// the section ranges.
 #include "core/datafiles/TAbfLayout.h"
 
 #include "core/datafiles/TFileReader.h"
@@ -8,15 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-TAbfLayout ReadAbfLayout(TReadOnlyFile& file, const std::filesystem::path& fileName) {
-    char signature[4] = {};
-    file.Seek(0);
-    if (file.ReadFully(signature, sizeof signature) < sizeof signature)
-        throw EDataFileError(fileName, "the file is too short for an ABF header");
-    if (std::string(signature, 4) == "ABF2") return ReadAbf2Layout(file, fileName);
-    return ReadAbf1Layout(file, fileName);
-}
 
 namespace {
 

@@ -10,32 +10,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-[[noreturn]] void BlockFault(std::int64_t numberInBox, const std::exception& error) {
-    throw EExportError("block " + std::to_string(numberInBox) + ": " + error.what());
-}
-
-} // namespace
-
-TViewValues::TViewValues(const TBlock& block, std::int64_t numberInBox,
-                         const TViewSettings& settings)
-    : m_View(settings.View), m_Scale(block.Scale), m_Offset(block.Offset) {
-    try {
-        if (m_View == dvReal) return;
-        m_Base = block.Mean(settings.BaseFrame);
-        if (m_View == dvNorP) {
-            m_Denominator = block.MaxValue(settings.NormFrame) - m_Base;
-            if (m_Denominator == 0.0) throw EDivisionByZero();
-        } else if (m_View == dvNorN) {
-            m_Denominator = m_Base - block.MinValue(settings.NormFrame);
-            if (m_Denominator == 0.0) throw EDivisionByZero();
-        }
-    } catch (const std::exception& error) {
-        BlockFault(numberInBox, error);
-    }
-}
-
 std::string ResultFileName(const std::filesystem::path& file) {
     return file.filename().string();
 }

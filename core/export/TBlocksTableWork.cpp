@@ -2,7 +2,7 @@
 #include "core/export/TBlocksTableWork.h"
 
 #include "core/base/Errors.h"
-#include "core/export/BlocksExport.h"
+#include "core/export/TViewValues.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/TCellWriter.h"
 #include "core/model/TimeOfDay.h"
