@@ -41,13 +41,13 @@ struct TBenchWindow {
 void BM_FramesToPlot(benchmark::State& state) {
     TBenchWindow window(state.range(0));
     // Five enabled measurement frames (frames 2 .. 6), one of each kind.
-    window.Form->DlgFrames->SetCount(7);
+    window.Form->DlgFrames()->SetCount(7);
     for (int k = 2; k < 7; ++k) {
-        window.Form->DlgFrames->Frames().Frame(k).Enabled = true;
-        window.Form->DlgFrames->Frames().Frame(k).Kind = static_cast<std::uint8_t>(k - 2);
+        window.Form->DlgFrames()->Frames().Frame(k).Enabled = true;
+        window.Form->DlgFrames()->Frames().Frame(k).Kind = static_cast<std::uint8_t>(k - 2);
     }
     for (auto _ : state) {
-        window.Form->MMExportToPlot(2);
+        window.Form->Run(TCommand::ExportFramesPlot);
         QCoreApplication::processEvents(); // shows and paints the new window
         state.PauseTiming();
         TPlotWindows::Instance().CloseAll();
@@ -64,7 +64,7 @@ BENCHMARK(BM_FramesToPlot)
 void BM_OverlayBlocks(benchmark::State& state) {
     TBenchWindow window(state.range(0));
     for (auto _ : state) {
-        window.Form->MMExportToPlot(1);
+        window.Form->Run(TCommand::ExportOverlayBlocks);
         QCoreApplication::processEvents();
         state.PauseTiming();
         TPlotWindows::Instance().CloseAll();

@@ -44,8 +44,8 @@ void BM_OpenToDrawnGrid(benchmark::State& state) {
             TProgramFiles{dir / "t.ini", dir / "t.frs", dir.string() + "/"}, QStringList{file});
         form->resize(800, 600);
         form->show();
-        QImage image(form->Boxes->size(), QImage::Format_RGB32);
-        form->Boxes->render(&image);
+        QImage image(form->Boxes()->size(), QImage::Format_RGB32);
+        form->Boxes()->render(&image);
         benchmark::DoNotOptimize(image.bits());
         state.PauseTiming();
         form.reset();
@@ -99,8 +99,8 @@ void BM_OpenLargeOskanFile(benchmark::State& state) {
     for (auto _ : state) {
         auto form = std::make_unique<TMainForm>(files, QStringList{QString::fromStdString(file)});
         QEventLoop loop;
-        QObject::connect(form->Boxes, &TCustomBlockPainter::Painted, &loop, [&] {
-            if (form->Boxes->Blocks() && !form->Boxes->Blocks()->empty()) loop.quit();
+        QObject::connect(form->Boxes(), &TCustomBlockPainter::Painted, &loop, [&] {
+            if (form->Boxes()->Blocks() && !form->Boxes()->Blocks()->empty()) loop.quit();
         });
         form->resize(1280, 900);
         form->show();

@@ -14,6 +14,10 @@ constexpr std::string_view kTrashName = "Trash";
 
 // The questions and messages of the file commands, exactly as the user sees them.
 constexpr std::string_view kTryRepairText = "Wrong format file or file corrupted. Try repair?";
+// Before a command that discards every box (Open, New File, Close File, ...) while a box holds
+// results of the Blocks menu or changes of the user's.
+constexpr std::string_view kDiscardWorkText =
+    "The boxes hold results or changes that are in no file. Discard them?";
 // file + " not exists!" (Open Multiplay, a listed file that is missing).
 std::string NotExistsText(const std::filesystem::path& file);
 // "Do you want close " + name + "-box?" (Close Box).

@@ -86,6 +86,7 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
         if (runs.size() > 1 && !run.empty() && run.front()->Channel)
             box.Channel = run.front()->Channel->Name;
         box.List = std::move(run);
+        box.Source = fileName;
     }
     return boxes;
 }

@@ -17,6 +17,11 @@ struct TBox {
     TBlockList List;
     // The channel's name for a box of one channel of a file of several (the end of Name), else "".
     std::string Channel;
+    // The recording the box was read from; empty for a box made in the program.
+    std::filesystem::path Source;
+    // The box holds work that is not in any file: it was made by a command (an average, a
+    // subtraction), or the user changed its blocks or its name.
+    bool Changed = false;
 };
 
 // How the box commands talk to the user. Each callback receives the text to show, exactly as the
@@ -30,6 +35,9 @@ struct TBoxPrompts {
     // failed while being read (the text names the file and the record), a listed file that is
     // missing (NotExistsText). Unset: the error is thrown instead, so that it is never lost.
     std::function<void(const std::string& text)> ShowError;
+    // kDiscardWorkText, confirmation style, Yes and No, before a command discards boxes that hold
+    // work (TBox::Changed): true for Yes. Unset: Yes.
+    std::function<bool(const std::string& text)> ConfirmDiscard;
 };
 
 // Loads fileName, with the reader its content calls for, into new boxes: one per channel of the

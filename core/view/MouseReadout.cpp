@@ -18,6 +18,7 @@ TMouseReadout MouseReadout(const TBlock* block, std::int64_t blockNum, std::int6
     if (block == nullptr || blockNum < 0 || blockNum >= count || p.X < 0 || p.Y < 0) return r;
     if (cellSize.X <= 0 || cellSize.Y <= 0 || gain == 0.0) return r;
     r.Valid = true;
+    r.Block = block;
     r.Time = block->Duration * p.X / cellSize.X;
     const double fromMiddle = 0.5 - static_cast<double>(p.Y) / cellSize.Y;
     const double range = (view == dvReal || view == dvLine) ? block->DisplayRange() : kNormalisedRange;

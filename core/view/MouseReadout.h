@@ -13,6 +13,7 @@ struct TMouseReadout {
     bool Valid = false; // false: no block under the mouse, or outside its drawing area
     double Time = 0.0;  // ms
     double Value = 0.0;
+    const TBlock* Block = nullptr; // the block under the mouse, while Valid
 };
 
 // The units of a block's axes: "ms" and its channel's unit for a block of a recording that names

@@ -1,4 +1,4 @@
-// TFramesDialog: the frame set component, its editor run and the hand-over to the painter.
+// TFramesDialog: the frames editor's run over a frame set.
 #include "gui/frames/TFramesDialog.h"
 
 #include "gui/base/TQuestions.h"
@@ -6,14 +6,10 @@
 
 #include <vector>
 
-TFramesDialog::TFramesDialog(QObject* parent) : QObject(parent) {}
+TFramesDialog::TFramesDialog(TFrameSet& frames, QObject* parent)
+    : QObject(parent), m_Frames(frames) {}
 
 TFramesDialog::~TFramesDialog() = default;
-
-void TFramesDialog::SetBlockPainter(TCustomBlockPainter* painter) {
-    m_Frames.SetPainterAttached(painter != nullptr);
-    m_BlockPainter = painter;
-}
 
 QStringList TFramesDialog::FrameTypes() const {
     QStringList names;
@@ -50,12 +46,5 @@ bool TFramesDialog::Execute(QWidget* parent) {
         m_Placement = form.Placement();
     }
     if (!confirmed) m_Frames.SetFrames(backup);
-    HandSpansToPainter();
     return confirmed;
-}
-
-void TFramesDialog::HandSpansToPainter() {
-    if (!m_BlockPainter || m_Frames.Count() < 2) return;
-    m_BlockPainter->SetNormFrame(m_Frames.Frame(1).Span);
-    m_BlockPainter->SetBaseFrame(m_Frames.Frame(0).Span);
 }

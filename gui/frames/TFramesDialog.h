@@ -1,10 +1,9 @@
-// TFramesDialog: the component that holds the frame set, opens the frames editor on it and hands
-// the baseline and normalisation windows to the block painter.
+// TFramesDialog: the component that opens the frames editor on a frame set and keeps what the
+// editor window needs between openings.
 #pragma once
 
 #include "core/frames/TFrameSet.h"
 #include "core/model/TBlock.h"
-#include "gui/view/TCustomBlockPainter.h"
 
 #include <QIcon>
 #include <QObject>
@@ -16,27 +15,22 @@
 class QWidget;
 struct TFramesFormSettings;
 
-// Owns the frame set (frame 0 the baseline window, frame 1 the normalisation window, frames 2
-// onward the measurement frames), its type names and the editor's icon. Execute edits the set in
-// the frames editor; an edit that is not confirmed leaves the set as it was before.
+// Edits a frame set it is given (frame 0 the baseline window, frame 1 the normalisation window,
+// frames 2 onward the measurement frames; the session's, which the views read directly) in the
+// frames editor; an edit that is not confirmed leaves the set as it was before. Keeps the editor's
+// caption, icon, help topic and placement.
 class TFramesDialog : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kDefaultPlacement = "1,1,400,300,p";
 
-    // Four frames (1, 10) .. (31, 40) ms, the type name "*Kind of frame*", an empty Placement, an
-    // empty icon, no painter.
-    explicit TFramesDialog(QObject* parent = nullptr);
+    // Edits frames, which must outlive the dialog. An empty Placement, an empty icon.
+    explicit TFramesDialog(TFrameSet& frames, QObject* parent = nullptr);
     ~TFramesDialog() override;
 
     // Caption of the editor window.
     QString Title() const { return m_Title; }
     void SetTitle(const QString& title) { m_Title = title; }
-
-    // The painter that receives the spans of frames 0 and 1 after every edit; may be null. Setting
-    // one first raises the count to 2, and while one is set a count below 2 is ignored.
-    TCustomBlockPainter* BlockPainter() const { return m_BlockPainter; }
-    void SetBlockPainter(TCustomBlockPainter* painter);
 
     int Count() const { return m_Frames.Count(); }
     // Removes frames from the end or appends them with their defaults (10k + 1, 10k + 10) ms.
@@ -55,7 +49,7 @@ public:
     int HelpContext() const { return m_HelpContext; }
     void SetHelpContext(int context) { m_HelpContext = context; }
 
-    // The frame set itself, edited in place by the editor.
+    // The frame set, edited in place by the editor.
     TFrameSet& Frames() { return m_Frames; }
     const TFrameSet& Frames() const { return m_Frames; }
 
@@ -81,17 +75,13 @@ public:
     TFramesFormSettings FormSettings() const;
 
     // Shows the frames editor modally over parent; its placement is kept for the next opening. True
-    // when it closed with OK; otherwise the frames are put back as they were. Either way the
-    // painter then receives the spans of frames 0 (BaseFrame) and 1 (NormFrame). The caller
-    // repaints the grid after true.
+    // when it closed with OK; otherwise the frames are put back as they were. The caller tells the
+    // frames' owner that they may have changed.
     bool Execute(QWidget* parent = nullptr);
 
 private:
-    void HandSpansToPainter();
-
-    TFrameSet m_Frames;
+    TFrameSet& m_Frames;
     QString m_Title;
-    QPointer<TCustomBlockPainter> m_BlockPainter;
     QIcon m_FormIcon;
     int m_HelpContext = 0;
     const TBlockList* m_Blocks = nullptr;

@@ -248,7 +248,7 @@ void TFramesForm::RebuildFrameButtons() {
     // an index past the frame set meanwhile.
     while (m_Btns->Count() > count) m_Btns->DeleteButton(m_Btns->Count() - 1);
     while (m_Btns->Count() < count)
-        m_Btns->AddButton(QString::fromStdString(FrameButtonCaption(m_Btns->Count())), nullptr);
+        m_Btns->AddButton(QString::fromStdString(FrameButtonCaption(m_Btns->Count())));
     m_Btns->SetItemIndex(InitialFrameButton(count));
 }
 

@@ -81,14 +81,22 @@ void TCustomBlockPainter::SetGain(double value) {
     DrawNow([this](QPainter& p) { DrawBlocks(p); });
 }
 
-void TCustomBlockPainter::SetBaseFrame(TFrameSpan value) {
-    if (value != m_BaseFrame) ResetPaintError();
-    m_BaseFrame = value;
+void TCustomBlockPainter::SetFrames(const TFrameSet* frames) {
+    m_Frames = frames;
+    FramesChanged();
 }
 
-void TCustomBlockPainter::SetNormFrame(TFrameSpan value) {
-    if (value != m_NormFrame) ResetPaintError();
-    m_NormFrame = value;
+void TCustomBlockPainter::FramesChanged() {
+    ResetPaintError();
+    Invalidate();
+}
+
+TFrameSpan TCustomBlockPainter::BaseFrame() const {
+    return m_Frames && m_Frames->Count() > 0 ? m_Frames->Frame(0).Span : kNoFramesBase;
+}
+
+TFrameSpan TCustomBlockPainter::NormFrame() const {
+    return m_Frames && m_Frames->Count() > 1 ? m_Frames->Frame(1).Span : kNoFramesNorm;
 }
 
 void TCustomBlockPainter::SetColorField(QColor value) {

@@ -3,6 +3,7 @@
 // into a host menu and handles the gain and grid keys.
 #pragma once
 
+#include "core/frames/TFrameSet.h"
 #include "core/model/TBlock.h"
 #include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
@@ -72,13 +73,17 @@ public:
     int Increment() const { return m_Increment; }
     void SetIncrement(int value) { m_Increment = std::clamp(value, 0, 255); }
 
-    // Baseline window of the linearised and normalised views and the window whose extreme scales
-    // the normalised views, in ms. Stored only: the frames dialog writes them and then has the
-    // view shown again.
-    TFrameSpan BaseFrame() const { return m_BaseFrame; }
-    void SetBaseFrame(TFrameSpan value);
-    TFrameSpan NormFrame() const { return m_NormFrame; }
-    void SetNormFrame(TFrameSpan value);
+    // The frame set whose frame 0 is the baseline window of the linearised and normalised views
+    // and whose frame 1 is the window whose extreme scales the normalised views; referenced, never
+    // owned (the session's). Setting it repaints.
+    const TFrameSet* Frames() const { return m_Frames; }
+    void SetFrames(const TFrameSet* frames);
+    // The frames changed: the view is drawn again, and a failure is reported again.
+    void FramesChanged();
+    // The two windows, in ms, as the frame set holds them now; without a frame set (1, 9) and
+    // (12, 45) ms.
+    TFrameSpan BaseFrame() const;
+    TFrameSpan NormFrame() const;
 
     // Colours. ColorField (background of a drawing area) repaints when it changes; the others are
     // stored only. Color shows between the drawing areas.
@@ -183,8 +188,9 @@ private:
     TViewType m_View = dvReal;
     double m_Gain = 1.0;
     int m_Increment = 50;
-    TFrameSpan m_BaseFrame{1.0, 9.0};
-    TFrameSpan m_NormFrame{12.0, 45.0};
+    static constexpr TFrameSpan kNoFramesBase{1.0, 9.0};
+    static constexpr TFrameSpan kNoFramesNorm{12.0, 45.0};
+    const TFrameSet* m_Frames = nullptr;
     QColor m_ColorGrid{0, 128, 0};
     QColor m_ColorData{0, 0, 0};
     QColor m_ColorField{255, 255, 255};

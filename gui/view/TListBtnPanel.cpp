@@ -2,7 +2,6 @@
 #include "gui/view/TListBtnPanel.h"
 
 #include "core/view/TListBtnPanelLayout.h"
-#include "gui/base/TQuestions.h"
 #include "gui/view/TListButton.h"
 
 #include <QButtonGroup>
@@ -11,7 +10,6 @@
 #include <QPolygon>
 #include <QToolButton>
 #include <qdrawutil.h>
-#include <stdexcept>
 
 QPixmap TListBtnPanel::ArrowGlyph(const QString& name, bool enabled) {
     const bool left = name == QLatin1String("LEFTBTN");
@@ -54,7 +52,7 @@ TListBtnPanel::TListBtnPanel(QWidget* parent) : QWidget(parent) {
 }
 
 TListBtnPanel::~TListBtnPanel() {
-    // No one may hear of lists that go with the panel: the window around it is going too.
+    // No one hears of buttons that go with the panel: the window around it is going too.
     blockSignals(true);
     m_Items.clear();
     while (!m_Buttons.empty()) DestroyButton(Count() - 1);
@@ -103,7 +101,7 @@ void TListBtnPanel::ButtonClick(TListButton* sender) {
     if (it == m_Buttons.end()) return;
     m_ItemIndex = static_cast<int>(it - m_Buttons.begin());
     sender->setChecked(true);
-    emit CurrentBoxChanged(m_ItemIndex, sender->List());
+    emit CurrentBoxChanged(m_ItemIndex);
     emit Clicked();
 }
 
@@ -112,8 +110,8 @@ void TListBtnPanel::ButtonDrop(TListButton* target) {
     if (it != m_Buttons.end()) emit BlocksDropped(static_cast<int>(it - m_Buttons.begin()));
 }
 
-void TListBtnPanel::AddButton(const QString& caption, std::unique_ptr<TBlockList> list) {
-    auto* button = new TListButton(caption, std::move(list), m_AcceleratorCaptions, this);
+void TListBtnPanel::AddButton(const QString& caption) {
+    auto* button = new TListButton(caption, m_AcceleratorCaptions, this);
     connect(button, &QAbstractButton::clicked, this, [this, button] { ButtonClick(button); });
     connect(button, &TListButton::BlocksDropped, this, &TListBtnPanel::ButtonDrop);
     m_Group->addButton(button);
@@ -121,16 +119,8 @@ void TListBtnPanel::AddButton(const QString& caption, std::unique_ptr<TBlockList
     Arrange();
 }
 
-TBlockList* TListBtnPanel::Lists(int index) const {
-    const TListButton* button = Button(index);
-    if (!button)
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return button->List();
-}
-
 void TListBtnPanel::DestroyButton(int index) {
     TListButton* button = m_Buttons[static_cast<std::size_t>(index)];
-    if (button->List()) emit ListDeleted(button->List());
     m_Buttons.erase(m_Buttons.begin() + index);
     m_Group->removeButton(button);
     delete button;
@@ -144,30 +134,31 @@ void TListBtnPanel::DeleteButton(int index) {
     Arrange();
 }
 
-void TListBtnPanel::DeleteExtraButtons() {
-    while (Count() > m_Items.size()) DestroyButton(Count() - 1);
+void TListBtnPanel::RemoveButton(int index) {
+    if (index >= m_Items.size() && index < Count()) {
+        DestroyButton(index);
+        if (m_ItemIndex == index)
+            m_ItemIndex = -1;
+        else if (m_ItemIndex > index)
+            --m_ItemIndex;
+    }
     Arrange();
 }
 
-void TListBtnPanel::ResetButtons() {
-    DeleteExtraButtons();
-    for (TListButton* button : m_Buttons) button->ClearList();
+void TListBtnPanel::SetCaption(int index, const QString& caption) {
+    if (TListButton* button = Button(index)) button->SetCaption(caption);
+    Arrange();
 }
 
-void TListBtnPanel::RenameCurrent() {
-    if (m_ItemIndex < m_Items.size()) return;
-    TListButton* button = Button(m_ItemIndex);
-    if (!button) return;
-    QString value = button->Caption().left(TListButton::kMaxCaption);
-    if (TQuestions::Current().InputQuery(this, QString(), QString(), value))
-        button->SetCaption(value);
+void TListBtnPanel::DeleteExtraButtons() {
+    while (Count() > m_Items.size()) DestroyButton(Count() - 1);
     Arrange();
 }
 
 void TListBtnPanel::ItemsChange() {
     m_FirstVisible = 0;
     while (!m_Buttons.empty()) DestroyButton(Count() - 1);
-    for (const QString& item : m_Items) AddButton(item, std::make_unique<TBlockList>());
+    for (const QString& item : m_Items) AddButton(item);
     SetItemIndex(static_cast<int>(m_Items.size()) - 1);
 }
 

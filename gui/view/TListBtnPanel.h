@@ -1,13 +1,10 @@
 // TListBtnPanel: the box bar, a row of list buttons between two arrow buttons that scroll it.
 #pragma once
 
-#include "core/model/TBlock.h"
-
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -16,10 +13,10 @@ class TListButton;
 
 // The row holds first the fixed entries, built from Items (the main window: "Trash"), then the
 // extra entries (the boxes of opened files and new boxes). Exactly one button is down at a time;
-// choosing one (a press, or SetItemIndex) makes it current and emits CurrentBoxChanged with its
-// list, which the main window hands to the grid view. Buttons that do not fit are hidden; the
-// arrow buttons move the first shown button (FirstVisible) back and on. Only extra entries can be
-// deleted or renamed. The panel owns its buttons and each button owns its list.
+// choosing one (a press, or SetItemIndex) makes it current and emits CurrentBoxChanged, on which
+// the main window shows that box. Buttons that do not fit are hidden; the arrow buttons move the
+// first shown button (FirstVisible) back and on. Only extra entries can be deleted. The panel owns
+// its buttons; what an entry stands for (a box and its blocks) is kept elsewhere.
 class TListBtnPanel : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +49,7 @@ public:
 
     // The current button, -1 for none. Setting an index of a button chooses it exactly as a press
     // does (also when it is current already); any other index makes ItemIndex -1 and changes
-    // nothing else (the buttons stay as they are, the grid keeps its list).
+    // nothing else (the buttons stay as they are).
     int ItemIndex() const { return m_ItemIndex; }
     void SetItemIndex(int index);
 
@@ -66,29 +63,23 @@ public:
     QToolButton* LeftButton() const { return m_LeftButton; }
     QToolButton* RightButton() const { return m_RightButton; }
 
-    // Adds a button at the end of the row: caption cut to 12 characters, width from the caption,
-    // the list (may be null) now owned by the button. The new button is not chosen; the caller
-    // chooses.
-    void AddButton(const QString& caption, std::unique_ptr<TBlockList> list);
-    // The list of button index (nullptr for a button without one). Throws std::out_of_range
-    // "List index out of bounds (i)" for an index outside the buttons.
-    TBlockList* Lists(int index) const;
-    // Deletes an extra button (Items().size() <= index < Count()) with its list, then chooses
-    // ItemIndex() - 1: deleting the current box shows the one before it ("Trash" after the last
-    // extra box). Other indexes delete nothing. Re-arranges in every case.
+    // Adds a button at the end of the row: caption cut to 12 characters, width from the caption.
+    // The new button is not chosen; the caller chooses.
+    void AddButton(const QString& caption);
+    // Deletes an extra button (Items().size() <= index < Count()), then chooses ItemIndex() - 1:
+    // deleting the current entry chooses the one before it. Other indexes delete nothing.
+    // Re-arranges in every case.
     void DeleteButton(int index);
-    // Deletes every extra button with its list; ItemIndex keeps its value (the caller chooses
-    // anew).
+    // Removes button index (an extra entry) and chooses nothing: the current button stays current
+    // (ItemIndex -1 when it was the one removed). For a row that follows entries kept elsewhere.
+    void RemoveButton(int index);
+    // Sets the caption of button index (cut to 12 characters) and re-arranges.
+    void SetCaption(int index, const QString& caption);
+    // Deletes every extra button; ItemIndex keeps its value (the caller chooses anew).
     void DeleteExtraButtons();
-    // DeleteExtraButtons, then empties the lists of the fixed entries.
-    void ResetButtons();
-    // For an extra current button only: asks for a new caption with the one-line input box (empty
-    // caption and prompt, the current caption as default); on OK the button takes the text cut to
-    // 12 characters and its new width. Re-arranges after OK or cancel. Nothing for a fixed entry.
-    void RenameCurrent();
     // Rebuilds the row from Items alone: FirstVisible 0, every button deleted (extra entries
-    // included), one button with a new empty list per item, then the last fixed entry chosen
-    // (ItemIndex -1 when there is none).
+    // included), one button per item, then the last fixed entry chosen (ItemIndex -1 when there
+    // is none).
     void ItemsChange();
     // Lays the row out: hides the buttons that do not fit, renumbers the buttons' tags, enables the
     // arrows. Runs after every resize.
@@ -103,15 +94,12 @@ public:
     void ButtonDrop(TListButton* target);
 
 signals:
-    // A button was chosen (also the current one again): index and its list (may be null). The
-    // grid view should show this list.
-    void CurrentBoxChanged(int index, TBlockList* list);
+    // A button was chosen (also the current one again).
+    void CurrentBoxChanged(int index);
     // After a button press or SetItemIndex chose a button, after CurrentBoxChanged.
     void Clicked();
     // Blocks dragged from the grid view were dropped on button index: the main window moves them.
     void BlocksDropped(int index);
-    // A list is about to be destroyed with its button: whoever shows it must let go of it.
-    void ListDeleted(TBlockList* list);
     // A right click on the panel or a button; index is the button under the mouse or -1. Emitted
     // before the PopupMenu is shown.
     void PopupRequested(const QPoint& globalPos, int index);

@@ -9,9 +9,8 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-TListButton::TListButton(const QString& caption, std::unique_ptr<TBlockList> list,
-                         bool acceleratorCaptions, QWidget* parent)
-    : QAbstractButton(parent), m_List(std::move(list)), m_AcceleratorCaptions(acceleratorCaptions) {
+TListButton::TListButton(const QString& caption, bool acceleratorCaptions, QWidget* parent)
+    : QAbstractButton(parent), m_AcceleratorCaptions(acceleratorCaptions) {
     setCheckable(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
@@ -24,10 +23,6 @@ void TListButton::SetAcceleratorCaptions(bool on) {
     if (on == m_AcceleratorCaptions) return;
     m_AcceleratorCaptions = on;
     update();
-}
-
-void TListButton::ClearList() {
-    if (m_List) m_List->clear();
 }
 
 void TListButton::SetCaption(const QString& caption) {

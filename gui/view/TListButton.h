@@ -1,17 +1,13 @@
-// TListButton: one button of the box bar, carrying its entry's list of blocks.
+// TListButton: one button of the box bar (or of the frames editor's row of frame numbers).
 #pragma once
 
-#include "core/model/TBlock.h"
-
 #include <QAbstractButton>
-#include <memory>
 
 // A flat push button that stays down while it is its panel's current entry (the panel's group
 // releases the others). Its caption holds at most kMaxCaption characters and its width is the
-// caption's text width + 8 pixels. It owns its list (a box's blocks), which may be absent (the
-// frames editor's number buttons carry none); destroying the button destroys the list and its
-// blocks. Blocks dragged from the grid view (kBlocksMimeType) may be dropped on it: it emits
-// BlocksDropped, which the panel reports with the button's index.
+// caption's text width + 8 pixels. It shows an entry and holds nothing of it: a box's blocks are
+// the session's. Blocks dragged from the grid view (kBlocksMimeType) may be dropped on it: it
+// emits BlocksDropped, which the panel reports with the button's index.
 class TListButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,17 +15,11 @@ public:
 
     // acceleratorCaptions: an '&' in the caption marks the accelerator key (shown underlined);
     // otherwise it is shown as it is.
-    TListButton(const QString& caption, std::unique_ptr<TBlockList> list, bool acceleratorCaptions,
-                QWidget* parent);
+    TListButton(const QString& caption, bool acceleratorCaptions, QWidget* parent);
     ~TListButton() override;
 
     bool AcceleratorCaptions() const { return m_AcceleratorCaptions; }
     void SetAcceleratorCaptions(bool on);
-
-    // The entry's list, or nullptr.
-    TBlockList* List() const { return m_List.get(); }
-    // Empties the list (its blocks are released with it).
-    void ClearList();
 
     // The index of the button in its row, kept by the panel's Arrange.
     int Tag() const { return m_Tag; }
@@ -54,7 +44,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    std::unique_ptr<TBlockList> m_List;
     bool m_AcceleratorCaptions = false;
     int m_Tag = 0;
 };

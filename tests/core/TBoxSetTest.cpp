@@ -1,6 +1,6 @@
 // The boxes and the file commands: names, the empty-box counter, the current box, the title,
 // the questions asked, damaged and missing files.
-#include "core/boxes/TBoxSet.h"
+#include "core/session/TBoxSet.h"
 #include "core/base/Errors.h"
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/TFileReader.h"
@@ -24,7 +24,8 @@ struct TRecordedPrompts {
             Answers.pop_front();
             return yes;
         };
-        return {answer, answer, [this](const std::string& text) { Asked.push_back(text); }};
+        return {answer, answer, [this](const std::string& text) { Asked.push_back(text); },
+                answer};
     }
 };
 
@@ -33,7 +34,7 @@ struct TRecordedPrompts {
 std::string Boxes(const TBoxSet& set) {
     std::string text;
     for (int i = 0; i < set.Count(); ++i) {
-        std::string name = set.Box(i).Name;
+        std::string name = set.ShownName(i);
         if (!set.List(i).empty()) name += ":" + std::to_string(set.List(i).size());
         if (i == set.ItemIndex()) name = "[" + name + "]";
         text += (i ? " " : "") + name;
@@ -125,7 +126,7 @@ TEST_F(TBoxSetTest, EmptyBoxCounter) {
     m_Set.NewBox();
     EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:2 [Data1]");
     // New File discards everything but goes on counting.
-    m_Set.NewFile();
+    m_Set.NewFile(m_Ask.Prompts());
     EXPECT_EQ(Boxes(m_Set), "Trash [Data2]");
     EXPECT_EQ(m_Set.Title(), "");
     // Open Multiplay starts it again.
@@ -137,7 +138,7 @@ TEST_F(TBoxSetTest, EmptyBoxCounter) {
 
 TEST_F(TBoxSetTest, NewBoxThenNewFile) {
     m_Set.NewBox();
-    m_Set.NewFile();
+    m_Set.NewFile(m_Ask.Prompts());
     EXPECT_EQ(Boxes(m_Set), "Trash [Data2]");
 }
 
@@ -152,18 +153,19 @@ TEST_F(TBoxSetTest, OpenNamesTheBoxAfterTheFileAndKeepsThePathsCase) {
 
 TEST_F(TBoxSetTest, TryRepair) {
     const auto damaged = File("damaged.dat", 2, "xyz");
-    // No: all earlier boxes are gone, "Trash" empty, the title the chosen file all the same.
+    // No: the file is not opened, so the boxes, the current box and the title stay as they were.
+    m_Set.Open(File("a.dat", 1), m_Ask.Prompts());
     m_Set.NewBox();
-    m_Set.Trash().push_back(std::make_unique<TBlock>());
-    m_Set.Open(damaged, m_Ask.Prompts());
-    EXPECT_EQ(Boxes(m_Set), "[Trash]");
-    EXPECT_EQ(m_Set.Title(), damaged.string());
+    m_Set.SetItemIndex(1);
+    EXPECT_FALSE(m_Set.Open(damaged, m_Ask.Prompts()));
+    EXPECT_EQ(Boxes(m_Set), "Trash [A.DAT:1] Data1");
+    EXPECT_EQ(m_Set.Title(), (m_Dir / "a.dat").string());
     EXPECT_EQ(m_Ask.Asked,
               std::vector<std::string>{"Wrong format file or file corrupted. Try repair?"});
     // Yes: every whole record.
     m_Ask.Answers = {true};
     m_Set.Append(damaged, m_Ask.Prompts());
-    EXPECT_EQ(Boxes(m_Set), "Trash [DAMAGED.DAT:2]");
+    EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:1 Data1 [DAMAGED.DAT:2]");
 }
 
 TEST_F(TBoxSetTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
@@ -178,12 +180,25 @@ TEST_F(TBoxSetTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
     EXPECT_EQ(m_Set.Count(), 2);
 }
 
-TEST_F(TBoxSetTest, AFileThatCannotBeOpenedStopsTheCommand) {
+TEST_F(TBoxSetTest, AFileThatCannotBeOpenedLeavesTheBoxesAsTheyWere) {
+    m_Set.Open(File("a.dat", 2), m_Ask.Prompts());
     m_Set.NewBox();
     const std::string title = m_Set.Title();
-    EXPECT_THROW(m_Set.Open(m_Dir / "gone.dat", m_Ask.Prompts()), EInOutError);
-    EXPECT_EQ(Boxes(m_Set), "[Trash]");
+    // Reported, and the boxes, the current box and the title stay.
+    EXPECT_FALSE(m_Set.Open(m_Dir / "gone.dat", m_Ask.Prompts()));
+    ASSERT_EQ(m_Ask.Asked.size(), 1u);
+    EXPECT_NE(m_Ask.Asked[0].find("gone.dat"), std::string::npos);
+    EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:2 [Data1]");
     EXPECT_EQ(m_Set.Title(), title);
+    // Without an error callback the error is thrown, and still nothing has changed.
+    EXPECT_THROW(m_Set.Open(m_Dir / "gone.dat", {}), EInOutError);
+    EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:2 [Data1]");
+    // Of several files, the one that cannot be opened costs only itself.
+    m_Ask.Asked.clear();
+    EXPECT_TRUE(m_Set.Open({m_Dir / "gone.dat", File("b.dat", 1)}, m_Ask.Prompts()));
+    EXPECT_EQ(Boxes(m_Set), "Trash [B.DAT:1]");
+    EXPECT_EQ(m_Set.Title(), (m_Dir / "b.dat").string());
+    EXPECT_EQ(m_Ask.Asked.size(), 1u);
 }
 
 TEST_F(TBoxSetTest, AppendKeepsTheTitleAndMakesTheNewBoxCurrent) {
@@ -193,10 +208,10 @@ TEST_F(TBoxSetTest, AppendKeepsTheTitleAndMakesTheNewBoxCurrent) {
     m_Set.Append(File("b.dat", 2), m_Ask.Prompts());
     EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:1 Data1 [B.DAT:2]");
     EXPECT_EQ(m_Set.Title(), (m_Dir / "a.dat").string());
-    // Nothing appended: the last existing box becomes current.
+    // Nothing appended: the current box stays.
     m_Set.SetItemIndex(1);
-    m_Set.Append(File("c.dat", 0, "x"), m_Ask.Prompts());
-    EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:1 Data1 [B.DAT:2]");
+    EXPECT_FALSE(m_Set.Append(File("c.dat", 0, "x"), m_Ask.Prompts()));
+    EXPECT_EQ(Boxes(m_Set), "Trash [A.DAT:1] Data1 B.DAT:2");
 }
 
 TEST_F(TBoxSetTest, OpenMultiplay) {
@@ -211,9 +226,9 @@ TEST_F(TBoxSetTest, OpenMultiplay) {
 
 TEST_F(TBoxSetTest, OpenMultiplayWithNoFileThatExists) {
     m_Set.Open(File("a.dat", 1), m_Ask.Prompts());
-    m_Set.OpenMultiplay({m_Dir / "x.dat", m_Dir / "y.dat"}, "", m_Ask.Prompts());
-    EXPECT_EQ(Boxes(m_Set), "[Trash]");
-    EXPECT_EQ(m_Set.Title(), "");
+    EXPECT_FALSE(m_Set.OpenMultiplay({m_Dir / "x.dat", m_Dir / "y.dat"}, "", m_Ask.Prompts()));
+    EXPECT_EQ(Boxes(m_Set), "Trash [A.DAT:1]");
+    EXPECT_EQ(m_Set.Title(), (m_Dir / "a.dat").string());
     EXPECT_EQ(m_Ask.Asked, (std::vector<std::string>{(m_Dir / "x.dat").string() + " not exists!",
                                                      (m_Dir / "y.dat").string() + " not exists!"}));
 }
@@ -250,7 +265,7 @@ TEST_F(TBoxSetTest, CloseBoxOnTrashAsksAndChangesNothing) {
 TEST_F(TBoxSetTest, CloseFileEmptiesEverything) {
     m_Set.Open(File("a.dat", 2), m_Ask.Prompts());
     m_Set.Trash().push_back(std::make_unique<TBlock>());
-    m_Set.CloseFile();
+    m_Set.CloseFile(m_Ask.Prompts());
     EXPECT_EQ(Boxes(m_Set), "[Trash]");
     EXPECT_EQ(m_Set.Title(), "");
 }

@@ -105,8 +105,7 @@ TEST(LongCurves, GridDrawsTheSamePixelsAsEverySample) {
             boxer.SetShowComment(false);
             boxer.SetView(v.View);
             boxer.SetGain(v.Gain);
-            boxer.SetBaseFrame({1, 9});
-            boxer.SetNormFrame({12, 45});
+            // Without a frame set the grid draws with the windows (1, 9) and (12, 45) ms.
             TBlockList list;
             list.push_back(ShapeBlock(shape, n));
             list.back()->Selected = true; // the selected colour, so not the label's black
@@ -173,10 +172,10 @@ const QRgb kSilver = qRgb(192, 192, 192);
 
 // The frames editor with its frames before the axis, so that no marker covers a curve.
 struct LongCurvesEditor : ::testing::Test {
-    TCustomBlockPainter painter;
-    TFramesDialog dlg;
+    TFrameSet frames;
+    TFramesDialog dlg{frames};
     void SetUp() override {
-        dlg.SetBlockPainter(&painter);
+        frames.SetPainterAttached(true);
         dlg.SetCount(5);
         dlg.SetFrameTypes({"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"});
         for (int i = 0; i < dlg.Count(); ++i) dlg.Frames().Frame(i).Span = {-90.0 + i, -80.0 + i};

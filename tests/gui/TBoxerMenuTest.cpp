@@ -183,6 +183,7 @@ TEST(BoxerPainting, RedrawRules) {
 }
 
 TEST(BoxerPainting, PaintErrorIsReportedOnceAndTheOtherCellsAreDrawn) {
+    TFrameSet frames;
     TBoxer boxer;
     boxer.resize(400, 300);
     boxer.SetShowGrid(false);
@@ -203,7 +204,8 @@ TEST(BoxerPainting, PaintErrorIsReportedOnceAndTheOtherCellsAreDrawn) {
     EXPECT_EQ(image.pixel(250, 4 + 34), kBlack); // block 2
 
     // A baseline window that ends before it starts fails every block: once more, once.
-    boxer.SetBaseFrame(MakeFrameSpan(10, 5));
+    frames.Frame(0).Span = MakeFrameSpan(10, 5);
+    boxer.SetFrames(&frames);
     for (int i = 0; i < 3; ++i) {
         boxer.render(&image);
         QApplication::processEvents();

@@ -55,16 +55,18 @@ QRgb MidPixel(TFramesForm& form, int x) {
     return image.pixel(x, image.height() / 2);
 }
 
-// The frames dialog as the main window sets it up: a painter, five frames of Kind 0, the five
-// type names.
+// The frames dialog as the main window sets it up: a frame set that a painter draws with, five
+// frames of Kind 0, the five type names.
 struct FramesEditor : ::testing::Test {
+    TFrameSet frames;
     TCustomBlockPainter painter;
-    TFramesDialog dlg;
+    TFramesDialog dlg{frames};
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
         dlg.SetHelpContext(9);
         dlg.SetTitle("Set up Frames");
-        dlg.SetBlockPainter(&painter);
+        frames.SetPainterAttached(true);
+        painter.SetFrames(&frames);
         dlg.SetCount(5);
         dlg.SetFrameTypes(TypeNames());
         dlg.SetPlacement(TFramesDialog::kDefaultPlacement);
@@ -344,7 +346,7 @@ TEST_F(FramesEditor, F11AndF12SwitchTheViewOfTheCurves) {
 
 TEST_F(FramesEditor, CancelledEditRestoresTheFramesAndStillFeedsThePainter) {
     const std::vector<TFrame> before = dlg.Frames().Frames();
-    ASSERT_NE(painter.BaseFrame(), before[0].Span);
+    ASSERT_EQ(painter.BaseFrame(), before[0].Span);
     bool ran = false;
     QTimer::singleShot(0, [&] {
         TFramesForm* form = OpenForm();
@@ -417,26 +419,32 @@ TEST_F(FramesEditor, HelpShowsTheDialogsTopic) {
 }
 
 TEST(FramesDialog, NewComponentAndPainterMinimum) {
-    TFramesDialog dlg;
+    TFrameSet frames;
+    TFramesDialog dlg(frames);
     EXPECT_EQ(dlg.Count(), 4);
     EXPECT_EQ(dlg.FrameTypes(), QStringList{"*Kind of frame*"});
     EXPECT_TRUE(dlg.Placement().isEmpty());
     EXPECT_TRUE(dlg.FormIcon().isNull());
-    EXPECT_EQ(dlg.BlockPainter(), nullptr);
     dlg.SetCount(1);
     EXPECT_EQ(dlg.Count(), 1);
-    TCustomBlockPainter painter;
-    dlg.SetBlockPainter(&painter);
-    EXPECT_EQ(dlg.BlockPainter(), &painter);
+    // A set that a painter draws with keeps its frames 0 and 1.
+    frames.SetPainterAttached(true);
     EXPECT_EQ(dlg.Count(), 2);
     dlg.SetCount(1);
     EXPECT_EQ(dlg.Count(), 2);
+    // The painter draws with the set's frames as they stand, edits included.
+    TCustomBlockPainter painter;
+    painter.SetFrames(&frames);
+    frames.Frame(1).Span = MakeFrameSpan(5, 6);
+    EXPECT_EQ(painter.NormFrame(), MakeFrameSpan(5, 6));
+    EXPECT_EQ(painter.BaseFrame(), MakeFrameSpan(1, 10));
 }
 
 TEST(FramesDialog, EmptyFrameTypesAreRefusedWithAMessage) {
     TScriptedQuestions questions;
     TQuestionsScope scope(&questions);
-    TFramesDialog dlg;
+    TFrameSet frames;
+    TFramesDialog dlg(frames);
     dlg.SetFrameTypes(TypeNames());
     dlg.SetFrameTypes({});
     ASSERT_EQ(questions.Asked.size(), 1u);
@@ -446,7 +454,8 @@ TEST(FramesDialog, EmptyFrameTypesAreRefusedWithAMessage) {
 }
 
 TEST(FramesDialog, MaxTimeFollowsBlocksAndFrames) {
-    TFramesDialog dlg;
+    TFrameSet frames;
+    TFramesDialog dlg(frames);
     EXPECT_EQ(dlg.MaxTime(), 100.0);
     TBlockList blocks;
     blocks.push_back(FlatBlock(0, 100));

@@ -1,7 +1,6 @@
-// The box bar: choosing, adding, deleting, renaming, scrolling with the arrows, drops and the menu.
+// The box bar: choosing, adding, deleting, captions, scrolling with the arrows, drops and the menu.
 #include "gui/view/TListBtnPanel.h"
 #include "core/view/BlocksMime.h"
-#include "gui/base/TQuestions.h"
 #include "gui/view/TListButton.h"
 
 #include <QApplication>
@@ -13,12 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::unique_ptr<TBlockList> ListOf(int blocks) {
-    auto list = std::make_unique<TBlockList>();
-    for (int i = 0; i < blocks; ++i) list->push_back(std::make_unique<TBlock>());
-    return list;
-}
-
 // The main window's bar: "Trash" and 41 pixels high.
 struct BoxBar : ::testing::Test {
     TListBtnPanel panel;
@@ -38,19 +31,18 @@ TEST_F(BoxBar, ItemsBuildTheFixedEntriesAndChooseTheLast) {
     EXPECT_EQ(panel.Count(), 1);
     EXPECT_EQ(panel.ItemIndex(), 0);
     EXPECT_EQ(panel.Button(0)->Caption(), "Trash");
-    ASSERT_NE(panel.Lists(0), nullptr);
     EXPECT_TRUE(panel.Button(0)->isChecked());
     // Main bar geometry: buttons 31 high at top 4.
     EXPECT_EQ(panel.Button(0)->geometry().top(), 4);
     EXPECT_EQ(panel.Button(0)->height(), 31);
 
-    panel.AddButton("SWEEP01", ListOf(3));
+    panel.AddButton("SWEEP01");
     QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
     panel.SetItems({"Trash", "Spare"});
-    // Rebuilt from Items alone: the extra box is gone, the fixed ones have new empty lists.
+    // Rebuilt from Items alone: the extra box is gone.
     EXPECT_EQ(panel.Count(), 2);
     EXPECT_EQ(panel.ItemIndex(), 1);
-    EXPECT_TRUE(panel.Lists(1)->empty());
+    EXPECT_EQ(panel.Button(1)->Caption(), "Spare");
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 1);
 
@@ -61,22 +53,20 @@ TEST_F(BoxBar, ItemsBuildTheFixedEntriesAndChooseTheLast) {
 
 TEST_F(BoxBar, AddingDoesNotChooseAndCaptionsAreCut) {
     QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
-    panel.AddButton("ABCDEFGHIJKLMNOP.DAT", ListOf(2));
+    panel.AddButton("ABCDEFGHIJKLMNOP.DAT");
     EXPECT_EQ(panel.Count(), 2);
     EXPECT_EQ(panel.ItemIndex(), 0);
     EXPECT_EQ(chosen.count(), 0);
     EXPECT_EQ(panel.Button(1)->Caption(), "ABCDEFGHIJKL");
     EXPECT_EQ(panel.Button(1)->width(),
               panel.Button(1)->fontMetrics().horizontalAdvance("ABCDEFGHIJKL") + 8);
-    EXPECT_EQ(panel.Lists(1)->size(), 2u);
-    EXPECT_THROW(panel.Lists(2), std::out_of_range);
-    EXPECT_THROW(panel.Lists(-1), std::out_of_range);
+    EXPECT_EQ(panel.Button(2), nullptr);
+    EXPECT_EQ(panel.Button(-1), nullptr);
 
     QSignalSpy clicked(&panel, &TListBtnPanel::Clicked);
     panel.SetItemIndex(1);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 1);
-    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), panel.Lists(1));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_TRUE(panel.Button(1)->isChecked());
     EXPECT_FALSE(panel.Button(0)->isChecked());
@@ -98,7 +88,7 @@ TEST(ListBtnCaptions, WidthIsTheCaptionTextWidthPlus8EvenWithAccelerators) {
     TListBtnPanel numbers;
     numbers.resize(600, 33);
     numbers.SetAcceleratorCaptions(true);
-    numbers.AddButton("&0", nullptr);
+    numbers.AddButton("&0");
     const QFontMetrics metrics = numbers.Button(0)->fontMetrics();
     EXPECT_EQ(numbers.Button(0)->width(), metrics.horizontalAdvance("&0") + 8);
     EXPECT_GT(metrics.horizontalAdvance("&0"), metrics.horizontalAdvance("0"));
@@ -110,8 +100,8 @@ TEST(ListBtnCaptions, AcceleratorsAreDrawnOnlyOnThePanelsThatCarryThem) {
     TListBtnPanel numbers;
     for (TListBtnPanel* panel : {&boxes, &numbers}) panel->resize(600, 33);
     numbers.SetAcceleratorCaptions(true);
-    boxes.AddButton("&0", nullptr);
-    numbers.AddButton("&0", nullptr);
+    boxes.AddButton("&0");
+    numbers.AddButton("&0");
     const QImage data = boxes.Button(0)->grab().toImage();
     const QImage accelerated = numbers.Button(0)->grab().toImage();
     ASSERT_EQ(data.size(), accelerated.size());
@@ -119,7 +109,7 @@ TEST(ListBtnCaptions, AcceleratorsAreDrawnOnlyOnThePanelsThatCarryThem) {
 
     // The setting reaches the buttons there are and those added after it.
     boxes.SetAcceleratorCaptions(true);
-    boxes.AddButton("&0", nullptr);
+    boxes.AddButton("&0");
     EXPECT_EQ(boxes.Button(0)->grab().toImage(), accelerated);
     EXPECT_EQ(boxes.Button(1)->grab().toImage(), accelerated);
     boxes.SetAcceleratorCaptions(false);
@@ -127,20 +117,16 @@ TEST(ListBtnCaptions, AcceleratorsAreDrawnOnlyOnThePanelsThatCarryThem) {
 }
 
 TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {
-    panel.AddButton("A", ListOf(1));
-    panel.AddButton("B", ListOf(2));
+    panel.AddButton("A");
+    panel.AddButton("B");
     panel.SetItemIndex(2);
     QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
-    QSignalSpy deleted(&panel, &TListBtnPanel::ListDeleted);
-    TBlockList* listB = panel.Lists(2);
 
     panel.DeleteButton(2);
     EXPECT_EQ(panel.Count(), 2);
     EXPECT_EQ(panel.ItemIndex(), 1);
-    ASSERT_EQ(deleted.count(), 1);
-    EXPECT_EQ(deleted[0][0].value<TBlockList*>(), listB);
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), panel.Lists(1));
+    EXPECT_EQ(chosen[0][0].toInt(), 1);
 
     // The fixed entry and an index past the end are left alone.
     panel.DeleteButton(0);
@@ -155,63 +141,58 @@ TEST_F(BoxBar, DeletingChoosesTheBoxBefore) {
 }
 
 TEST_F(BoxBar, DeletingABoxBeforeTheCurrentKeepsTheSameBoxOnShow) {
-    panel.AddButton("A", ListOf(1));
-    panel.AddButton("B", ListOf(2));
-    panel.AddButton("C", ListOf(3));
+    panel.AddButton("A");
+    panel.AddButton("B");
+    panel.AddButton("C");
     panel.SetItemIndex(3);
-    TBlockList* listC = panel.Lists(3);
     QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
     panel.DeleteButton(1);
-    // ItemIndex - 1 is now box C's position: C stays current and is shown again.
+    // ItemIndex - 1 is now box C's position: C stays current and is chosen again.
     EXPECT_EQ(panel.ItemIndex(), 2);
-    EXPECT_EQ(panel.Lists(2), listC);
+    EXPECT_EQ(panel.Button(2)->Caption(), "C");
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen[0][1].value<TBlockList*>(), listC);
+    EXPECT_EQ(chosen[0][0].toInt(), 2);
     EXPECT_EQ(panel.Button(2)->Tag(), 2);
 }
 
-TEST_F(BoxBar, ResetKeepsOnlyEmptyFixedEntries) {
-    panel.Lists(0)->push_back(std::make_unique<TBlock>());
-    panel.AddButton("A", ListOf(1));
-    panel.AddButton("B", ListOf(1));
+TEST_F(BoxBar, RemovingFollowsEntriesKeptElsewhereAndChoosesNothing) {
+    panel.AddButton("A");
+    panel.AddButton("B");
+    panel.AddButton("C");
+    panel.SetItemIndex(3);
+    QSignalSpy chosen(&panel, &TListBtnPanel::CurrentBoxChanged);
+    panel.RemoveButton(1); // before the current one: C stays down, one place on
+    EXPECT_EQ(panel.ItemIndex(), 2);
+    EXPECT_TRUE(panel.Button(2)->isChecked());
+    panel.RemoveButton(2); // the current one: none
+    EXPECT_EQ(panel.ItemIndex(), -1);
+    panel.RemoveButton(0); // the fixed entry stays
+    EXPECT_EQ(panel.Count(), 2);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(panel.Button(1)->Tag(), 1);
+}
+
+TEST_F(BoxBar, DeleteExtraButtonsKeepsTheFixedEntries) {
+    panel.AddButton("A");
+    panel.AddButton("B");
     panel.SetItemIndex(2);
     panel.DeleteExtraButtons();
     EXPECT_EQ(panel.Count(), 1);
     EXPECT_EQ(panel.ItemIndex(), 2); // kept: the caller chooses anew
-    EXPECT_EQ(panel.Lists(0)->size(), 1u);
-    panel.AddButton("C", ListOf(1));
-    panel.ResetButtons();
-    EXPECT_EQ(panel.Count(), 1);
-    EXPECT_TRUE(panel.Lists(0)->empty());
 }
 
-TEST_F(BoxBar, RenameCurrentCutsToTwelveAndLeavesFixedEntries) {
-    TScriptedQuestions questions;
-    TQuestionsScope scope(&questions);
-    panel.AddButton("SWEEP01.DAT", ListOf(1));
-
-    panel.SetItemIndex(0);
-    panel.RenameCurrent();
-    EXPECT_TRUE(questions.Asked.empty());
-    EXPECT_EQ(panel.Button(0)->Caption(), "Trash");
-
-    panel.SetItemIndex(1);
-    questions.InputAnswers = {"A much longer box name"};
-    panel.RenameCurrent();
-    ASSERT_EQ(questions.Asked.size(), 1u);
-    EXPECT_EQ(questions.Asked[0].Kind, "input");
-    EXPECT_EQ(questions.Asked[0].Text, "");
+TEST_F(BoxBar, CaptionsAreCutToTwelveAndTheWidthFollows) {
+    panel.AddButton("SWEEP01.DAT");
+    panel.SetCaption(1, "A much longer box name");
     EXPECT_EQ(panel.Button(1)->Caption(), "A much longe");
     EXPECT_EQ(panel.Button(1)->width(), panel.Button(1)->CaptionWidth());
-
-    questions.InputAnswers = {QString()}; // cancel
-    panel.RenameCurrent();
-    EXPECT_EQ(panel.Button(1)->Caption(), "A much longe");
+    panel.SetCaption(5, "nothing there");
+    EXPECT_EQ(panel.Count(), 2);
 }
 
 TEST_F(BoxBar, ArrowsHideAndShowButtons) {
     panel.resize(300, 41);
-    for (int i = 1; i <= 8; ++i) panel.AddButton(QString("BOX%1").arg(i), ListOf(0));
+    for (int i = 1; i <= 8; ++i) panel.AddButton(QString("BOX%1").arg(i));
     const int w = panel.Button(1)->width();
     // Buttons start after the left arrow (4 + 20 + 3); the right arrow stands at 300 - 4 - 20.
     const int fit = [&] {
@@ -254,8 +235,8 @@ TEST_F(BoxBar, ArrowsHideAndShowButtons) {
 }
 
 TEST_F(BoxBar, BlocksDroppedOnAButtonReportItsIndex) {
-    panel.AddButton("A", ListOf(0));
-    panel.AddButton("B", ListOf(0)); // added after the handler was connected, still reports
+    panel.AddButton("A");
+    panel.AddButton("B"); // added after the handler was connected, still reports
     QSignalSpy dropped(&panel, &TListBtnPanel::BlocksDropped);
 
     QMimeData blocks;
@@ -281,7 +262,7 @@ TEST_F(BoxBar, BlocksDroppedOnAButtonReportItsIndex) {
 }
 
 TEST_F(BoxBar, RightClickRequestsThePopup) {
-    panel.AddButton("A", ListOf(0));
+    panel.AddButton("A");
     QSignalSpy popup(&panel, &TListBtnPanel::PopupRequested);
     const QPoint inside = panel.Button(1)->geometry().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, panel.mapToGlobal(inside));

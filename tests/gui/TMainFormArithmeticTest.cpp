@@ -29,9 +29,9 @@ std::vector<TOskanRecord> Rising(int count) {
 
 // Presses the cell of the block at index (in the first rows), which makes it the current cell.
 void PressBlock(TMainForm& form, int index) {
-    const int columns = form.Boxes->Columns();
-    const TGridPoint origin = form.Boxes->CellOrigin({index % columns, index / columns});
-    QTest::mouseClick(form.Boxes, Qt::MiddleButton, {}, QPoint(origin.X + 3, origin.Y + 3));
+    const int columns = form.Boxes()->Columns();
+    const TGridPoint origin = form.Boxes()->CellOrigin({index % columns, index / columns});
+    QTest::mouseClick(form.Boxes(), Qt::MiddleButton, {}, QPoint(origin.X + 3, origin.Y + 3));
 }
 
 bool Enabled(TMainForm& form, const char* item) {
@@ -55,27 +55,27 @@ TEST_F(MainFormTest, AverageMakesANewCurrentBoxOfTheSelectedBlocks) {
 
     ASSERT_TRUE(Enabled(*form, "MMBlocksAverageSD"));
     form->MenuItem("MMBlocksAverageSD")->trigger();
-    ASSERT_EQ(form->SBPanel->Count(), 3);
-    EXPECT_EQ(form->SBPanel->Button(2)->text(), "AVG A200.DAT");
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 2);
-    EXPECT_EQ(form->Boxes->Blocks(), form->SBPanel->Lists(2));
+    ASSERT_EQ(form->SBPanel()->Count(), 3);
+    EXPECT_EQ(form->SBPanel()->Button(2)->text(), "AVG A200.DAT");
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
+    EXPECT_EQ(form->Boxes()->Blocks(), &form->Session().Boxes().List(2));
     const TBlockList& result = *form->CurrentList();
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0]->Comment, "avg of 2");
     EXPECT_EQ(result[1]->Comment, "sd of 2");
     EXPECT_TRUE(SameSamples(*result[0], *expected[0]));
     EXPECT_TRUE(SameSamples(*result[1], *expected[1]));
-    EXPECT_EQ(form->SPStatus->text(), "2 BLOCKS AVERAGED IN AVG A200.DAT");
+    EXPECT_EQ(form->SPStatus()->text(), "2 BLOCKS AVERAGED IN AVG A200.DAT");
     // The source box is as it was.
-    EXPECT_EQ(form->SBPanel->Lists(1)->size(), 4u);
+    EXPECT_EQ(form->Session().Boxes().List(1).size(), 4u);
 
     // Subtract Baseline takes frame 0 of the frames dialog's set.
-    form->SBPanel->SetItemIndex(1);
-    form->DlgFrames->Frames().Frame(0).Span = MakeFrameSpan(60, 80);
+    form->SBPanel()->SetItemIndex(1);
+    form->DlgFrames()->Frames().Frame(0).Span = MakeFrameSpan(60, 80);
     const TBlockList based = SubtractBaselines(source, MakeFrameSpan(60, 80));
     form->MenuItem("MMBlocksSubtractBaseline")->trigger();
     ASSERT_EQ(form->CurrentList()->size(), 2u);
-    EXPECT_EQ(form->SBPanel->Button(3)->text(), "BASE A200.DA");
+    EXPECT_EQ(form->SBPanel()->Button(3)->text(), "BASE A200.DA");
     EXPECT_TRUE(SameSamples(*form->CurrentList()->back(), *based.back()));
 }
 
@@ -89,8 +89,8 @@ TEST_F(MainFormTest, BlocksOfMixedSizesAreRefusedAndNoBoxAppears) {
         form->MenuItem(item)->trigger();
         ASSERT_FALSE(m_Ask.Asked.empty());
         EXPECT_EQ(m_Ask.Asked.back().Text, "2nd block have a different Size from others");
-        EXPECT_EQ(form->SBPanel->Count(), 2);
-        EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+        EXPECT_EQ(form->SBPanel()->Count(), 2);
+        EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
     }
 }
 
@@ -101,47 +101,47 @@ TEST_F(MainFormTest, TheReferenceComesFromAnyBoxAndIsForgottenWithItsBlock) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     m_Ask.FileAnswers.push_back(Q(m_Dir / "data.dat"));
-    form->MMFileClick(4); // Append: DATA.DAT, current
+    form->Run(TCommand::FileAppend); // Append: DATA.DAT, current
 
     EXPECT_FALSE(Enabled(*form, "MMBlocksSubtractReference"));
-    form->SBPanel->SetItemIndex(1);
+    form->SBPanel()->SetItemIndex(1);
     PressBlock(*form, 2);
     ASSERT_TRUE(Enabled(*form, "MMBlocksSetReference"));
     form->MenuItem("MMBlocksSetReference")->trigger();
-    EXPECT_EQ(form->SPStatus->text(), "REFERENCE: BLOCK 3 OF REF.DAT");
+    EXPECT_EQ(form->SPStatus()->text(), "REFERENCE: BLOCK 3 OF REF.DAT");
 
     // Subtracted from the other box's blocks 1 and 2.
-    form->SBPanel->SetItemIndex(2);
+    form->SBPanel()->SetItemIndex(2);
     TBlockList& data = *form->CurrentList();
     data[0]->Selected = data[1]->Selected = true;
-    const TBlockList expected = SubtractReferenceFrom(data, *(*form->SBPanel->Lists(1))[2], 3);
+    const TBlockList expected = SubtractReferenceFrom(data, *(form->Session().Boxes().List(1))[2], 3);
     ASSERT_TRUE(Enabled(*form, "MMBlocksSubtractReference"));
     form->MenuItem("MMBlocksSubtractReference")->trigger();
-    EXPECT_EQ(form->SBPanel->Button(3)->text(), "SUB DATA.DAT");
+    EXPECT_EQ(form->SBPanel()->Button(3)->text(), "SUB DATA.DAT");
     ASSERT_EQ(form->CurrentList()->size(), 2u);
     EXPECT_EQ(form->CurrentList()->front()->Comment, "- ref 3");
     EXPECT_TRUE(SameSamples(*form->CurrentList()->back(), *expected.back()));
 
     // Deleting a block before it keeps the mark; deleting it forgets it.
-    form->SBPanel->SetItemIndex(1);
+    form->SBPanel()->SetItemIndex(1);
     (*form->CurrentList())[0]->Selected = true;
-    form->MMEditClick(5);
-    EXPECT_TRUE(form->Reference().IsMarked());
-    EXPECT_EQ(form->Reference().Position(), 2);
+    form->Run(TCommand::EditDelete);
+    EXPECT_TRUE(form->Session().Reference().IsMarked());
+    EXPECT_EQ(form->Session().Reference().Position(), 2);
     (*form->CurrentList())[1]->Selected = true;
-    form->MMEditClick(5);
+    form->Run(TCommand::EditDelete);
     EXPECT_FALSE(Enabled(*form, "MMBlocksSubtractReference"));
-    form->MMBlocksClick(5); // by its key before the menu's update: nothing happens
-    EXPECT_EQ(form->SBPanel->Count(), 4);
+    form->Run(TCommand::BlocksSubtractReference); // by its key before the menu's update: nothing happens
+    EXPECT_EQ(form->SBPanel()->Count(), 4);
 
     // Closing the box of the reference forgets it too.
     PressBlock(*form, 0);
-    form->MMBlocksClick(4);
-    ASSERT_TRUE(form->Reference().IsMarked());
+    form->Run(TCommand::BlocksSetReference);
+    ASSERT_TRUE(form->Session().Reference().IsMarked());
     m_Ask.MessageAnswers.push_back(mbYes);
-    form->MMFileClick(31);
-    EXPECT_FALSE(form->Reference().IsMarked());
-    EXPECT_EQ(form->Reference().List(), nullptr);
+    form->Run(TCommand::FileCloseBox);
+    EXPECT_FALSE(form->Session().Reference().IsMarked());
+    EXPECT_EQ(form->Session().Reference().List(), nullptr);
 }
 
 TEST_F(MainFormTest, BlocksCommandsWaitForBlocksAndTheirKeysClashWithNone) {
@@ -149,11 +149,11 @@ TEST_F(MainFormTest, BlocksCommandsWaitForBlocksAndTheirKeysClashWithNone) {
     for (const char* item : {"MMBlocksAverage", "MMBlocksAverageSD", "MMBlocksSubtractBaseline",
                              "MMBlocksSetReference", "MMBlocksSubtractReference"})
         EXPECT_FALSE(Enabled(*form, item)) << item; // "Trash", empty
-    form->MMBlocksClick(1);
-    EXPECT_EQ(form->SBPanel->Count(), 1);
+    form->Run(TCommand::BlocksAverage);
+    EXPECT_EQ(form->SBPanel()->Count(), 1);
 
     QStringList keys;
-    for (const QAction* action : form->MM->findChildren<QAction*>())
+    for (const QAction* action : form->MM()->findChildren<QAction*>())
         if (!action->shortcut().isEmpty() && action->isVisible())
             keys << action->shortcut().toString();
     keys << "F1"; // the help key of every window

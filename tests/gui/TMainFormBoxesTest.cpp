@@ -30,17 +30,17 @@ using ::testing::HasSubstr;
 
 TEST_F(MainFormTest, NewBoxNamesFollowTheCounter) {
     auto form = Make();
-    form->MMFileClick(11);
-    form->MMFileClick(11);
+    form->Run(TCommand::FileNewBox);
+    form->Run(TCommand::FileNewBox);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1", "Data2"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 2);
-    form->MMFileClick(12); // New File: all boxes go, the counter goes on
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
+    form->Run(TCommand::FileNewFile); // New File: all boxes go, the counter goes on
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data3"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
 
     m_Ask.FileAnswers.push_back(Q(Recording("sweep0001.dat", 2)));
-    form->MMFileClick(2); // Open resets the counter
-    form->MMFileClick(11);
+    form->Run(TCommand::FileOpen); // Open resets the counter
+    form->Run(TCommand::FileNewBox);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "SWEEP0001.DA", "Data1"}));
 }
 
@@ -49,29 +49,29 @@ TEST_F(MainFormTest, OpenAppendAndTryRepair) {
     const auto a = Recording("a.dat", 3);
     const auto b = Recording("Bee.dt", 2, "xyz");
     m_Ask.FileAnswers.push_back(Q(a));
-    form->MMFileClick(2);
+    form->Run(TCommand::FileOpen);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
     EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
     form->AppIdle();
-    EXPECT_EQ(form->SPKolvo->text(), "0 : 3");
+    EXPECT_EQ(form->SPKolvo()->text(), "0 : 3");
 
     // Append with "Try repair?" answered Yes: the whole records, the title stays.
     m_Ask.FileAnswers.push_back(Q(b));
     m_Ask.MessageAnswers.push_back(mbYes);
-    form->MMFileClick(4);
+    form->Run(TCommand::FileAppend);
     EXPECT_EQ(m_Ask.Asked.back().Text, "Wrong format file or file corrupted. Try repair?");
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "BEE.DT"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 2);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
     EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
 
-    // Open with No: every box gone, "Trash" current, the title is the chosen file's all the same.
+    // Open with No: the file is not opened, so every box, the current one and the title stay.
     m_Ask.FileAnswers.push_back(Q(b));
     m_Ask.MessageAnswers.push_back(mbNo);
-    form->MMFileClick(2);
-    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
-    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/Bee.mvl");
+    form->Run(TCommand::FileOpen);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "BEE.DT"}));
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
 }
 
 TEST_F(MainFormTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
@@ -80,7 +80,7 @@ TEST_F(MainFormTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
     bad.G = 0;
     WriteRecords(m_Dir / "bad.dat", {TOskanRecord{}, bad});
     m_Ask.FileAnswers.push_back(Q(m_Dir / "bad.dat"));
-    form->MMFileClick(4);
+    form->Run(TCommand::FileAppend);
     ASSERT_FALSE(m_Ask.Asked.empty());
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("bad.dat: record 2"));
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
@@ -88,32 +88,32 @@ TEST_F(MainFormTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {
 
 TEST_F(MainFormTest, CloseBoxAsksAndLeavesTrash) {
     auto form = Make();
-    form->MMFileClick(11);
-    form->SBPanel->SetItemIndex(0);
-    form->MMFileClick(31);
+    form->Run(TCommand::FileNewBox);
+    form->SBPanel()->SetItemIndex(0);
+    form->Run(TCommand::FileCloseBox);
     EXPECT_EQ(m_Ask.Asked.back().Text, "Do you want close Trash-box?");
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1"}));
-    form->SBPanel->SetItemIndex(1);
+    form->SBPanel()->SetItemIndex(1);
     m_Ask.MessageAnswers.push_back(mbNo);
-    form->MMFileClick(31);
+    form->Run(TCommand::FileCloseBox);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "Data1"}));
     m_Ask.MessageAnswers.push_back(mbYes);
-    form->MMFileClick(31);
+    form->Run(TCommand::FileCloseBox);
     EXPECT_EQ(m_Ask.Asked.back().Text, "Do you want close Data1-box?");
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 0);
 }
 
 TEST_F(MainFormTest, CommandLineLoadsOnlyTheFirstFileAndSurvivesAMissingOne) {
     const auto a = Recording("first.dat", 2), b = Recording("second.dat", 2);
     auto form = Make({Q(a), Q(b)});
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "FIRST.DAT"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
 
     auto missing = Make({Q(m_Dir / "nothing.dat")});
     ASSERT_FALSE(m_Ask.Asked.empty());
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("nothing.dat"));
-    EXPECT_EQ(missing->SBPanel->ItemIndex(), 0);
+    EXPECT_EQ(missing->SBPanel()->ItemIndex(), 0);
 }
 
 TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
@@ -123,7 +123,7 @@ TEST_F(MainFormTest, DropsMoveBlocksUnselectedToTheEndOfTheTarget) {
     list[3]->Selected = true;
     form->DropBlocksOn(0);
     ASSERT_EQ(list.size(), 2u);
-    const TBlockList& trash = *form->SBPanel->Lists(0);
+    const TBlockList& trash = form->Session().Boxes().List(0);
     ASSERT_EQ(trash.size(), 2u);
     EXPECT_EQ(trash[0]->Comment, "b1");
     EXPECT_EQ(trash[1]->Comment, "b3");
@@ -142,7 +142,7 @@ TEST_F(MainFormTest, DraggingFromTheGridOntoABoxButtonMovesTheBlock) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QWindow* window = form->windowHandle();
-    QWidget* trash = form->SBPanel->Button(0);
+    QWidget* trash = form->SBPanel()->Button(0);
     const QPoint target = trash->mapTo(form.get(), trash->rect().center());
     QTimer::singleShot(50, form.get(), [&] {
         QTest::mouseMove(window, target);
@@ -151,11 +151,11 @@ TEST_F(MainFormTest, DraggingFromTheGridOntoABoxButtonMovesTheBlock) {
             QTest::mouseRelease(window, Qt::LeftButton, {}, target + QPoint(1, 0));
         });
     });
-    const QPoint cell = form->Boxes->mapTo(form.get(), QPoint(10, 10));
+    const QPoint cell = form->Boxes()->mapTo(form.get(), QPoint(10, 10));
     QTest::mousePress(window, Qt::LeftButton, {}, cell);
     EXPECT_EQ(form->CurrentList()->size(), 2u);
-    ASSERT_EQ(form->SBPanel->Lists(0)->size(), 1u);
-    EXPECT_EQ(form->SBPanel->Lists(0)->front()->Comment, "b0");
+    ASSERT_EQ(form->Session().Boxes().List(0).size(), 1u);
+    EXPECT_EQ(form->Session().Boxes().List(0).front()->Comment, "b0");
 }
 
 TEST_F(MainFormTest, ADropThatTheGridDidNotStartMovesNothing) {
@@ -165,49 +165,49 @@ TEST_F(MainFormTest, ADropThatTheGridDidNotStartMovesNothing) {
     QMimeData blocks;
     blocks.setData(kBlocksMimeType, "1");
     QDragEnterEvent enter(QPoint(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->SBPanel->Button(0), &enter);
-    QSignalSpy dropped(form->SBPanel, &TListBtnPanel::BlocksDropped);
+    QApplication::sendEvent(form->SBPanel()->Button(0), &enter);
+    QSignalSpy dropped(form->SBPanel(), &TListBtnPanel::BlocksDropped);
     QDropEvent drop(QPointF(3, 3), Qt::MoveAction, &blocks, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->SBPanel->Button(0), &drop);
+    QApplication::sendEvent(form->SBPanel()->Button(0), &drop);
     ASSERT_EQ(dropped.count(), 1); // the box bar took the drop; the window refused the move
     EXPECT_EQ(form->CurrentList()->size(), 3u);
-    EXPECT_TRUE(form->SBPanel->Lists(0)->empty());
+    EXPECT_TRUE(form->Session().Boxes().List(0).empty());
 }
 
 TEST_F(MainFormTest, OpenMultiplayReportsMissingFilesAndLoadsTheOthers) {
     auto form = Make();
-    form->MMFileClick(11);
+    form->Run(TCommand::FileNewBox);
     const auto a = Recording("one.dat", 2), b = Recording("two.dat", 3);
     const QString missing = Q(m_Dir / "gone.dat");
-    form->DlgOpenMultiplay->Runner = [&](TMFODlgForm& dialog) {
+    form->DlgOpenMultiplay()->Runner = [&](TMFODlgForm& dialog) {
         for (const QString& file : {Q(a), missing, Q(b)}) dialog.LB->addItem(file);
         return static_cast<int>(QDialog::Accepted);
     };
-    form->MMFileClick(5);
+    form->Run(TCommand::FileOpenMultiplay);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "ONE.DAT", "TWO.DAT"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
     ASSERT_EQ(m_Ask.Asked.size(), 1u);
     EXPECT_EQ(m_Ask.Asked[0].Text, missing + " not exists!");
     EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/untitled.mvl");
-    form->MMFileClick(11);
+    form->Run(TCommand::FileNewBox);
     EXPECT_EQ(BoxNames(*form).back(), "Data1"); // the counter starts again
 
-    // Nothing exists: one message per file, "Trash" current.
+    // Nothing exists: one message per file, and the boxes stay as they were.
     m_Ask.Asked.clear();
-    form->DlgOpenMultiplay->Runner = [&](TMFODlgForm& dialog) {
+    form->DlgOpenMultiplay()->Runner = [&](TMFODlgForm& dialog) {
         dialog.LB->addItem(missing);
         dialog.LB->addItem(Q(m_Dir / "also-gone.dat"));
         return static_cast<int>(QDialog::Accepted);
     };
-    form->MMFileClick(5);
+    form->Run(TCommand::FileOpenMultiplay);
     EXPECT_EQ(m_Ask.Asked.size(), 2u);
-    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "ONE.DAT", "TWO.DAT", "Data1"}));
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 3);
 }
 
 TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
     auto form = Make({Q(Recording("f.dat", 12))});
-    const TFrameSet before = form->DlgFrames->Frames();
+    const TFrameSet before = form->DlgFrames()->Frames();
     // The editor is modal: close it from the event loop with Escape as soon as it shows.
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -216,10 +216,10 @@ TEST_F(MainFormTest, SetFramesHandsAtMostFiveCopiesAndRestoresTheSetOnCancel) {
                 QApplication::sendEvent(w, &escape);
             }
     });
-    form->MMExportSetFramesClick();
-    EXPECT_EQ(form->DlgFrames->Frames().Frames(), before.Frames());
-    EXPECT_EQ(form->DlgFrames->Blocks(), nullptr);
-    EXPECT_EQ(form->Boxes->BaseFrame(), before.Frame(0).Span);
+    form->Run(TCommand::ExportSetFrames);
+    EXPECT_EQ(form->DlgFrames()->Frames().Frames(), before.Frames());
+    EXPECT_EQ(form->DlgFrames()->Blocks(), nullptr);
+    EXPECT_EQ(form->Boxes()->BaseFrame(), before.Frame(0).Span);
 }
 
 // A recording of two channels opens as a box per channel; the bar keeps each channel's name in
@@ -228,21 +228,21 @@ TEST_F(MainFormTest, AMultiChannelRecordingOpensAsABoxPerChannel) {
     auto form = Make();
     const auto ramp = SampleRecording("18702001-ramp.abf"); // IN 0 in pA, IN 1 in A
     m_Ask.FileAnswers.push_back(Q(ramp));
-    form->MMFileClick(2);
+    form->Run(TCommand::FileOpen);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "1870200 IN 0", "1870200 IN 1"}));
-    EXPECT_EQ(form->SBPanel->Button(2)->toolTip(), "18702001-RAMP.ABF IN 1");
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->Button(2)->toolTip(), "18702001-RAMP.ABF IN 1");
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
     ASSERT_EQ(form->CurrentList()->size(), 3u);
 
     form->show();
-    const TGridPoint cell = form->Boxes->CellSize();
+    const TGridPoint cell = form->Boxes()->CellSize();
     ASSERT_GT(cell.X, 0);
     // The top edge of a pane at gain 1 is half the 16-bit range: 32768 counts.
-    form->BoxesBoxesMouseEvent(0, 0, 0);
-    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 4000.00 pA");
-    form->SBPanel->SetItemIndex(2);
-    form->BoxesBoxesMouseEvent(0, 0, 0);
-    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 10.00 A");
+    MoveMouse(*form, 0, 0, 0);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 4000.00 pA");
+    form->SBPanel()->SetItemIndex(2);
+    MoveMouse(*form, 0, 0, 0);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 10.00 A");
 }
 
 TEST_F(MainFormTest, ADamagedRecordingIsReportedAndMakesNoBox) {
@@ -250,7 +250,7 @@ TEST_F(MainFormTest, ADamagedRecordingIsReportedAndMakesNoBox) {
     const auto cut = m_Dir / "cut.abf";
     WriteFileBytes(cut, ReadFileBytes(SampleRecording("18702001-ramp.abf")).substr(0, 10000));
     m_Ask.FileAnswers.push_back(Q(cut));
-    form->MMFileClick(2);
+    form->Run(TCommand::FileOpen);
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash"}));
     ASSERT_FALSE(m_Ask.Asked.empty());
     // No "Try repair?" first: reading less of the file would not mend it.

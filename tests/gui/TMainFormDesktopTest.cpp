@@ -29,7 +29,7 @@ namespace {
 
 // Drags mime over the window's grid and drops it there; true when the window took the drag.
 bool DropOn(TMainForm& form, QMimeData* mime) {
-    const QPoint at = form.Boxes->mapTo(&form, QPoint(20, 20));
+    const QPoint at = form.Boxes()->mapTo(&form, QPoint(20, 20));
     QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);
     const bool accepted = enter.isAccepted();
@@ -52,7 +52,7 @@ QMimeData* FileUrls(const std::vector<std::filesystem::path>& files) {
 
 QStringList RecentItems(TMainForm& form) {
     QStringList texts;
-    for (const QAction* item : form.MMFileRecent->actions()) texts << item->text();
+    for (const QAction* item : form.MMFileRecent()->actions()) texts << item->text();
     return texts;
 }
 
@@ -70,7 +70,7 @@ TEST_F(MainFormTest, ExitClosesTheHelpAndPlotWindowsWithTheMainWindow) {
     }
     ShowPlot("a plot", {x, y});
     ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
-    form->MMFileClick(99);
+    form->Run(TCommand::FileExit);
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(HelpWindow().isVisible());
@@ -85,30 +85,32 @@ TEST_F(MainFormTest, LeavingTheGridShowsADashInTheReadout) {
     auto form = Make({Q(Recording("m.dat", 2))});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseMove(form->Boxes, QPoint(20, 30));
-    ASSERT_NE(form->SPMouse->text(), "-");
+    QTest::mouseMove(form->Boxes(), QPoint(20, 30));
+    ASSERT_NE(form->SPMouse()->text(), "-");
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(form->Boxes, &leave);
-    EXPECT_EQ(form->SPMouse->text(), "-");
+    QApplication::sendEvent(form->Boxes(), &leave);
+    EXPECT_EQ(form->SPMouse()->text(), "-");
 }
 
 TEST_F(MainFormTest, DroppedFilesOpenAsWithFileOpen) {
     auto form = Make();
-    form->MMFileClick(11); // Data1, discarded by the drop
+    form->Run(TCommand::FileNewBox); // Data1, discarded by the drop
     const auto a = Recording("a.dat", 3);
     const auto b = Recording("b.dt", 2);
     EXPECT_TRUE(DropOn(*form, FileUrls({a, b})));
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "B.DT"}));
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 1);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
     EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
-    form->MMFileClick(11);
+    form->Run(TCommand::FileNewBox);
     EXPECT_EQ(BoxNames(*form).back(), "Data1"); // the counter starts again, as after Open
 
-    // A file that cannot be read is reported with its name, as File > Open reports it.
+    // A file that cannot be read is reported with its name, as File > Open reports it, and the
+    // boxes stay as they were.
+    const QStringList before = BoxNames(*form);
     EXPECT_TRUE(DropOn(*form, FileUrls({m_Dir / "gone.dat"})));
     ASSERT_FALSE(m_Ask.Asked.empty());
     EXPECT_THAT(m_Ask.Asked.back().Text.toStdString(), HasSubstr("gone.dat"));
-    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(BoxNames(*form), before);
 
     // Text, addresses on the network and the grid's own blocks are not files to open.
     auto* text = new QMimeData;
@@ -117,7 +119,7 @@ TEST_F(MainFormTest, DroppedFilesOpenAsWithFileOpen) {
     auto* remote = new QMimeData;
     remote->setUrls({QUrl("https://example.org/a.dat")});
     EXPECT_FALSE(DropOn(*form, remote));
-    EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
+    EXPECT_EQ(BoxNames(*form), before);
 }
 
 TEST_F(MainFormTest, RecentFilesListTheFilesOpenedLastAndAreKept) {
@@ -127,14 +129,14 @@ TEST_F(MainFormTest, RecentFilesListTheFilesOpenedLastAndAreKept) {
         auto form = Make({Q(a)});
         EXPECT_EQ(RecentItems(*form), QStringList{"&1 " + Q(a)});
         m_Ask.FileAnswers.push_back(Q(b));
-        form->MMFileClick(4); // Append
+        form->Run(TCommand::FileAppend); // Append
         m_Ask.FileAnswers.push_back(Q(a));
-        form->MMFileClick(2); // Open: a moves up again
+        form->Run(TCommand::FileOpen); // Open: a moves up again
         EXPECT_EQ(RecentItems(*form), (QStringList{"&1 " + Q(a), "&2 " + Q(m_Dir / "b&&c.dat")}));
         // A file that made no box is not listed.
         m_Ask.FileAnswers.push_back(Q(Recording("short.dat", 1, "xyz")));
         m_Ask.MessageAnswers.push_back(mbNo);
-        form->MMFileClick(2);
+        form->Run(TCommand::FileOpen);
         EXPECT_EQ(RecentItems(*form).size(), 2);
     }
     EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"),
@@ -142,8 +144,8 @@ TEST_F(MainFormTest, RecentFilesListTheFilesOpenedLastAndAreKept) {
 
     // The next run lists them; choosing one opens it, and one that is gone is reported and goes.
     auto form = Make();
-    ASSERT_EQ(form->MMFileRecent->actions().size(), 2);
-    form->MMFileRecent->actions()[1]->trigger();
+    ASSERT_EQ(form->MMFileRecent()->actions().size(), 2);
+    form->MMFileRecent()->actions()[1]->trigger();
     EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "B&C.DAT"}));
     EXPECT_EQ(RecentItems(*form).front(), "&1 " + Q(m_Dir / "b&&c.dat"));
     std::filesystem::remove(a);
@@ -176,11 +178,11 @@ TEST(DialogFilters, EachPatternShowsOnce) {
 TEST_F(MainFormTest, TheOpenDialogShowsEachPatternOnce) {
     auto form = Make();
     for (const QString& filter :
-         form->DlgOpen.Filters + form->DlgSave.Filters + form->DlgExpo.Filters) {
+         form->Dialogs().DlgOpen.Filters + form->Dialogs().DlgSave.Filters + form->Dialogs().DlgExpo.Filters) {
         EXPECT_EQ(filter.count('('), 1) << filter.toStdString();
     }
-    EXPECT_EQ(form->DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf)");
-    EXPECT_EQ(form->DlgOpen.Filters.at(1), "Oskan files (*.dat *.dt)");
+    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf)");
+    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.at(1), "Oskan files (*.dat *.dt)");
 }
 
 TEST_F(MainFormTest, ADamagedPlacementComesOntoTheScreenAtAUsableSize) {
@@ -208,9 +210,9 @@ TEST_F(MainFormTest, ALongTitleIsCutAtThePanelAndDoesNotWidenTheWindow) {
         return form->minimumSizeHint().width();
     };
     const int before = least();
-    form->DlgSave.InitialDir = "/" + QString(200, 'd');
+    form->Dialogs().DlgSave.InitialDir = "/" + QString(200, 'd');
     form->ShowStatus(true, "a.dat");
-    EXPECT_GT(form->SPStatus->fontMetrics().horizontalAdvance(form->SPStatus->text()), 1000);
+    EXPECT_GT(form->SPStatus()->fontMetrics().horizontalAdvance(form->SPStatus()->text()), 1000);
     EXPECT_EQ(least(), before);
     EXPECT_LT(before, 512); // the width of 1024 pixels at scale factor 2
 }

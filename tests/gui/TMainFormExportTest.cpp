@@ -48,7 +48,7 @@ protected:
         TPlotWindows::Instance().CloseAll();
         m_Form.reset();
     }
-    QString Status() const { return m_Form->SPStatus->text(); }
+    QString Status() const { return m_Form->SPStatus()->text(); }
 
     TTempDir m_Dir;
     TScriptedQuestions m_Ask;
@@ -62,30 +62,31 @@ TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
     struct Case {
         int box;
         TViewType view;
-        int tag;
+        TCommand command;
         const char* name;
     };
-    const Case cases[] = {{1, dvLine, 3, "SWEEP0-l.dat"},
-                          {1, dvNorN, 3, "SWEEP0-n.dat"},
-                          {0, dvReal, 3, "Trash-r.dat"},
-                          {0, dvReal, 4, "Trash-f.dat"},
-                          {1, dvReal, 4, "SWEEP0-f.dat"}};
+    const TCommand blocks = TCommand::ExportBlocksFile, frames = TCommand::ExportFramesFile;
+    const Case cases[] = {{1, dvLine, blocks, "SWEEP0-l.dat"},
+                          {1, dvNorN, blocks, "SWEEP0-n.dat"},
+                          {0, dvReal, blocks, "Trash-r.dat"},
+                          {0, dvReal, frames, "Trash-f.dat"},
+                          {1, dvReal, frames, "SWEEP0-f.dat"}};
     for (const auto& c : cases) {
-        m_Form->SBPanel->SetItemIndex(c.box);
+        m_Form->SBPanel()->SetItemIndex(c.box);
         if (c.box == 0) { // "Trash" needs a block to export
-            m_Form->SBPanel->SetItemIndex(1);
+            m_Form->SBPanel()->SetItemIndex(1);
             (*m_Form->CurrentList())[0]->Selected = true;
-            m_Form->MMEditClick(2); // Copy
-            m_Form->SBPanel->SetItemIndex(0);
-            m_Form->MMEditClick(3); // Paste
-            m_Form->SBPanel->SetItemIndex(1);
+            m_Form->Run(TCommand::EditCopy); // Copy
+            m_Form->SBPanel()->SetItemIndex(0);
+            m_Form->Run(TCommand::EditPaste); // Paste
+            m_Form->SBPanel()->SetItemIndex(1);
             (*m_Form->CurrentList())[0]->Selected = false;
-            m_Form->SBPanel->SetItemIndex(0);
+            m_Form->SBPanel()->SetItemIndex(0);
         }
-        m_Form->Boxes->SetView(c.view);
+        m_Form->Boxes()->SetView(c.view);
         m_Ask.Asked.clear();
         m_Ask.FileAnswers.push_back(QString()); // cancel
-        m_Form->MMExportToFile(c.tag);
+        m_Form->Run(c.command);
         ASSERT_FALSE(m_Ask.Asked.empty()) << c.name;
         EXPECT_EQ(m_Ask.Asked.back().Kind, "save");
         EXPECT_EQ(m_Ask.Asked.back().Text, "Export Data to Text File");
@@ -99,13 +100,13 @@ TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
 TEST_F(MainFormExportTest, ABoxNamedLikeAPathProposesAFileInTheExportFolder) {
     for (const char* name : {"../up", "a/b"}) {
         m_Ask.InputAnswers.push_back(name);
-        m_Form->MMToolsClick(2); // Rename Box
-        ASSERT_EQ(m_Form->SBPanel->Button(1)->text(), name);
+        m_Form->Run(TCommand::ToolsRenameBox); // Rename Box
+        ASSERT_EQ(m_Form->SBPanel()->Button(1)->text(), name);
         m_Ask.FileAnswers.push_back(QString()); // cancel
-        m_Form->MMExportToFile(3);
+        m_Form->Run(TCommand::ExportBlocksFile);
         const QString proposed = m_Ask.Asked.back().Request.FileName;
         EXPECT_EQ(QFileInfo(proposed).absolutePath().toStdString(),
-                  m_Form->DlgExpo.InitialDir.toStdString())
+                  m_Form->Dialogs().DlgExpo.InitialDir.toStdString())
             << name;
     }
 }
@@ -116,20 +117,20 @@ TEST_F(MainFormExportTest, FramesToFileAsksXFirstAndReportsTheResult) {
     // X = 0 fails before anything is written.
     m_Ask.FileAnswers.push_back(Q(out));
     m_Ask.InputAnswers.push_back("0");
-    m_Form->MMExportToFile(4);
+    m_Form->Run(TCommand::ExportFramesFile);
     EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
     EXPECT_EQ(m_Ask.Asked.back().Text, "Floating point division by zero");
     EXPECT_EQ(ReadFileBytes(out), "old contents");
     // "abc" too.
     m_Ask.FileAnswers.push_back(Q(out));
     m_Ask.InputAnswers.push_back("abc");
-    m_Form->MMExportToFile(4);
+    m_Form->Run(TCommand::ExportFramesFile);
     EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
     EXPECT_EQ(ReadFileBytes(out), "old contents");
 
     // A cancelled input box means 3000.
     m_Ask.FileAnswers.push_back(Q(out));
-    m_Form->MMExportToFile(4);
+    m_Form->Run(TCommand::ExportFramesFile);
     const auto& asked = m_Ask.Asked.back();
     EXPECT_EQ(asked.Kind, "input");
     EXPECT_EQ(asked.Request.Title, "Input X");
@@ -137,13 +138,13 @@ TEST_F(MainFormExportTest, FramesToFileAsksXFirstAndReportsTheResult) {
     EXPECT_EQ(asked.Request.FileName, "3000");
     EXPECT_EQ(Status(), "3 FRAMES FROM 12 BLOCKS EXPORTED IN OUT.DAT FILE");
     EXPECT_NE(ReadFileBytes(out), "old contents");
-    EXPECT_EQ(m_Form->DlgExpo.InitialDir, Q(m_Dir.Path()));
+    EXPECT_EQ(m_Form->Dialogs().DlgExpo.InitialDir, Q(m_Dir.Path()));
 }
 
 TEST_F(MainFormExportTest, LongEntryWritesNothing) {
     m_Form->Settings().Export.ExportAsTable = false;
     m_Ask.FileAnswers.push_back(Q(m_Dir / "long.dat"));
-    m_Form->MMExportToFile(3);
+    m_Form->Run(TCommand::ExportBlocksFile);
     EXPECT_EQ(Status(), "NOT WORK");
     EXPECT_FALSE(std::filesystem::exists(m_Dir / "long.dat"));
 }
@@ -151,30 +152,30 @@ TEST_F(MainFormExportTest, LongEntryWritesNothing) {
 TEST_F(MainFormExportTest, BlocksOfDifferentSizesAreRefusedWithThePosition) {
     TBlockList& list = *m_Form->CurrentList();
     list[3]->Duration = 50;
-    m_Form->MMExportToPlot(1);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     EXPECT_EQ(Status(), "ERROR DURING EXPORTING TO PLOT");
     EXPECT_EQ(m_Ask.Asked.back().Text, "4th block have a different Size from others");
     EXPECT_TRUE(TPlotWindows::Instance().Plots().empty());
 }
 
 TEST_F(MainFormExportTest, OverlayOpensAPlotWindowNamedByItsCaption) {
-    m_Form->Boxes->SetView(dvNorP);
-    m_Form->MMExportToPlot(1);
+    m_Form->Boxes()->SetView(dvNorP);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     EXPECT_EQ(Status(), "OVERLAY 1-12 NORMALISED+ BLOCKS");
     ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
     EXPECT_EQ(TPlotWindows::Instance().Plots().front()->windowTitle(), "1-12 normalised+ blocks");
-    EXPECT_FALSE(m_Form->Meteo->isVisible());
+    EXPECT_FALSE(m_Form->Meteo()->isVisible());
 
     (*m_Form->CurrentList())[1]->Selected = true;
     (*m_Form->CurrentList())[2]->Selected = true;
-    m_Form->MMExportToPlot(2);
+    m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(Status(), "OVERLAY 3 FRAMES FROM 2-3 BLOCKS");
     EXPECT_EQ(TPlotWindows::Instance().Plots().size(), 2u);
 }
 
 TEST_F(MainFormExportTest, PlotPlacementIsSavedWhenAskedFor) {
     m_Form->Settings().SavePlacePlot = true;
-    m_Form->MMExportToPlot(1);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     ASSERT_EQ(TPlotWindows::Instance().Plots().size(), 1u);
     auto* plot = qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().front());
     ASSERT_NE(plot, nullptr);
@@ -188,29 +189,29 @@ TEST_F(MainFormExportTest, PlotPlacementIsSavedWhenAskedFor) {
 
 TEST_F(MainFormExportTest, PlotWindowsCarryTheUnitsAndTakeTheirAxesFromTheOptions) {
     const auto last = [] { return qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back()); };
-    m_Form->MMExportToPlot(1);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     ASSERT_NE(last(), nullptr);
     EXPECT_FALSE(last()->Axes()); // off by default
     EXPECT_EQ(last()->Units().X, "ms");
     EXPECT_EQ(last()->Units().Y, "mV");
-    m_Form->Boxes->SetView(dvNorN);
-    m_Form->MMExportToPlot(1);
+    m_Form->Boxes()->SetView(dvNorN);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     EXPECT_EQ(last()->Units().Y, ""); // ratios
 
     // Frames -> Plot: the block time of the export options, the value unit or ms for latencies.
     m_Form->Settings().XTitle = "s";
     m_Form->Settings().YTitle = "pA";
-    m_Form->MMExportToPlot(2);
+    m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(last()->Units().X, "min");
     EXPECT_EQ(last()->Units().Y, "pA");
     m_Form->Settings().Export.ExportBlockTime = 1;
-    TFrameSet& frames = m_Form->DlgFrames->Frames();
+    TFrameSet& frames = m_Form->DlgFrames()->Frames();
     for (int k = 2; k < frames.Count(); ++k) frames.Frame(k).Kind = 4; // MinLatency
-    m_Form->MMExportToPlot(2);
+    m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(last()->Units().X, "s");
     EXPECT_EQ(last()->Units().Y, "ms");
     frames.Frame(2).Kind = 1;
-    m_Form->MMExportToPlot(2);
+    m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(last()->Units().Y, "pA, ms");
 
     // Options: on for new windows and the open ones.
@@ -221,10 +222,10 @@ TEST_F(MainFormExportTest, PlotWindowsCarryTheUnitsAndTakeTheirAxesFromTheOption
     struct TRestore {
         ~TRestore() { TParamsForm::Runner = nullptr; }
     } restore;
-    m_Form->MMToolsClick(9);
+    m_Form->Run(TCommand::ToolsOptions);
     EXPECT_TRUE(m_Form->Settings().PlotAxes);
     EXPECT_TRUE(last()->Axes());
-    m_Form->MMExportToPlot(1);
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     EXPECT_TRUE(last()->Axes());
     EXPECT_THAT(ReadFileBytes(m_Dir / "tervako.ini"), HasSubstr("PlotAxes=1\r\n"));
     TPlot::SetNewWindowAxes(false);
@@ -241,7 +242,7 @@ TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
         return ReadFileBytes(out);
     };
     m_Ask.FileAnswers.push_back(Q(m_Dir / "b.csv"));
-    m_Form->MMExportToCsv(1);
+    m_Form->Run(TCommand::ExportBlocksCsv);
     EXPECT_EQ(Status(), "12 BLOCKS EXPORTED IN B.CSV FILE");
     EXPECT_EQ(ReadFileBytes(m_Dir / "b.csv"), batch("blocks", m_Dir / "bb.csv"));
     EXPECT_EQ(m_Ask.Asked.back().Request.Title, "Export to CSV");
@@ -251,13 +252,13 @@ TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
     (*m_Form->CurrentList())[4]->Selected = true;
     m_Ask.FileAnswers.push_back(Q(m_Dir / "f.csv"));
     m_Ask.InputAnswers.push_back("1500");
-    m_Form->MMExportToCsv(2);
+    m_Form->Run(TCommand::ExportFramesCsv);
     EXPECT_EQ(Status(), "3 FRAMES FROM 2 BLOCKS EXPORTED IN F.CSV FILE");
     EXPECT_EQ(ReadFileBytes(m_Dir / "f.csv"),
               batch("frames --select 2,5 --x 1500", m_Dir / "bf.csv"));
 
     // A cancelled dialog writes nothing.
-    m_Form->MMExportToCsv(1);
+    m_Form->Run(TCommand::ExportBlocksCsv);
     EXPECT_EQ(Status(), "EXPORT CANCELLED");
 }
 
@@ -265,13 +266,13 @@ TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
 // the settings' titles say.
 TEST_F(MainFormExportTest, PlotsOfAChannelBoxCarryTheChannelsUnit) {
     m_Form->Settings().YTitle = "mV";
-    ASSERT_TRUE(m_Form->AddBox(Q(SampleRecording("18702001-ramp.abf"))));
-    m_Form->SBPanel->SetItemIndex(m_Form->SBPanel->Count() - 1); // IN 1, in A
-    m_Form->MMExportToPlot(1);
+    ASSERT_TRUE(m_Form->Session().Boxes().AddBox(SampleRecording("18702001-ramp.abf")));
+    m_Form->SBPanel()->SetItemIndex(m_Form->SBPanel()->Count() - 1); // IN 1, in A
+    m_Form->Run(TCommand::ExportOverlayBlocks);
     const auto* plot = qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back());
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->Units().X, "ms");
     EXPECT_EQ(plot->Units().Y, "A");
-    m_Form->MMExportToPlot(2);
+    m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(qobject_cast<TPlot*>(TPlotWindows::Instance().Plots().back())->Units().Y, "A");
 }

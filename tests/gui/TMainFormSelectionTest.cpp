@@ -30,7 +30,7 @@ TEST_F(MainFormTest, SelectedCountFollowsEveryChangeOfTheSelection) {
     auto form = Make({Q(Recording("s.dat", 30))});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    TBoxer* boxes = form->Boxes;
+    TBoxer* boxes = form->Boxes();
     const auto cell = [&](int c, int r) {
         const TGridPoint o = boxes->CellOrigin({c, r});
         return QPoint(o.X + 5, o.Y + 5);
@@ -43,7 +43,7 @@ TEST_F(MainFormTest, SelectedCountFollowsEveryChangeOfTheSelection) {
         EXPECT_EQ(boxes->SelectedCount(), expected) << step;
         form->AppIdle();
         const int size = list ? static_cast<int>(list->size()) : 0;
-        EXPECT_EQ(form->SPKolvo->text().toStdString(), BlockCounterText(expected, size)) << step;
+        EXPECT_EQ(form->SPKolvo()->text().toStdString(), BlockCounterText(expected, size)) << step;
     };
     check("opened", 0);
 
@@ -52,23 +52,23 @@ TEST_F(MainFormTest, SelectedCountFollowsEveryChangeOfTheSelection) {
     QTest::mousePress(boxes, Qt::RightButton, {}, cell(0, 0));
     QTest::mouseRelease(boxes, Qt::RightButton, {}, cell(2, 1));
     check("right drag over six cells, one of them selected", 5);
-    form->MMSelectClick(2);
+    form->Run(TCommand::EditInvertSelection);
     check("Invert Selection", 25);
-    form->MMSelectClick(1);
+    form->Run(TCommand::EditSelectAll);
     check("Select All", 30);
-    form->MMSelectClick(1);
+    form->Run(TCommand::EditSelectAll);
     check("Select All of a box all selected", 0);
     QTest::mouseClick(boxes, Qt::RightButton, {}, cell(1, 0));
     QTest::mouseClick(boxes, Qt::RightButton, {}, cell(2, 0));
     check("two clicks", 2);
 
-    form->MMEditClick(2);
+    form->Run(TCommand::EditCopy);
     check("Copy", 2);
-    form->MMEditClick(1);
+    form->Run(TCommand::EditCut);
     check("Cut", 0);
-    form->MMEditClick(3);
+    form->Run(TCommand::EditPaste);
     check("Paste keeps the copies' marks", 2);
-    form->MMEditClick(5);
+    form->Run(TCommand::EditDelete);
     check("Delete", 0);
     ASSERT_EQ(boxes->Blocks()->size(), 28u);
 
@@ -78,15 +78,15 @@ TEST_F(MainFormTest, SelectedCountFollowsEveryChangeOfTheSelection) {
     check("drop on Trash", 0);
     ASSERT_EQ(boxes->Blocks()->size(), 26u);
 
-    form->SBPanel->SetItemIndex(0);
+    form->SBPanel()->SetItemIndex(0);
     check("Trash on show: four cut or deleted and still selected, two dropped unselected", 4);
-    form->MMEditClick(4);
+    form->Run(TCommand::EditPasteSpecial);
     check("Paste Special into a new box", 2);
-    form->SBPanel->SetItemIndex(1);
+    form->SBPanel()->SetItemIndex(1);
     check("back to the file's box", 0);
-    form->MMSelectClick(1);
-    form->MMFileClick(31); // Close > Box: the box goes, the last box shows
+    form->Run(TCommand::EditSelectAll);
+    form->Run(TCommand::FileCloseBox); // Close > Box: the box goes, the last box shows
     check("after Close Box", CountSelected(boxes->Blocks()));
-    form->MMFileClick(12); // New > File
+    form->Run(TCommand::FileNewFile); // New > File
     check("New File", 0);
 }

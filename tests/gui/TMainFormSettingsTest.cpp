@@ -22,9 +22,9 @@ TEST_F(MainFormTest, SettingsAndFramesAreReadAtStartAndWrittenAtExit) {
                    "[Options]\r\nColumns=0x6\r\nRows=3\r\nXTitle=s\r\n[Mine]\r\nKeep=me\r\n");
     {
         auto form = Make();
-        EXPECT_EQ(form->Boxes->Columns(), 6);
-        EXPECT_EQ(form->Boxes->Rows(), 3);
-        form->Boxes->SetLayout(7, 2);
+        EXPECT_EQ(form->Boxes()->Columns(), 6);
+        EXPECT_EQ(form->Boxes()->Rows(), 3);
+        form->Boxes()->SetLayout(7, 2);
     }
     const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
     EXPECT_THAT(ini, HasSubstr("Columns=7\r\n"));
@@ -42,8 +42,8 @@ TEST_F(MainFormTest, FramesFromTheFileDriveTheGridWindows) {
     set.Frame(1).Span = MakeFrameSpan(30, 60);
     set.SaveFrames(m_Dir / "tervako.frs");
     auto form = Make();
-    EXPECT_EQ(form->Boxes->BaseFrame(), MakeFrameSpan(2, 4));
-    EXPECT_EQ(form->Boxes->NormFrame(), MakeFrameSpan(30, 60));
+    EXPECT_EQ(form->Boxes()->BaseFrame(), MakeFrameSpan(2, 4));
+    EXPECT_EQ(form->Boxes()->NormFrame(), MakeFrameSpan(30, 60));
 }
 
 TEST_F(MainFormTest, AnUnwritableSettingsFileIsReportedAndTheProgramStillEnds) {
@@ -61,7 +61,7 @@ TEST_F(MainFormTest, AnUnwritableFramesFileIsReportedAndTheSettingsAreWrittenAll
     {
         auto form = Make();
         m_Ask.Asked.clear();
-        form->Boxes->SetLayout(7, 2);
+        form->Boxes()->SetLayout(7, 2);
     }
     ASSERT_EQ(m_Ask.Asked.size(), 1u);
     EXPECT_THAT(m_Ask.Asked[0].Text.toStdString(), HasSubstr("tervako.frs"));
@@ -81,8 +81,8 @@ TEST_F(MainFormTest, AnUnwritableFramesFileIsReportedAndTheSettingsAreWrittenAll
 
 TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtOnce) {
     auto form = Make();
-    form->Boxes->SetLayout(7, 2);
-    form->Boxes->SetGridVertical(8);
+    form->Boxes()->SetLayout(7, 2);
+    form->Boxes()->SetGridVertical(8);
     struct TRunnerScope {
         ~TRunnerScope() { TParamsForm::Runner = nullptr; }
     } scope;
@@ -94,9 +94,9 @@ TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtO
         dialog.CBPlot->setChecked(true);
         return static_cast<int>(QDialog::Accepted);
     };
-    form->MMToolsClick(9);
+    form->Run(TCommand::ToolsOptions);
     EXPECT_EQ(shownTicks, "8");
-    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    EXPECT_EQ(form->Boxes()->GridVertical(), 9);
     // Written before the program ends: an abnormal end keeps the new values.
     const std::string ini = ReadFileBytes(m_Dir / "tervako.ini");
     EXPECT_THAT(ini, HasSubstr("GridXLines=9\r\n"));
@@ -111,9 +111,9 @@ TEST_F(MainFormTest, OptionsStartFromTheCurrentValuesAndAnOkWritesTheSettingsAtO
         dialog.GSE1->setText("3");
         return static_cast<int>(QDialog::Rejected);
     };
-    form->MMToolsClick(9);
+    form->Run(TCommand::ToolsOptions);
     EXPECT_FALSE(std::filesystem::exists(m_Dir / "tervako.ini"));
-    EXPECT_EQ(form->Boxes->GridVertical(), 9);
+    EXPECT_EQ(form->Boxes()->GridVertical(), 9);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(MainFormTest, OptionsLeaveTheWindowWhereItIs) {
         ~TRunnerScope() { TParamsForm::Runner = nullptr; }
     } scope;
     TParamsForm::Runner = [](TParamsForm&) { return static_cast<int>(QDialog::Accepted); };
-    form->MMToolsClick(9);
+    form->Run(TCommand::ToolsOptions);
     QApplication::processEvents();
     EXPECT_TRUE(form->isMaximized());
     EXPECT_EQ(form->geometry(), before);

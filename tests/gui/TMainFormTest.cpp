@@ -24,19 +24,19 @@ TEST_F(MainFormTest, StartsWithTheDefaults) {
     auto form = Make();
     const QString dir = Q(m_Dir.Path());
     EXPECT_EQ(form->TitleName(), dir + "/untitled.mvl");
-    EXPECT_EQ(form->SPStatus->text(), (dir + "/untitled.mvl").toUpper());
+    EXPECT_EQ(form->SPStatus()->text(), (dir + "/untitled.mvl").toUpper());
     form->AppIdle();
-    EXPECT_EQ(form->SPKolvo->text(), "0 : 0");
-    EXPECT_EQ(form->SPView->text(), "R");
-    EXPECT_EQ(form->SPMouse->text(), "-");
-    EXPECT_EQ(form->Boxes->Columns(), 4);
-    EXPECT_EQ(form->Boxes->Rows(), 4);
+    EXPECT_EQ(form->SPKolvo()->text(), "0 : 0");
+    EXPECT_EQ(form->SPView()->text(), "R");
+    EXPECT_EQ(form->SPMouse()->text(), "-");
+    EXPECT_EQ(form->Boxes()->Columns(), 4);
+    EXPECT_EQ(form->Boxes()->Rows(), 4);
     EXPECT_EQ(BoxNames(*form), QStringList{"Trash"});
-    EXPECT_EQ(form->SBPanel->ItemIndex(), 0);
-    EXPECT_EQ(form->DlgFrames->Frames().Count(), 5);
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 0);
+    EXPECT_EQ(form->DlgFrames()->Frames().Count(), 5);
     // The Help buttons (and F1) of the frames editor and of the multi-file open window.
-    EXPECT_EQ(form->DlgFrames->HelpContext(), 9);
-    EXPECT_EQ(form->DlgOpenMultiplay->HelpContext, 7);
+    EXPECT_EQ(form->DlgFrames()->HelpContext(), 9);
+    EXPECT_EQ(form->DlgOpenMultiplay()->HelpContext, 7);
     EXPECT_TRUE(m_Ask.Asked.empty());
 }
 
@@ -68,7 +68,7 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     }
     EXPECT_FALSE(form->MenuItem("MMFileSave")->isVisible());
     QStringList tops;
-    for (QAction* a : form->MM->actions()) tops << a->text();
+    for (QAction* a : form->MM()->actions()) tops << a->text();
     EXPECT_EQ(tops,
               (QStringList{"&File", "&Edit", "&Blocks", "&View", "E&xport", "&Tools", "&Help"}));
 
@@ -86,7 +86,7 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
         }
         return items.join(' ');
     };
-    const auto menu = [&](const char* name) { return form->MM->findChild<QMenu*>(name); };
+    const auto menu = [&](const char* name) { return form->MM()->findChild<QMenu*>(name); };
     EXPECT_EQ(layout(menu("MMFile")),
               "&New> &Open... Open &Multiplay &Close> &Append... Recent &Files> - E&xit");
     EXPECT_EQ(layout(menu("MMEdit")),
@@ -99,38 +99,38 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
     EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
     EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");
-    EXPECT_EQ(layout(form->SBPopup), "&Close Box &Rename Box");
+    EXPECT_EQ(layout(form->SBPopup()), "&Close Box &Rename Box");
 }
 
 TEST_F(MainFormTest, TransientMessagesGiveWayToTheTitleAfterFiveSeconds) {
     auto form = Make();
     form->ShowStatus(false, "3 frames from 12 blocks exported in sweep0-f.dat file");
-    EXPECT_EQ(form->SPStatus->text(), "3 FRAMES FROM 12 BLOCKS EXPORTED IN SWEEP0-F.DAT FILE");
+    EXPECT_EQ(form->SPStatus()->text(), "3 FRAMES FROM 12 BLOCKS EXPORTED IN SWEEP0-F.DAT FILE");
     form->AppIdle();
-    EXPECT_THAT(form->SPStatus->text().toStdString(), HasSubstr("EXPORTED"));
+    EXPECT_THAT(form->SPStatus()->text().toStdString(), HasSubstr("EXPORTED"));
     form->SetClockOffset(5001);
     form->AppIdle();
-    EXPECT_EQ(form->SPStatus->text(), form->TitleName().toUpper());
+    EXPECT_EQ(form->SPStatus()->text(), form->TitleName().toUpper());
     // An empty message reads "untitled", as an empty title does.
     form->ShowStatus(false, "");
-    EXPECT_EQ(form->SPStatus->text(), "UNTITLED");
+    EXPECT_EQ(form->SPStatus()->text(), "UNTITLED");
 }
 
 TEST_F(MainFormTest, MouseReadout) {
     auto form = Make({Q(Recording("m.dat", 2))});
     form->show();
-    const TGridPoint cell = form->Boxes->CellSize();
+    const TGridPoint cell = form->Boxes()->CellSize();
     ASSERT_GT(cell.X, 0);
-    form->BoxesBoxesMouseEvent(0, cell.X / 2, 0);
-    EXPECT_EQ(form->SPMouse->text(), "50.00 ms : 5.00 mV"); // Scale 10, the top edge is +1/2
-    form->Boxes->SetView(dvNorP);
-    form->BoxesBoxesMouseEvent(0, 0, 0);
-    EXPECT_EQ(form->SPMouse->text(), "0.00 ms : 1.11 mV");
-    EXPECT_EQ(form->SPView->text(), "N+");
-    form->BoxesBoxesMouseEvent(5, 1, 1);
-    EXPECT_EQ(form->SPMouse->text(), "-");
-    form->BoxesBoxesMouseEvent(0, -1, 4);
-    EXPECT_EQ(form->SPMouse->text(), "-");
+    MoveMouse(*form, 0, cell.X / 2, 0);
+    EXPECT_EQ(form->SPMouse()->text(), "50.00 ms : 5.00 mV"); // Scale 10, the top edge is +1/2
+    form->Boxes()->SetView(dvNorP);
+    MoveMouse(*form, 0, 0, 0);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11 mV");
+    EXPECT_EQ(form->SPView()->text(), "N+");
+    MoveMouse(*form, 5, 1, 1);
+    EXPECT_EQ(form->SPMouse()->text(), "-");
+    MoveMouse(*form, 0, -1, 4);
+    EXPECT_EQ(form->SPMouse()->text(), "-");
 }
 
 TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
@@ -139,7 +139,7 @@ TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
     WriteRecords(m_Dir / "long.dat", {record});
     auto form = Make({Q(m_Dir / "long.dat")});
     form->show();
-    const TGridPoint cell = form->Boxes->CellSize();
+    const TGridPoint cell = form->Boxes()->CellSize();
     ASSERT_GT(cell.X, 0);
     struct TLocaleScope {
         ~TLocaleScope() { QLocale::setDefault(QLocale::c()); }
@@ -150,8 +150,8 @@ TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
     };
     for (const auto& [locale, expected] : cases) {
         QLocale::setDefault(locale);
-        form->BoxesBoxesMouseEvent(0, cell.X / 2, 0);
-        EXPECT_EQ(form->SPMouse->text().toStdString(), expected) << locale.name().toStdString();
+        MoveMouse(*form, 0, cell.X / 2, 0);
+        EXPECT_EQ(form->SPMouse()->text().toStdString(), expected) << locale.name().toStdString();
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(MainFormTest, F1OverAnOpenMenuShowsTheTopicOfTheItemOrOfTheMenu) {
                           {"MMHelp", "MMHelpAbout", 8}, {"MMHelp", "MMHelpContents", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menu);
-        auto* menu = form->MM->findChild<QMenu*>(c.menu);
+        auto* menu = form->MM()->findChild<QMenu*>(c.menu);
         ASSERT_NE(menu, nullptr);
         menu->setActiveAction(c.item ? form->MenuItem(c.item) : nullptr);
         QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);

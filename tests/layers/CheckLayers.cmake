@@ -1,14 +1,17 @@
 # Fails when an include runs against the layers: a core file that includes Qt or anything of gui/,
 # app/ or batch/; a gui file that includes app/ or batch/; batch/ that includes gui/, app/ or Qt;
-# or a folder of core/ (or gui/) that includes a folder above it in the order below.
+# a folder of core/ (or gui/, app/) that includes a folder above it in the order below; or a
+# folder of app/ that includes a file of app/ itself (the main window's shell stands above all of
+# them).
 # Run: cmake -DROOT=<source folder> -P tests/layers/CheckLayers.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
 endif()
 
 # From the bottom up: a folder may include itself and the folders before it.
-set(core_order base model datafiles frames export settings boxes view controls)
+set(core_order base model datafiles frames export settings boxes session view controls)
 set(gui_order base view frames controls export)
+set(app_order commands)
 
 set(faults "")
 function(check_file file layer order)
@@ -30,6 +33,9 @@ function(check_file file layer order)
         set(fault "the gui layer includes ${to_layer}/")
       elseif(layer STREQUAL "batch" AND (to_layer STREQUAL "gui" OR to_layer STREQUAL "app"))
         set(fault "the command line includes ${to_layer}/")
+      elseif(to_layer STREQUAL layer AND own_rank GREATER_EQUAL 0 AND
+             line MATCHES "\"${layer}/[A-Za-z0-9_]+[.]h\"")
+        set(fault "${layer}/${own}/ includes ${layer}/${to_folder}.h, which stands above it")
       elseif(to_layer STREQUAL layer AND own_rank GREATER_EQUAL 0)
         list(FIND order "${to_folder}" to_rank)
         if(to_rank GREATER own_rank)
@@ -52,6 +58,8 @@ foreach(layer core gui app batch)
     set(order ${core_order})
   elseif(layer STREQUAL "gui")
     set(order ${gui_order})
+  elseif(layer STREQUAL "app")
+    set(order ${app_order})
   endif()
   foreach(file IN LISTS files)
     check_file(${file} ${layer} "${order}")

@@ -3,10 +3,13 @@
 
 #include "app/TMainForm.h"
 #include "gui/base/TQuestions.h"
+#include "gui/view/TBoxer.h"
 #include "gui/view/TListBtnPanel.h"
 #include "gui/view/TListButton.h"
 #include "support/TestFiles.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -44,8 +47,20 @@ protected:
     }
     QStringList BoxNames(TMainForm& form) const {
         QStringList names;
-        for (int i = 0; i < form.SBPanel->Count(); ++i) names << form.SBPanel->Button(i)->text();
+        for (int i = 0; i < form.SBPanel()->Count(); ++i) names << form.SBPanel()->Button(i)->text();
         return names;
+    }
+
+    // The mouse moved over the grid to point (x, y) of the drawing area of the cell that shows
+    // block blockNum (the grid at its first row).
+    static void MoveMouse(TMainForm& form, int blockNum, int x, int y) {
+        TBoxer& grid = *form.Boxes();
+        const int columns = grid.Columns();
+        const TGridPoint origin = grid.CellOrigin({blockNum % columns, blockNum / columns});
+        const QPointF at(origin.X + x, origin.Y + y);
+        QMouseEvent move(QEvent::MouseMove, at, grid.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&grid, &move);
     }
 
     TTempDir m_Dir;

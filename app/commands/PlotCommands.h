@@ -1,0 +1,28 @@
+// TPlotCommands: Export > Overlay Blocks and Frames -> Plot, and Tools > Plots: Tile, Cascade and
+// Close All of the plot windows.
+#pragma once
+
+#include "app/commands/TCommandContext.h"
+#include "app/commands/TCommandTable.h"
+
+#include <QRect>
+
+class TPlotCommands {
+public:
+    explicit TPlotCommands(const TCommandContext& context) : m_Context(context) {}
+    void AddTo(TCommandTable& table);
+
+    // A plot window of the selected blocks (or all) of the current box: their curves in the grid's
+    // view (overlay), or the values of the enabled measurement frames against the blocks' times.
+    void OverlayBlocks();
+    void FramesPlot();
+    void Tile();
+    void Cascade();
+    void CloseAll();
+
+private:
+    void Plot(bool frames);
+    QRect WorkArea() const;
+
+    TCommandContext m_Context;
+};
