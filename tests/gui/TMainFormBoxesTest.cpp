@@ -259,3 +259,42 @@ TEST_F(MainFormTest, ADamagedRecordingIsReportedAndMakesNoBox) {
               cut.string() + ": the data (120000 samples from byte 6656) run past the end of the "
                              "file (10000 bytes)");
 }
+
+// The command line opens a file as File > Open does: the title names it and its first box shows.
+TEST_F(MainFormTest, TheCommandLineAndFileOpenGiveTheSameWindow) {
+    const auto ramp = SampleRecording("18702001-ramp.abf");
+    auto started = Make({Q(ramp)});
+    auto opened = Make();
+    m_Ask.FileAnswers.push_back(Q(ramp));
+    opened->Run(TCommand::FileOpen);
+    for (TMainForm* form : {started.get(), opened.get()}) {
+        EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "1870200 IN 0", "1870200 IN 1"}));
+        EXPECT_EQ(form->SBPanel()->ItemIndex(), 1);
+        EXPECT_EQ(form->Boxes()->Blocks(), form->CurrentList());
+        EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/18702001-ramp.mvl");
+        EXPECT_EQ(form->SPStatus()->text(), form->TitleName().toUpper());
+    }
+}
+
+// Results of the Blocks menu are not lost to an open without a question, nor to an open that
+// fails.
+TEST_F(MainFormTest, OpeningOverResultsAsksAndAFailedOpenKeepsThem) {
+    auto form = Make({Q(Recording("a.dat", 3))});
+    form->MenuItem("MMBlocksAverage")->trigger();
+    ASSERT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "AVG A.DAT"}));
+    // A file that cannot be read: reported, nothing asked, everything stays.
+    m_Ask.Asked.clear();
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "gone.dat"));
+    form->MenuItem("MMFileOpen")->trigger();
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "AVG A.DAT"}));
+    EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
+    EXPECT_EQ(form->Boxes()->Blocks(), form->CurrentList());
+    // Another file: the question, No keeps the results.
+    m_Ask.FileAnswers.push_back(Q(Recording("b.dat", 2)));
+    m_Ask.MessageAnswers.push_back(mbNo);
+    form->MenuItem("MMFileOpen")->trigger();
+    EXPECT_EQ(m_Ask.Asked.back().Text,
+              "The boxes hold results or changes that are in no file. Discard them?");
+    EXPECT_EQ(BoxNames(*form), (QStringList{"Trash", "A.DAT", "AVG A.DAT"}));
+    EXPECT_EQ(form->TitleName(), Q(m_Dir.Path()) + "/a.mvl");
+}
