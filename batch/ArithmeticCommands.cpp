@@ -13,6 +13,7 @@
 
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -23,6 +24,11 @@ struct TArithmeticCommandLine {
     std::string Csv;
     bool Deviation = false;     // average --deviation
     std::int64_t Reference = 0; // subtract --reference, 1-based
+};
+
+// The command lines of the three commands, each its own.
+struct TArithmeticCommandLines : TBatchCommandLine {
+    TArithmeticCommandLine Average, Baseline, Reference;
 };
 
 // The result blocks of the boxes of one file, appended as table rows: numbered from 1 in each
@@ -177,27 +183,26 @@ void AddArithmeticOptions(CLI::App& cmd, TArithmeticCommandLine& line) {
 
 } // namespace
 
-void AddArithmeticCommands(CLI::App& app, int& exitCode) {
-    static TArithmeticCommandLine average;
-    average = {}; // afresh for every command line that RunBatch parses
+std::unique_ptr<TBatchCommandLine> AddArithmeticCommands(CLI::App& app, int& exitCode) {
+    auto owned = std::make_unique<TArithmeticCommandLines>();
+    TArithmeticCommandLine& average = owned->Average;
     auto* avg = app.add_subcommand(
         "average", "Average the blocks of each box of each file sample by sample, as the "
                    "program's Blocks > Average does; one result block per box");
     AddArithmeticOptions(*avg, average);
     avg->add_flag("--deviation", average.Deviation,
                   "Also write the standard deviation of each box as a second block");
-    avg->callback([&exitCode] { RunArithmetic(TOperation::Average, average, exitCode); });
+    avg->callback([&average, &exitCode] { RunArithmetic(TOperation::Average, average, exitCode); });
 
-    static TArithmeticCommandLine baseline;
-    baseline = {}; // afresh for every command line that RunBatch parses
+    TArithmeticCommandLine& baseline = owned->Baseline;
     auto* base = app.add_subcommand(
         "subtract-baseline", "Subtract from each block the mean of its baseline window (frame 0), "
                              "as the program's Blocks > Subtract Baseline does");
     AddArithmeticOptions(*base, baseline);
-    base->callback([&exitCode] { RunArithmetic(TOperation::Baseline, baseline, exitCode); });
+    base->callback(
+        [&baseline, &exitCode] { RunArithmetic(TOperation::Baseline, baseline, exitCode); });
 
-    static TArithmeticCommandLine reference;
-    reference = {}; // afresh for every command line that RunBatch parses
+    TArithmeticCommandLine& reference = owned->Reference;
     auto* sub = app.add_subcommand(
         "subtract", "Subtract a reference block of the same box from each block sample by "
                     "sample, as the program's Blocks > Subtract Reference does");
@@ -206,5 +211,7 @@ void AddArithmeticCommands(CLI::App& app, int& exitCode) {
                      "The 1-based position of the reference block in each box", std::int64_t{1})
         ->required()
         ->type_name("N");
-    sub->callback([&exitCode] { RunArithmetic(TOperation::Reference, reference, exitCode); });
+    sub->callback(
+        [&reference, &exitCode] { RunArithmetic(TOperation::Reference, reference, exitCode); });
+    return owned;
 }

@@ -15,11 +15,12 @@
 
 #include <cerrno>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
-struct TBlocksCommandLine {
+struct TBlocksCommandLine : TBatchCommandLine {
     TExportCommandLine Common;
     std::optional<int> View, BlockTitle, RowTitle;
     std::string Base, Norm;
@@ -169,12 +170,12 @@ void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
 
 } // namespace
 
-void AddBlocksCommand(CLI::App& app, int& exitCode) {
+std::unique_ptr<TBatchCommandLine> AddBlocksCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand(
         "blocks", "Write the samples of the blocks of each file as a table, one column per block, "
                   "as the program's Blocks -> File writes them");
-    static TBlocksCommandLine line;
-    line = {}; // afresh for every command line that RunBatch parses
+    auto owned = std::make_unique<TBlocksCommandLine>();
+    TBlocksCommandLine& line = *owned;
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--view",
                     {{"real", dvReal}, {"line", dvLine}, {"norp", dvNorP}, {"norn", dvNorN}},
@@ -199,7 +200,7 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
                         "(physical units, full precision, \".\" decimals)")
             ->check(NonEmptyPath);
 
-    cmd->callback([&exitCode] {
+    cmd->callback([&line, &exitCode] {
         TExportCommandLine& common = line.Common;
         if (line.CsvOption->count() > 0) {
             if (common.OutOption->count() > 0)
@@ -231,4 +232,5 @@ void AddBlocksCommand(CLI::App& app, int& exitCode) {
             },
             exitCode);
     });
+    return owned;
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ namespace {
 
 // Records per part of a file read on several threads.
 constexpr std::int64_t kPartRecords = 8192;
+
+struct TCheckCommandLine : TBatchCommandLine {
+    std::vector<std::string> Files;
+    bool Repair = false;
+    unsigned Jobs = 0;
+    double SegmentMs = 1000;
+};
 
 // What a pass over the blocks of a file gathers for its summary line.
 struct TSummary {
@@ -119,37 +127,33 @@ TSummary SummaryOf(TFileReader& reader, const std::string& file, std::int64_t bl
 
 } // namespace
 
-void AddCheckCommand(CLI::App& app, int& exitCode) {
+std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand(
         "check", "Read every record of each file as the program opens it and print the number of "
                  "blocks, the sample count, the durations and the first and last time of day");
-    static std::vector<std::string> files;
-    static bool repair = false;
-    static unsigned jobs = 0;
-    files.clear(); // afresh for every command line that RunBatch parses
-    repair = false;
-    jobs = 0;
-    cmd->add_flag("--repair", repair,
+    auto owned = std::make_unique<TCheckCommandLine>();
+    TCheckCommandLine& line = *owned;
+    cmd->add_flag("--repair", line.Repair,
                   "Read the whole records of a file whose size is not a multiple of 1082 bytes and "
                   "report the trailing bytes that are ignored");
-    static double segmentMs = 1000;
-    segmentMs = 1000;
-    AddSegmentOption(*cmd, segmentMs);
-    AddDecimalOption(*cmd, "--jobs", jobs,
+    AddSegmentOption(*cmd, line.SegmentMs);
+    AddDecimalOption(*cmd, "--jobs", line.Jobs,
                      "Files (and parts of a large file) read in parallel (default: the number of "
                      "cores)",
                      1u);
-    cmd->add_option("FILE", files, "Recordings: Oskan, ABF or ATF files")->required();
-    cmd->callback([&exitCode] {
+    cmd->add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd->callback([&line, &exitCode] {
+        const std::vector<std::string>& files = line.Files;
         const std::string pattern = LocaleTimePattern();
-        const TJobRunner runner(jobs);
+        const TJobRunner runner(line.Jobs);
         runner.Run(
             files.size(),
             [&](std::size_t i) -> TJobOutcome {
                 const std::string& file = files[i];
-                const auto reader = ReaderFor(file, TReadOptions{LocaleTimeSeparator(), segmentMs});
+                const auto reader =
+                    ReaderFor(file, TReadOptions{LocaleTimeSeparator(), line.SegmentMs});
                 const TFileSurvey survey = reader->Survey(file);
-                if (!survey.Fault.empty() && !repair)
+                if (!survey.Fault.empty() && !line.Repair)
                     return {false, UnrepairedFaultText(survey), {}};
                 const TSummary summary = SummaryOf(*reader, file, survey.Blocks,
                                                    ThreadsPerFile(runner.Jobs(), files.size(), i));
@@ -167,4 +171,5 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
                 exitCode = 1;
             });
     });
+    return owned;
 }

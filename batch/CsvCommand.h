@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The rows of one input: Data the rows, Text the number of blocks they hold (in decimal).
 using TCsvRowsOfFile = std::function<TJobOutcome(const std::string& file)>;
@@ -29,6 +30,8 @@ struct TCsvPart {
     std::int64_t Blocks = 0;
     std::exception_ptr ReadError;    // a block that could not be read ends the part
     std::exception_ptr MeasureError; // the first block that could not be measured
+    // Room for the values of one block's row, kept from block to block and part to part.
+    std::vector<double> Values;
 };
 
 // An input whose rows come in parts that can be made on several threads at once.

@@ -18,11 +18,12 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
-struct TFramesCommandLine {
+struct TFramesCommandLine : TBatchCommandLine {
     TExportCommandLine Common;
     std::optional<int> FrameTitle, BlockTime;
     bool Negate = false;
@@ -85,7 +86,7 @@ TCsvInput CsvRowsOfFile(const std::string& file, const TExportCommandLine& commo
          factor](TCsvPart& part, const TBoxRange&, std::int64_t position, const TBlock& block) {
             // After a block that cannot be measured the input fails: its rows are not needed.
             if (part.MeasureError) return;
-            thread_local std::vector<double> values;
+            std::vector<double>& values = part.Values;
             values.resize(enabled.size());
             try {
                 MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
@@ -122,12 +123,12 @@ void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames, boo
 
 } // namespace
 
-void AddFramesCommand(CLI::App& app, int& exitCode) {
+std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand(
         "frames", "Write the measurements of the enabled frames for each block of each file, as "
                   "the program's Frames -> File writes them, or with --csv one table of all files");
-    static TFramesCommandLine line;
-    line = {}; // afresh for every command line that RunBatch parses
+    auto owned = std::make_unique<TFramesCommandLine>();
+    TFramesCommandLine& line = *owned;
     AddExportOptions(*cmd, line.Common);
     AddChoiceOption(*cmd, "--frame-title", {{"number", 0}, {"type", 1}}, line.FrameTitle,
                     "The heading of each frame's column (default: type, or as --settings says)");
@@ -148,7 +149,7 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
                                      "precision, \".\" decimals")
                          ->check(NonEmptyPath);
 
-    cmd->callback([&exitCode] {
+    cmd->callback([&line, &exitCode] {
         TExportCommandLine& common = line.Common;
         const bool csv = line.CsvOption->count() > 0;
         if (csv && common.OutOption->count() > 0)
@@ -189,4 +190,5 @@ void AddFramesCommand(CLI::App& app, int& exitCode) {
             },
             exitCode);
     });
+    return owned;
 }

@@ -14,10 +14,17 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+struct TInfoCommandLine : TBatchCommandLine {
+    std::vector<std::string> Files;
+    bool Json = false;
+    double SegmentMs = 1000;
+};
 
 // The JSON object of one file; throws what the reader throws.
 std::string FileObject(const std::string& file, const TReadOptions& options) {
@@ -78,28 +85,24 @@ std::string FileObject(const std::string& file, const TReadOptions& options) {
 
 } // namespace
 
-void AddInfoCommand(CLI::App& app, int& exitCode) {
+std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) {
     auto* cmd =
         app.add_subcommand("info", "Print for each file how many blocks it holds, as the "
                                    "open dialog describes it, or with --json what it holds");
-    static std::vector<std::string> files;
-    static bool json = false;
-    static double segmentMs = 1000;
-    // Afresh for every command line that RunBatch parses.
-    files.clear();
-    json = false;
-    segmentMs = 1000;
-    cmd->add_flag("--json", json,
+    auto owned = std::make_unique<TInfoCommandLine>();
+    TInfoCommandLine& line = *owned;
+    cmd->add_flag("--json", line.Json,
                   "Print one JSON array, an object per file: file, format, version, mode, start "
                   "(ISO 8601 local date and time, or null), float_samples, channels (name, unit, "
                   "rate_hz, units_per_count, offset) and boxes (name, channel, unit, blocks: "
                   "start_s from the recording's start, points, duration_ms); a file that fails "
                   "has file and error");
-    AddSegmentOption(*cmd, segmentMs);
-    cmd->add_option("FILE", files, "Recordings: Oskan, ABF or ATF files")->required();
-    cmd->callback([&exitCode] {
-        if (json) {
-            const TReadOptions options{LocaleTimeSeparator(), segmentMs};
+    AddSegmentOption(*cmd, line.SegmentMs);
+    cmd->add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd->callback([&line, &exitCode] {
+        const std::vector<std::string>& files = line.Files;
+        if (line.Json) {
+            const TReadOptions options{LocaleTimeSeparator(), line.SegmentMs};
             std::cout << '[';
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (i > 0) std::cout << ',';
@@ -127,4 +130,5 @@ void AddInfoCommand(CLI::App& app, int& exitCode) {
             }
         }
     });
+    return owned;
 }

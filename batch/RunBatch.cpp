@@ -4,8 +4,14 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 int RunBatch(int argc, const char* const* argv) {
+    // The exit code and the values of every command's options belong to this run alone; both
+    // outlive the application whose options and callbacks refer to them.
+    int exitCode = 0;
+    std::vector<std::unique_ptr<TBatchCommandLine>> lines;
     CLI::App app{"tervako-batch: reads recordings (Oskan, ABF 1 and 2, ATF files) and applies the "
                  "program's readers, frames and exports to many files at once.",
                  "tervako-batch"};
@@ -13,13 +19,12 @@ int RunBatch(int argc, const char* const* argv) {
     app.set_help_all_flag("--help-all", "Show the help of every command");
     app.set_version_flag("--version", VersionText(),
                          "Print the version (\"tervako 1.x.y\") and exit");
-    int exitCode = 0;
-    AddInfoCommand(app, exitCode);
-    AddCheckCommand(app, exitCode);
-    AddSynthCommand(app, exitCode);
-    AddBlocksCommand(app, exitCode);
-    AddFramesCommand(app, exitCode);
-    AddArithmeticCommands(app, exitCode);
+    lines.push_back(AddInfoCommand(app, exitCode));
+    lines.push_back(AddCheckCommand(app, exitCode));
+    lines.push_back(AddSynthCommand(app, exitCode));
+    lines.push_back(AddBlocksCommand(app, exitCode));
+    lines.push_back(AddFramesCommand(app, exitCode));
+    lines.push_back(AddArithmeticCommands(app, exitCode));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

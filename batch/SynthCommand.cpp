@@ -5,19 +5,28 @@
 #include "core/datafiles/SynthRecording.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
-void AddSynthCommand(CLI::App& app, int& exitCode) {
+namespace {
+
+struct TSynthCommandLine : TBatchCommandLine {
+    TSynthOptions Options;
+    std::string Out;
+};
+
+} // namespace
+
+std::unique_ptr<TBatchCommandLine> AddSynthCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand(
         "synth",
         "Write a SYNTHETIC recording in the Oskan record format: made-up evoked responses "
         "(a stimulus artefact, a negative peak, a slower positive wave, noise, an amplitude "
         "that drifts over the blocks), times of day 5 s apart, a comment per block. The "
         "data are not measured; the same seed gives the same bytes.");
-    static TSynthOptions options;
-    static std::string out;
-    options = {}; // afresh for every command line that RunBatch parses
-    out.clear();
+    auto owned = std::make_unique<TSynthCommandLine>();
+    TSynthOptions& options = owned->Options;
+    std::string& out = owned->Out;
     AddDecimalOption(*cmd, "--blocks", options.Blocks, "Number of blocks (default 100)",
                      std::int64_t{0});
     AddDecimalOption(*cmd, "--seed", options.Seed,
@@ -26,7 +35,7 @@ void AddSynthCommand(CLI::App& app, int& exitCode) {
                      "Duration of each block in ms (default 100)")
         ->check(CLI::Range(1, 32767));
     cmd->add_option("OUT", out, "The file to write")->required();
-    cmd->callback([&exitCode] {
+    cmd->callback([&options, &out, &exitCode] {
         try {
             WriteSynthRecording(out, options);
         } catch (const std::exception& e) {
@@ -34,4 +43,5 @@ void AddSynthCommand(CLI::App& app, int& exitCode) {
             exitCode = 1;
         }
     });
+    return owned;
 }

@@ -33,23 +33,30 @@ unsigned TJobRunner::Cores() {
 
 void TJobRunner::Run(std::size_t count, const std::function<TJobOutcome(std::size_t)>& work,
                      const std::function<void(std::size_t, TJobOutcome&)>& report) const {
-    const std::size_t threads = std::min<std::size_t>(m_Jobs, count);
-    if (threads <= 1) {
+    const auto inTurn = [&] {
         for (std::size_t i = 0; i < count; ++i) {
             TJobOutcome outcome = Guarded(work, i);
             report(i, outcome);
         }
+    };
+    const std::size_t threads = std::min<std::size_t>(m_Jobs, count);
+    if (threads <= 1) {
+        inTurn();
         return;
     }
     std::vector<std::optional<TJobOutcome>> outcomes(count);
     std::atomic<std::size_t> next{0};
+    // Set when the run gives up (a report threw): no job starts after it.
+    std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable done;
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads);
         const auto worker = [&] {
-            for (std::size_t i = next++; i < count; i = next++) {
+            while (!stop) {
+                const std::size_t i = next++;
+                if (i >= count) return;
                 TJobOutcome outcome = Guarded(work, i);
                 {
                     const std::lock_guard lock(mutex);
@@ -67,14 +74,23 @@ void TJobRunner::Run(std::size_t count, const std::function<TJobOutcome(std::siz
                 break;
             }
         }
-        if (workers.empty()) worker();
-        for (std::size_t i = 0; i < count; ++i) {
-            std::unique_lock lock(mutex);
-            done.wait(lock, [&] { return outcomes[i].has_value(); });
-            TJobOutcome outcome = std::move(*outcomes[i]);
-            outcomes[i].reset();
-            lock.unlock();
-            report(i, outcome);
+        if (workers.empty()) {
+            inTurn();
+            return;
+        }
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                std::unique_lock lock(mutex);
+                done.wait(lock, [&] { return outcomes[i].has_value(); });
+                TJobOutcome outcome = std::move(*outcomes[i]);
+                outcomes[i].reset();
+                lock.unlock();
+                report(i, outcome);
+            }
+        } catch (...) {
+            // The exception leaves once the workers have ended the jobs they are running.
+            stop = true;
+            throw;
         }
     } // the workers have all ended here
 }
