@@ -7,6 +7,7 @@
 #include "app/TParamsForm.h"
 #include "core/base/Errors.h"
 #include "core/boxes/BoxNames.h"
+#include "core/datafiles/FileFormats.h"
 #include "gui/base/DialogFilters.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
@@ -44,10 +45,10 @@ std::string S(const QString& text) {
 }
 
 // Every recording the readers take first, then each format alone.
-const QString kRecordingsFilter =
-    "Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|"
-    "Oskan files (*.dat,*.dt)|*.dat;*.dt|Oskan dat files (*.dat)|*.dat|Oskan dt files (*.dt)|*.dt|"
-    "ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf|Mirvel files (*.mvl)|*.mvl|All files (*.*)|*";
+QString RecordingsFilter() {
+    return QString::fromStdString(RecordingFilters()) +
+           "|Mirvel files (*.mvl)|*.mvl|All files (*.*)|*";
+}
 
 // The label-like status panels: a lowered bevel each.
 QLabel* MakePanel(QWidget* parent, const QString& caption, int width, const char* name) {
@@ -189,7 +190,7 @@ void TMainForm::BuildWindow() {
     m_SBPanel->SetGap(3);
 
     m_Dialogs.DlgOpen.Title = "Open";
-    m_Dialogs.DlgOpen.Filters = DialogFilters(kRecordingsFilter);
+    m_Dialogs.DlgOpen.Filters = DialogFilters(RecordingsFilter());
     m_Dialogs.DlgOpen.DefaultSuffix = "dt";
     m_Dialogs.DlgSave.Title = "Save As";
     m_Dialogs.DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
@@ -206,7 +207,7 @@ void TMainForm::BuildWindow() {
     m_Dialogs.DlgFrames = frames;
 
     auto* multi = new TMultiOpenDialog(this);
-    multi->Filter = kRecordingsFilter;
+    multi->Filter = RecordingsFilter();
     multi->HelpContext = hcPlots;
     multi->OnFileSelection = TMultiOpenDialog::DataFileDescriber();
     m_Dialogs.DlgOpenMultiplay = multi;

@@ -178,7 +178,7 @@ void AddArithmeticOptions(CLI::App& cmd, TArithmeticCommandLine& line) {
     AddSegmentOption(cmd, common.SegmentMs);
     AddDecimalOption(cmd, "--jobs", common.Jobs,
                      "Files processed in parallel (default: the number of cores)", 1u);
-    cmd.add_option("FILE", common.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd.add_option("FILE", common.Files, RecordingsHelp())->required();
 }
 
 } // namespace

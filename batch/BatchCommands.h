@@ -6,6 +6,8 @@
 
 #include "batch/TBatchCommandLine.h"
 
+#include "core/datafiles/FileFormats.h"
+
 #include <CLI/CLI.hpp>
 
 #include <memory>
@@ -22,3 +24,8 @@ std::unique_ptr<TBatchCommandLine> AddBlocksCommand(CLI::App& app, int& exitCode
 std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode);
 // average, subtract-baseline and subtract.
 std::unique_ptr<TBatchCommandLine> AddArithmeticCommands(CLI::App& app, int& exitCode);
+
+// The help of the FILE arguments: "Recordings: Oskan, ABF or ATF files".
+inline std::string RecordingsHelp() {
+    return "Recordings: " + FormatNamesText() + " files";
+}

@@ -141,7 +141,7 @@ std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode)
                      "Files (and parts of a large file) read in parallel (default: the number of "
                      "cores)",
                      1u);
-    cmd->add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd->add_option("FILE", line.Files, RecordingsHelp())->required();
     cmd->callback([&line, &exitCode] {
         const std::vector<std::string>& files = line.Files;
         const std::string pattern = LocaleTimePattern();

@@ -1,6 +1,8 @@
 // The options and the run shared by the blocks and frames commands.
 #include "batch/ExportCommandLine.h"
 
+#include "batch/BatchCommands.h"
+
 #include "batch/DecimalOption.h"
 
 #include "batch/BatchLocale.h"
@@ -82,7 +84,7 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
     AddSegmentOption(cmd, line.SegmentMs);
     AddDecimalOption(cmd, "--jobs", line.Jobs,
                      "Files processed in parallel (default: the number of cores)", 1u);
-    cmd.add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd.add_option("FILE", line.Files, RecordingsHelp())->required();
 }
 
 void AddSegmentOption(CLI::App& cmd, double& segmentMs) {

@@ -98,7 +98,7 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
                   "start_s from the recording's start, points, duration_ms); a file that fails "
                   "has file and error");
     AddSegmentOption(*cmd, line.SegmentMs);
-    cmd->add_option("FILE", line.Files, "Recordings: Oskan, ABF or ATF files")->required();
+    cmd->add_option("FILE", line.Files, RecordingsHelp())->required();
     cmd->callback([&line, &exitCode] {
         const std::vector<std::string>& files = line.Files;
         if (line.Json) {

@@ -1,6 +1,7 @@
 // RunBatch: the command line of tervako-batch, parsed and run.
 #include "batch/BatchCommands.h"
 #include "core/base/ProgramVersion.h"
+#include "core/datafiles/FileFormats.h"
 
 #include <exception>
 #include <iostream>
@@ -12,8 +13,9 @@ int RunBatch(int argc, const char* const* argv) {
     // outlive the application whose options and callbacks refer to them.
     int exitCode = 0;
     std::vector<std::unique_ptr<TBatchCommandLine>> lines;
-    CLI::App app{"tervako-batch: reads recordings (Oskan, ABF 1 and 2, ATF files) and applies the "
-                 "program's readers, frames and exports to many files at once.",
+    CLI::App app{"tervako-batch: reads recordings (" + FormatHelpNamesText() +
+                     " files) and applies the program's readers, frames and exports to many files "
+                     "at once.",
                  "tervako-batch"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");

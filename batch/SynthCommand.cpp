@@ -2,7 +2,7 @@
 #include "batch/BatchCommands.h"
 
 #include "batch/DecimalOption.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 
 #include <iostream>
 #include <memory>

@@ -1,6 +1,6 @@
 // Export benchmarks: real-cell formatting, and whole frames and blocks exports of a synthetic box.
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/OskanRecord.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TBlocksTable.h"

@@ -3,7 +3,7 @@
 // 200 ms), and Overlay Blocks on 400 blocks.
 #include "app/TMainForm.h"
 
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/frames/TFrameSet.h"
 #include "gui/export/TPlotWindows.h"
 #include "gui/frames/TFramesDialog.h"

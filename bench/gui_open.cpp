@@ -6,7 +6,7 @@
 // then holds for it; target for 1,000,000 blocks: 2 s and 1.3 times the file's size.
 #include "app/TMainForm.h"
 
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "gui/view/TBoxer.h"
 
 #include <QApplication>

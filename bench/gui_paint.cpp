@@ -1,8 +1,8 @@
 // Repaint speed of the box grid view: a 20 x 20 grid of synthetic blocks rendered offscreen into
 // an image, for a box of 400 blocks, for a box of 100,000 blocks scrolled to its middle, and for
 // 400 long blocks of 200,000 samples; and the first grid of a long recording held in memory.
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/OskanRecord.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "gui/view/TBoxer.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // program does (choose the reader, count, read), and the speed of the block measurements and
 // GetCurve (blocks/s).
 #include "core/datafiles/ReaderFor.h"
-#include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/SynthRecording.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // tervako-batch average, subtract-baseline and subtract: the table holds the program's results
 // to the bit; blocks that do not match and bad options leave no table.
 #include "core/boxes/BlockArithmetic.h"
-#include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/SynthRecording.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
 #include "core/frames/TFrameSet.h"

@@ -1,7 +1,7 @@
 // The outputs of tervako-batch held against those of the first build of the program that wrote
 // them: blocks, frames, both CSV tables and check, over made-up, tied, huge, refused and damaged
 // recordings, small and large, with one and several jobs.
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "support/ByteDigest.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"

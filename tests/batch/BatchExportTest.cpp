@@ -1,7 +1,7 @@
 // tervako-batch blocks and frames, run as a user would run them: the bytes equal the program's
 // exports of the same boxes; output names, selections, errors and the CSV table.
-#include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/SynthRecording.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"

@@ -1,6 +1,6 @@
 // tervako-batch on recordings read in parts on several threads: the faults come in the order of
 // one pass from the start, and a full disk leaves the old output.
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/frames/TFrameSet.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"

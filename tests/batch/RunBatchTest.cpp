@@ -1,7 +1,7 @@
 // RunBatch run several times in one process, one command line after another and on several
 // threads at once: each run sees only its own options.
 #include "batch/BatchCommands.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"
 

@@ -1,8 +1,8 @@
 // The bytes of the blocks export held against those of the first build of the program that wrote
 // them: every view, title, row title and number format over boxes of made-up, tied, huge and
 // odd-sized values, and the error texts of the boxes it refuses.
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/OskanRecord.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "support/ByteDigest.h"

@@ -1,5 +1,6 @@
 // ReaderFor: the reader of a file is chosen by its first bytes, never by its name.
 #include "core/datafiles/ReaderFor.h"
+#include "core/datafiles/FileFormats.h"
 
 #include "AbfFixture.h"
 #include "core/base/Errors.h"
@@ -40,6 +41,7 @@ TEST(ReaderFor, ChoosesTheReaderByTheFilesSignature) {
         const auto path = dir / c.name;
         WriteFileBytes(path, c.bytes);
         EXPECT_EQ(ReaderFor(path)->Summary(path).Format, c.format);
+        EXPECT_EQ(FormatOfFile(path).Name, c.format);
     }
     // A file that cannot be opened goes to the Oskan reader, which reports it when used.
     const auto missing = dir / "missing.abf";
@@ -52,4 +54,29 @@ TEST(ReaderFor, PassesTheReadOptionsOn) {
     const auto path = SampleFile("File_axon_1.abf");
     EXPECT_EQ(ReaderFor(path, options)->CountBlocks(path), 1);
     EXPECT_EQ(ReaderFor(path)->CountBlocks(path), 192);
+}
+
+// The formats' table: names, filters and signatures come from one row each, and every reader the
+// chooser makes reports its row's name.
+TEST(FileFormats, EachRowNamesItsFormatFiltersAndReader) {
+    const auto& formats = FileFormats();
+    ASSERT_FALSE(formats.empty());
+    int withoutSignature = 0;
+    for (const TFileFormat& format : formats) {
+        SCOPED_TRACE(std::string(format.Name));
+        ASSERT_FALSE(format.Filters.empty());
+        ASSERT_NE(format.MakeReader, nullptr);
+        EXPECT_NE(format.MakeReader({}), nullptr);
+        if (!format.Claims) ++withoutSignature;
+        for (const TFileFormat& other : formats)
+            if (&other != &format) EXPECT_NE(other.Name, format.Name);
+    }
+    EXPECT_EQ(withoutSignature, 1);
+    EXPECT_EQ(FormatOfHead({}).Name, "Oskan");
+    EXPECT_EQ(FormatNamesText(), "Oskan, ABF or ATF");
+    EXPECT_EQ(FormatHelpNamesText(), "Oskan, ABF 1 and 2, ATF");
+    EXPECT_EQ(RecordingFilters(),
+              "Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|"
+              "Oskan files (*.dat,*.dt)|*.dat;*.dt|Oskan dat files (*.dat)|*.dat|"
+              "Oskan dt files (*.dt)|*.dt|ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf");
 }

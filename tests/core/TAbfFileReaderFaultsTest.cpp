@@ -1,7 +1,7 @@
 // The ABF reader on damaged files: every operation names the file and what is wrong, reads
 // nothing outside the file and allocates nothing a lying count asks for; arbitrary bytes give
 // blocks or that error, never a crash.
-#include "core/datafiles/TAbfFileReader.h"
+#include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "AbfFixture.h"
 #include "core/datafiles/ReaderFor.h"

@@ -1,6 +1,6 @@
 // The ABF reader over the acquisition modes (sweep lengths and start times), files of reals,
 // dates, and reading parts of a file side by side.
-#include "core/datafiles/TAbfFileReader.h"
+#include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "AbfFixture.h"
 #include "support/TestFiles.h"

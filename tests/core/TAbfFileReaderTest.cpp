@@ -1,6 +1,6 @@
 // The ABF reader: the sample recordings against an independent reader, the de-interleaving and
 // scaling of every channel, the acquisition modes, gap-free segments, reals, and parallel reads.
-#include "core/datafiles/TAbfFileReader.h"
+#include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "AbfFixture.h"
 #include "SampleRecordings.h"

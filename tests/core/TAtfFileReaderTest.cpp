@@ -1,12 +1,12 @@
 // The ATF reader: the sample recording against an independent reader and against its ABF twin,
 // signals and sweeps in columns, shorter columns, gap-free segments, start times, and every fault
 // of the text named by its line and column.
-#include "core/datafiles/TAtfFileReader.h"
+#include "core/datafiles/atf/TAtfFileReader.h"
 
 #include "AbfFixture.h"
 #include "SampleRecordings.h"
 #include "core/datafiles/ReaderFor.h"
-#include "core/datafiles/TAbfFileReader.h"
+#include "core/datafiles/abf/TAbfFileReader.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

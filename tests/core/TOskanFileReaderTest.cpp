@@ -1,10 +1,10 @@
 // The Oskan reader: record mapping, counting, repair reads, and files that must fail cleanly.
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/base/Errors.h"
 #include "core/base/Utils.h"
 #include "core/datafiles/FileInfo.h"
 #include "core/datafiles/ReaderFor.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/model/TimeOfDay.h"
 #include "support/TestFiles.h"
 

@@ -1,8 +1,8 @@
 // Samples in shared slabs: lists that hold parts of shared storage, the dealer that hands the
 // parts out, and the Oskan reader's blocks made that way.
 #include "core/model/TSampleDealer.h"
-#include "core/datafiles/OskanRecord.h"
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/OskanRecord.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/model/TBlock.h"
 #include "support/TestFiles.h"
 

@@ -1,7 +1,7 @@
 // The two text exports: cells, golden layouts, result texts and the error paths.
 #include "core/base/Errors.h"
-#include "core/datafiles/SynthRecording.h"
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/SynthRecording.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "batch/BatchCommands.h"
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 #include "core/frames/TFrameSet.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 // Test support: a temporary folder that removes itself, and Oskan files built in the test.
 #pragma once
 
-#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 
 #include <filesystem>
 #include <string>

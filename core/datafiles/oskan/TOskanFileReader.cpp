@@ -1,7 +1,7 @@
 // TOskanFileReader: one sequential pass with large reads, one sample allocation per block.
-#include "core/datafiles/TOskanFileReader.h"
+#include "core/datafiles/oskan/TOskanFileReader.h"
 
-#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 #include "core/datafiles/TReadOnlyFile.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // TAtfFileReader: a first pass finds the columns and each signal's largest magnitude, a second
 // turns the numbers of the wanted blocks into counts of that signal's step.
-#include "core/datafiles/TAtfFileReader.h"
+#include "core/datafiles/atf/TAtfFileReader.h"
 
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/TAtfTable.h"
-#include "core/datafiles/TLineReader.h"
+#include "core/datafiles/atf/TAtfTable.h"
+#include "core/datafiles/atf/TLineReader.h"
 #include "core/datafiles/TReadOnlyFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The parts of reading an ABF header shared by both versions: the sweep table and the checks of
 // the section ranges.
-#include "core/datafiles/TAbfLayout.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 
 #include "core/datafiles/TFileReader.h"
 #include "core/model/Nearest.h"

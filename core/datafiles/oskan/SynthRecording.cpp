@@ -1,5 +1,5 @@
 // Synthetic recordings made up from a seed.
-#include "core/datafiles/SynthRecording.h"
+#include "core/datafiles/oskan/SynthRecording.h"
 
 #include "core/base/Errors.h"
 #include "core/base/TAtomicFile.h"

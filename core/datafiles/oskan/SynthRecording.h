@@ -2,7 +2,7 @@
 // benchmarks. They are not measured data.
 #pragma once
 
-#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 
 #include <cstdint>
 #include <filesystem>

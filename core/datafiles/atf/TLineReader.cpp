@@ -1,5 +1,5 @@
 // TLineReader: a buffer that grows only for a line longer than itself.
-#include "core/datafiles/TLineReader.h"
+#include "core/datafiles/atf/TLineReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The Oskan record: encoding and decoding.
-#include "core/datafiles/OskanRecord.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 
 #include "core/base/Errors.h"
 #include "core/model/TimeOfDay.h"

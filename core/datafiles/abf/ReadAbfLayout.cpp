@@ -1,5 +1,5 @@
 // ReadAbfLayout: the header of an ABF file read by the reader of its version.
-#include "core/datafiles/TAbfLayout.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 
 #include "core/datafiles/TFileReader.h"
 

@@ -1,7 +1,7 @@
 // The version 2 header of ABF files: a 512-byte file header with a map of sections (protocol,
 // inputs, strings, data, synch array) that lie anywhere in the file, in 512-byte blocks.
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/TAbfLayout.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 #include "core/datafiles/TByteView.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // TAbfFileReader: the header's layout, then large reads of each sweep's multiplexed frames, taken
 // apart into one block per channel, each block's samples allocated once at their exact size.
-#include "core/datafiles/TAbfFileReader.h"
+#include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/TAbfLayout.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 #include "core/datafiles/TReadOnlyFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The version 1 header of ABF files: fixed offsets in a header of 2048 bytes, or 6144 bytes with
 // the extended fields (telegraphs, longer comments) of later versions.
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/TAbfLayout.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 #include "core/datafiles/TByteView.h"
 
 #include <algorithm>

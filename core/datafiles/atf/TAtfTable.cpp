@@ -1,11 +1,11 @@
 // TAtfTable: the ATF 1.0 text: "ATF" and the version, the counts of header records and columns,
 // the quoted header records, the quoted column titles, then one line of numbers per row, the time
 // first, separated by tabs (or commas).
-#include "core/datafiles/TAtfTable.h"
+#include "core/datafiles/atf/TAtfTable.h"
 
 #include "core/datafiles/RecordingRules.h"
 #include "core/datafiles/TFileReader.h"
-#include "core/datafiles/TLineReader.h"
+#include "core/datafiles/atf/TLineReader.h"
 
 #include <algorithm>
 #include <cctype>
