@@ -6,6 +6,8 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/ReaderFor.h"
 
+#include <algorithm>
+
 namespace {
 
 // BoxNameOfFile, and the channel's name after it when the file has several.
@@ -24,9 +26,16 @@ std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
         return {TBoxRange{fileBox, 0, blocks, channels == 1 ? 0 : -1}};
     std::vector<TBoxRange> ranges;
     const std::int64_t each = blocks / static_cast<std::int64_t>(channels);
-    for (std::size_t c = 0; c < channels; ++c)
-        ranges.push_back({ChannelBoxName(fileBox, channels, summary.Channels[c].Name),
-                          static_cast<std::int64_t>(c) * each, each, static_cast<int>(c)});
+    std::int64_t first = 0;
+    for (std::size_t c = 0; c < channels; ++c) {
+        // A channel of its own count (a series of a bundle) takes its run, cut to the blocks
+        // there are.
+        const std::int64_t own = summary.Channels[c].Blocks;
+        const std::int64_t count = own < 0 ? each : std::clamp<std::int64_t>(own, 0, blocks - first);
+        ranges.push_back({ChannelBoxName(fileBox, channels, summary.Channels[c].Name), first, count,
+                          static_cast<int>(c)});
+        first += count;
+    }
     return ranges;
 }
 

@@ -64,7 +64,8 @@ struct TBoxRange {
     int Channel = -1; // the channel's index in the summary; -1 for a file that names none
 };
 // The boxes of a file of blocks whole blocks that summary describes: one per channel, each channel
-// holding the same number of blocks (every sweep records every channel).
+// holding the same number of blocks (every sweep records every channel) unless the channel gives
+// its own count (TChannelSummary::Blocks).
 std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
                                    const TRecordingSummary& summary, std::int64_t blocks);
 

@@ -54,6 +54,9 @@ struct TChannelSummary {
     double RateHz = 0;        // samples per second of this channel
     double UnitsPerCount = 0; // physical units of one count of the stored 16-bit samples
     double Offset = 0;        // the physical value of a count of 0
+    // The blocks of this channel, which come one run after the channel before's; -1 where every
+    // channel holds the same number of blocks (every sweep records every channel).
+    std::int64_t Blocks = -1;
 };
 
 // What a file holds, as the open dialog and `tervako-batch info` describe it.

@@ -68,8 +68,11 @@ TEST(FileFormats, EachRowNamesItsFormatFiltersAndReader) {
         ASSERT_NE(format.MakeReader, nullptr);
         EXPECT_NE(format.MakeReader({}), nullptr);
         if (!format.Claims) ++withoutSignature;
-        for (const TFileFormat& other : formats)
-            if (&other != &format) EXPECT_NE(other.Name, format.Name);
+        for (const TFileFormat& other : formats) {
+            if (&other != &format) {
+                EXPECT_NE(other.Name, format.Name);
+            }
+        }
     }
     EXPECT_EQ(withoutSignature, 1);
     EXPECT_EQ(FormatOfHead({}).Name, "Oskan");
