@@ -9,7 +9,7 @@ if(NOT ROOT)
 endif()
 
 # From the bottom up: a folder may include itself and the folders before it.
-set(core_order base model datafiles frames export settings boxes session view controls)
+set(core_order base model measure datafiles frames export settings boxes session view controls)
 set(gui_order base view frames controls export)
 set(app_order commands)
 
