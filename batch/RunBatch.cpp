@@ -19,8 +19,8 @@ int RunBatch(int argc, const char* const* argv) {
                  "tervako-batch"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");
-    app.set_version_flag("--version", VersionText(),
-                         "Print the version (\"tervako 1.x.y\") and exit");
+    app.set_version_flag("--version", BatchVersionText(),
+                         "Print the version (\"tervako-batch (tervako) 1.x.y\") and exit");
     lines.push_back(AddInfoCommand(app, exitCode));
     lines.push_back(AddCheckCommand(app, exitCode));
     lines.push_back(AddSynthCommand(app, exitCode));

@@ -169,8 +169,11 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
 TEST(BatchUsage, VersionIsTheProgramsAndNeedsNoCommand) {
     const auto r = RunCommand(Batch("--version"));
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Out, VersionText() + "\n");
-    EXPECT_THAT(r.Out, ::testing::MatchesRegex("tervako 1\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(r.Out, BatchVersionText() + "\n");
+    // The command, its package and the version, as the desktop program gives it.
+    EXPECT_EQ(r.Out, "tervako-batch (tervako) " + VersionText().substr(8) + "\n");
+    EXPECT_THAT(r.Out,
+                ::testing::MatchesRegex("tervako-batch \\(tervako\\) 1\\.[0-9]+\\.[0-9]+\n"));
 }
 
 TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {
