@@ -86,7 +86,7 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
     std::vector<TBlockList> runs = SplitByChannel(blocks);
     const std::string fileBox = BoxNameOfFile(fileName);
     std::vector<TBox> boxes;
-    if (runs.empty()) runs.emplace_back(); // an empty file gives one empty box
+    if (runs.empty()) runs.emplace_back(); // a recording of no sweep gives one empty box
     for (TBlockList& run : runs) {
         TBox& box = boxes.emplace_back();
         box.Name = !run.empty() && run.front()->Channel

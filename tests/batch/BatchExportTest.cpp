@@ -1,5 +1,6 @@
 // tervako-batch blocks and frames, run as a user would run them: the bytes equal the program's
 // exports of the same boxes; output names, selections, errors and the CSV table.
+#include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/oskan/SynthRecording.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/export/BlocksExport.h"
@@ -390,7 +391,7 @@ TEST(BatchExport, AFailingFileLeavesItsTargetAndTheOthersRun) {
                          (dir / "flat.dat").string() +
                          ": block 1: Floating point division by zero\n"
                          "tervako-batch: " +
-                         (dir / "empty.dat").string() + ": The box holds no blocks to export\n");
+                         (dir / "empty.dat").string() + ": " + NotARecordingText() + "\n");
     for (const char* name : {"BAD-n.dat", "SIZES-n.dat", "FLAT-n.dat", "EMPTY-n.dat"})
         EXPECT_EQ(ReadFileBytes(dir / "out" / name), "old") << name;
     EXPECT_EQ(FilesIn(dir / "out"), 5u); // no temporary file left

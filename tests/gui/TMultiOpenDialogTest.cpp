@@ -278,7 +278,7 @@ TEST_F(MultiOpen, DescribesTheClickedFile) {
         const QStringList files = Items(form.FLB);
         EXPECT_EQ(files, QStringList({"a.dat", "B.DAT", "c.dt", "ten.dat", "two.dat"}));
         ClickRow(form.FLB, 0);
-        EXPECT_EQ(form.FileInfoLabel->text(), "File contains 0 blocks");
+        EXPECT_EQ(form.FileInfoLabel->text(), "Wrong format or file corrupted"); // empty
         ClickRow(form.FLB, 3);
         EXPECT_EQ(form.FileInfoLabel->text(), "Wrong format or file corrupted");
         ClickRow(form.FLB, 4);
