@@ -11,6 +11,7 @@ void TBlock::Assign(const TBlock& source) {
     if (this == &source) return;
     Clear();
     Time = source.Time;
+    StartMs = source.StartMs;
     Duration = source.Duration;
     Scale = source.Scale;
     Offset = source.Offset;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,10 @@ public:
     // Days since 30 December 1899; the fraction is the time of day of the recording. NaN for a
     // recording without a valid date and time (shown as a blank time).
     double Time = 0.0;
+    // ms from the recording's start to the first sample, exact where the file gives the sweeps'
+    // places in the recording; NaN where it does not (Oskan files, whose records each keep a time
+    // of day alone).
+    double StartMs = std::numeric_limits<double>::quiet_NaN();
     // Time from the first to the last sample, in the abscissa unit (ms): exact, so a real number
     // for most recordings; whole numbers for Oskan files.
     double Duration = 0.0;

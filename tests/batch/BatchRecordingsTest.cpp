@@ -64,9 +64,11 @@ TEST(BatchRecordings, InfoJsonGivesChannelsBoxesAndBlocksAndAnErrorObjectForAFai
     EXPECT_EQ(lines[0], "[");
     EXPECT_EQ(lines[3], "]");
     const std::string& ramp = lines[1];
-    EXPECT_THAT(ramp, StartsWith("{\"file\":\"" + kRamp.string() +
-                                 "\",\"format\":\"ABF\",\"version\":\"2.6\",\"mode\":\"episodic\","
-                                 "\"start\":\"2018-07-02T09:29:21.735\",\"float_samples\":false,"));
+    EXPECT_THAT(ramp,
+                StartsWith("{\"file\":\"" + kRamp.string() +
+                           "\",\"format\":\"ABF\",\"version\":\"2.6\",\"mode\":\"episodic\","
+                           "\"start\":\"2018-07-02T09:29:21.735\",\"comment\":\"\",\"tags\":[],"
+                           "\"float_samples\":false,"));
     EXPECT_THAT(ramp,
                 HasSubstr("\"channels\":[{\"name\":\"IN 0\",\"unit\":\"pA\",\"rate_hz\":20000,"
                           "\"units_per_count\":0.12207030670197155,\"offset\":0},"
