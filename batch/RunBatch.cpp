@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <vector>
 
 int RunBatch(int argc, const char* const* argv) {
@@ -38,6 +39,9 @@ int RunBatch(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tervako-batch: not enough memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "tervako-batch: " << e.what() << '\n';
         return 1;

@@ -8,6 +8,7 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
+#include <new>
 #include <bit>
 #include <cmath>
 #include <fcntl.h>
@@ -349,6 +350,9 @@ void TAbfFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
             try {
                 visit(i, block);
             } catch (const EDataFileError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                // Reported with what the file holds by ReaderFor's reader.
                 throw;
             } catch (const std::exception& e) {
                 throw EDataFileError(fileName, i + 1, e.what());

@@ -5,6 +5,7 @@
 #include "core/datafiles/TReadOnlyFile.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
@@ -67,6 +68,9 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
             try {
                 onRecord(buffer.data() + i * kRecordWords, record);
             } catch (const EDataFileError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                // Reported with what the file holds by ReaderFor's reader.
                 throw;
             } catch (const std::exception& e) {
                 throw EDataFileError(fileName, record + 1, e.what());
