@@ -27,10 +27,12 @@ public:
     std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t size) const;
 
     // What tells the file from another one, and from itself once rewritten: its device and inode,
-    // its size and the time it was last changed, at the open.
+    // its size, the time it was last changed and a digest of its first and last 4 KB (a rewrite
+    // within the clock's tick changes the header as a rule).
     struct TIdentity {
         std::uint64_t Device = 0, Inode = 0;
         std::int64_t Size = 0, ChangedNs = 0;
+        std::uint64_t Digest = 0;
         bool operator==(const TIdentity&) const = default;
     };
     TIdentity Identity() const;

@@ -27,6 +27,7 @@ public:
 private:
     // Reads more of the file behind the unread bytes; false at the end of the file.
     bool Fill();
+    [[noreturn]] void TooLong() const;
 
     TReadOnlyFile& m_File;
     const std::filesystem::path& m_FileName;
