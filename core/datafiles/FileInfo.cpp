@@ -46,6 +46,9 @@ TFileInfo DescribeDataFile(const std::filesystem::path& fileName) {
                             fileName.string() + ": " + survey.Fault);
         const TRecordingSummary summary = reader->Summary(fileName);
         return {summary.Description, survey.Blocks, {}, survey.Warning, DetailsOf(summary)};
+    } catch (const ENotEnoughMemory& e) {
+        // A sound file that this machine cannot hold.
+        return Unusable("Internal error", e.what());
     } catch (const EDataFileError& e) {
         // A recording whose header or data are damaged: in the format, but not usable.
         return Unusable("Wrong format or file corrupted", e.what());

@@ -22,5 +22,5 @@ struct TFileInfo {
 // "File not exists", "Wrong format or file corrupted" (also for a damaged recording of any
 // format and a file of no known format), the reader's description ("File contains " + n + " blocks"
 // for Oskan files, "ABF 2.6, 2 channels, 50 sweeps"), or "Internal error" when the file exists but
-// cannot be read.
+// cannot be read (also for want of memory).
 TFileInfo DescribeDataFile(const std::filesystem::path& fileName);

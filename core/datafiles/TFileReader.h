@@ -120,8 +120,9 @@ public:
     // Reads the blocks first .. last - 1 (0-based; last is cut to the whole blocks of the file)
     // as ReadBlocks does, one after another, without keeping them, so that parts of one file can
     // be read side by side. Same errors as ReadBlocks; an exception from visit is reported the
-    // same way, naming the file and the block's record. One reader may run this on several threads
-    // at once.
+    // same way, naming the file and the block's record, but for std::bad_alloc, which leaves as
+    // it is (ReaderFor's reader names the file and what it holds). One reader may run this on
+    // several threads at once. The memory it takes does not grow with the blocks of the range.
     virtual void ForEachBlock(const std::filesystem::path& fileName, std::int64_t first,
                               std::int64_t last, const TBlockVisit& visit) = 0;
     // The same for every block of the file, for commands that need one pass only.

@@ -5,6 +5,7 @@
 #include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "AbfFixture.h"
+#include "core/datafiles/FileInfo.h"
 #include "core/datafiles/ReaderFor.h"
 #include "support/TestFiles.h"
 
@@ -158,6 +159,9 @@ TEST(TAbfFileReaderFields, TheCommentAndTheTagsOfBothVersions) {
         ASSERT_EQ(summary.Tags.size(), 2u);
         EXPECT_DOUBLE_EQ(summary.Tags[0].TimeS, 0.1);
         EXPECT_DOUBLE_EQ(summary.Tags[1].TimeS, 0.025);
+        // The Multiplay window's second line.
+        EXPECT_EQ(DescribeDataFile(dir / "tags.abf").Details,
+                  "Comment: slice 2, \xc2\xb5M drug. Tags: 0.1 s drug on, 0.025 s wash?");
     }
     // A file of neither.
     TAbfFixture plain;
@@ -166,6 +170,7 @@ TEST(TAbfFileReaderFields, TheCommentAndTheTagsOfBothVersions) {
     const TRecordingSummary none = TAbfFileReader().Summary(dir / "plain.abf");
     EXPECT_EQ(none.Comment, "");
     EXPECT_TRUE(none.Tags.empty());
+    EXPECT_EQ(DescribeDataFile(dir / "plain.abf").Details, "");
 }
 
 // Without a valid date the sweeps still know where they lie in the recording; only the time of
@@ -208,6 +213,7 @@ TEST(TAbfFileReaderFields, SweepsThatStartBeforeThePreviousOneAreKeptWithAWarnin
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_DOUBLE_EQ(blocks[1]->StartMs, 2.0);
     EXPECT_EQ(CountsOf(*blocks[1]), (std::vector<int>{3, 4}));
+    EXPECT_EQ(DescribeDataFile(dir / "back.abf").Warning, reader->Survey(dir / "back.abf").Warning);
     // In order, no warning.
     f.Synch = {{1, 2}, {2, 2}, {2, 2}, {3, 2}};
     WriteAbfFixture(dir / "back.abf", f);

@@ -40,6 +40,7 @@ TFileSurvey TOskanFileReader::Survey(const std::filesystem::path& fileName) {
     TFileSurvey survey;
     survey.Blocks = file.Size() / kRecordSize;
     survey.TrailingBytes = file.Size() % kRecordSize;
+    survey.Samples = survey.Blocks * kRecordSamples;
     if (survey.TrailingBytes != 0)
         survey.Fault = "the size " + std::to_string(file.Size()) + " is not a multiple of " +
                        std::to_string(kRecordSize) + " bytes";
