@@ -167,7 +167,7 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
     layout.Comment =
         extended ? TextFromFile(h.Raw(kComment, 128)) : TextFromFile(h.Raw(kOldComment, 56));
 
-    // Sections: the data and the synch array, inside the file and past the header.
+    // Sections: the data, the synch array and the tags, inside the file and past the header.
     const std::int64_t headerSize = extended ? kLongHeader : kShortHeader;
     const std::int64_t samples = h.I32(kAcqLength);
     if (dataBlock < 0 || samples < 0)

@@ -1,5 +1,5 @@
 // The version 2 header of ABF files: a 512-byte file header with a map of sections (protocol,
-// inputs, strings, data, synch array) that lie anywhere in the file, in 512-byte blocks.
+// inputs, strings, data, tags, synch array) that lie anywhere in the file, in 512-byte blocks.
 #include "core/datafiles/RecordingRules.h"
 #include "core/datafiles/SampleInterval.h"
 #include "core/datafiles/TByteView.h"
@@ -39,7 +39,7 @@ constexpr std::size_t kStartToStart = 62;    // float, s
 constexpr std::size_t kAdcRange = 110;       // float, V
 constexpr std::size_t kAdcResolution = 118;  // long, counts
 constexpr std::size_t kProtocolBytes = 122;
-constexpr std::size_t kCommentIndex = 122 + 10; // long, into the strings; in sections of 136 bytes
+constexpr std::size_t kCommentIndex = 132; // long, into the strings; in sections of 136 bytes
 constexpr std::size_t kCommentProtocolBytes = 136;
 
 // One entry of the input (ADC) section, one per channel in scan order.

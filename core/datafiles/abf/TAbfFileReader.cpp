@@ -8,11 +8,11 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
-#include <new>
 #include <bit>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 

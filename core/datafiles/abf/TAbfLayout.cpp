@@ -1,5 +1,5 @@
-// The parts of reading an ABF header shared by both versions: the sweep table and the checks of
-// the section ranges.
+// The parts of reading an ABF header shared by both versions: the sweeps, the tags and the checks
+// of the section ranges.
 #include "core/datafiles/abf/TAbfLayout.h"
 
 #include "core/datafiles/RecordingRules.h"

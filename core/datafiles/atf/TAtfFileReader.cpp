@@ -9,10 +9,10 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
-#include <new>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
