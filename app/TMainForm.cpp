@@ -195,11 +195,7 @@ void TMainForm::BuildWindow() {
     m_Dialogs.DlgSave.Title = "Save As";
     m_Dialogs.DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
     m_Dialogs.DlgSave.DefaultSuffix = "mvl";
-    m_Dialogs.DlgExpo.Title = "Export Data to Text File";
-    m_Dialogs.DlgExpo.Filters =
-        DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
-    m_Dialogs.DlgExpo.FilterIndex = 1; // the second filter, "Text for Origin"
-    m_Dialogs.DlgExpo.DefaultSuffix = "dat";
+    SetUpExportDialog(m_Dialogs.DlgExpo);
 
     auto* frames = new TFramesDialog(m_Session->EditFrames(), this);
     frames->SetHelpContext(hcFrames);
@@ -480,7 +476,7 @@ void TMainForm::ApplySettings() {
     LoadPlacement(Q(s.PlaceMain), this);
     m_Dialogs.DlgFrames->SetPlacement(Q(s.PlaceFrames));
     ApplyGridOptions();
-    m_Dialogs.DlgExpo.DefaultSuffix = Q(s.ExpoExt);
+    SetExportExtension(m_Dialogs.DlgExpo, Q(s.ExpoExt));
     m_Dialogs.DlgOpen.InitialDir = DialogDir(s.InDir);
     m_Dialogs.DlgSave.InitialDir = DialogDir(s.OutDir);
     m_Dialogs.DlgExpo.InitialDir = DialogDir(s.ExpDir);
