@@ -9,6 +9,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/FileFormats.h"
 #include "gui/base/DialogFilters.h"
+#include "gui/base/ScreenFit.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/controls/TNeatoMeter.h"
@@ -473,7 +474,14 @@ void TMainForm::FormCreate(const QStringList& arguments) {
 
 void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
-    LoadPlacement(Q(s.PlaceMain), this);
+    if (s.PlaceMain == TSettings{}.PlaceMain) {
+        // No place of its own saved (the first run): room for the labels of the panes, centred.
+        const QSize size =
+            FittedClientSize(kFirstRunSize, ScreenAreaOf(frameGeometry()), kFirstRunSize);
+        LoadPlacement(QString("1,1,%1,%2,p").arg(size.width()).arg(size.height()), this);
+    } else {
+        LoadPlacement(Q(s.PlaceMain), this);
+    }
     m_Dialogs.DlgFrames->SetPlacement(Q(s.PlaceFrames));
     ApplyGridOptions();
     SetExportExtension(m_Dialogs.DlgExpo, Q(s.ExpoExt));
