@@ -153,8 +153,9 @@ TEST(BatchRecordings, CsvTablesNameChannelUnitAndTheBlockWithinItsBox) {
     // The fixed-width table times each row as the CSV table does: the sample's own time.
     const auto table = RunCommand(Batch("blocks --select 2 --row-title time " + Q(kRamp)));
     EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    // A table per channel's box, one after the other.
     const std::vector<std::string> rowsOfTable = Lines(table.Out);
-    ASSERT_EQ(rowsOfTable.size(), 1u + 20000);
+    ASSERT_EQ(rowsOfTable.size(), 2 * (1u + 20000));
     EXPECT_EQ(rowsOfTable[1].substr(0, 10), "      0.00");
     EXPECT_EQ(rowsOfTable[2].substr(0, 10), "      0.05");
     EXPECT_EQ(rowsOfTable[20000].substr(0, 10), "    999.95");
