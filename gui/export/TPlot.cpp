@@ -374,8 +374,12 @@ TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnit
     plot->SetData(data);
     plot->SetUnits(units);
     TPlot* shown = plot.release();
+    const QSize fallback(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight);
+    // Each new window has a place of its own inside the screen (this one is among the plots).
+    PlaceInCascade(shown, static_cast<int>(TPlotWindows::Instance().Plots().size()) - 1, fallback);
     if (shown->StartsMaximized()) shown->setWindowState(shown->windowState() | Qt::WindowMaximized);
     shown->show();
+    RefitWhenFramed(shown, fallback);
     shown->raise();
     shown->activateWindow();
     TPlotWindows::Instance().Activated(shown);

@@ -322,7 +322,7 @@ void TFramesForm::PopupClick(QAction* item) {
 void TFramesForm::BtnSetClick() {
     const int answer =
         InputNumber(QStringLiteral("Set number of frames"), QStringLiteral("      Input number"),
-                    kMinFrameCount, kMaxFrameCount, m_Frames.Count());
+                    kMinFrameCount, kMaxFrameCount, m_Frames.Count(), QStringLiteral("Set Number"));
     const int count = FrameCountAfterSetNumber(m_Frames.Count(), answer);
     if (count != m_Frames.Count()) m_Frames.SetCount(count);
     m_PaintErrorReported = false;

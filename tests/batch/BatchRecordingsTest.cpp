@@ -149,6 +149,16 @@ TEST(BatchRecordings, CsvTablesNameChannelUnitAndTheBlockWithinItsBox) {
     EXPECT_EQ(lines[20000], kRamp.string() + ",IN 0,pA,2,999.95," +
                                 ShortestText(second.PhysicalValue(19999)) + "\r");
     EXPECT_THAT(lines[20001], StartsWith(kRamp.string() + ",IN 1,A,2,0,"));
+
+    // The fixed-width table times each row as the CSV table does: the sample's own time.
+    const auto table = RunCommand(Batch("blocks --select 2 --row-title time " + Q(kRamp)));
+    EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    // A table per channel's box, one after the other.
+    const std::vector<std::string> rowsOfTable = Lines(table.Out);
+    ASSERT_EQ(rowsOfTable.size(), 2 * (1u + 20000));
+    EXPECT_EQ(rowsOfTable[1].substr(0, 10), "      0.00");
+    EXPECT_EQ(rowsOfTable[2].substr(0, 10), "      0.05");
+    EXPECT_EQ(rowsOfTable[20000].substr(0, 10), "    999.95");
 }
 
 TEST(BatchRecordings, SegmentLengthCutsContinuousRecordings) {
