@@ -1,5 +1,6 @@
 // Decay fit benchmarks: 100,000 single-decay fits of 200 samples, and two-decay fits of 1,000
-// samples, each on noisy sweeps of their own.
+// samples, each on noisy sweeps of their own; and the cost of two-decay fits that fail, on windows
+// that do not decay.
 #include "core/measure/fit/DecayFit.h"
 
 #include <benchmark/benchmark.h>
@@ -84,5 +85,25 @@ void BM_BiFit1000(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BiFit1000)->Arg(0)->Arg(1)->ArgName("baseline")->Unit(benchmark::kMicrosecond);
+
+// Every start and then the grid run before the fit gives up: the most a fit costs.
+void BM_BiFit1000NoDecay(benchmark::State& state) {
+    const double dt = 0.1;
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<double> ramp(1000);
+    for (int i = 0; i < 1000; ++i) ramp[i] = 2.0 + 0.05 * i + 0.5 * noise(random);
+    TDecayFitOptions options;
+    options.Model = TDecayModel::Bi;
+    std::int64_t iterations = 0;
+    for (auto _ : state) {
+        const TDecayFitResult result = FitDecay(ramp, dt, 0.0, options);
+        iterations += result.Iterations;
+        benchmark::DoNotOptimize(result.Status);
+    }
+    state.counters["steps"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BiFit1000NoDecay)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -49,6 +49,7 @@ struct TNoisyCase {
     // The reference fit of the same samples (A2 and Tau2 0 for one decay, C the baseline when it
     // is fixed).
     double RefA1, RefTau1, RefA2, RefTau2, RefC, RefSse;
+    bool NeedsGrid = false; // the log-linear starts find no fit
 };
 
 std::vector<double> NoisySamples(const TNoisyCase& c) {
@@ -79,6 +80,11 @@ const TNoisyCase kNoisyCases[] = {
      29.9237430744, 2.94338024512, 12.0708588199, 25.2521219438, 0.5, 662.500750884},
     {"BiOppositeSigns", 16, TDecayModel::Bi, TFitOffset::Free, 0.1, 800, -50, 2, 35, 10, -3, 0.5,
      -49.9980610284, 2.02543236425, 35.3046942146, 9.9597861849, -3.01603648876, 196.044030425},
+    // A small fast decay against a large slow one of the other sign, in noise: the log-linear
+    // starts lead nowhere, the grid of starts does.
+    {"BiOppositeSignsNoisyBaseline", 17, TDecayModel::Bi, TFitOffset::Baseline, 0.15, 3000, 30, 6,
+     -130, 50, -1.5, 4, 33.0093561499, 7.6279055005, -133.217157757, 49.2716638925, -1.5,
+     48908.6236732, true},
 };
 
 // Failures name the case, not its bytes.
@@ -123,6 +129,8 @@ TEST_P(FitDecayNoise, AStartFiveTimesTooLongReachesTheSameFit) {
     TDecayFitOptions options = OptionsOf(c);
     options.StartTau1Ms = 5.0 * c.RefTau1;
     options.StartTau2Ms = 5.0 * c.RefTau2;
+    // From that start alone; where the search needs the grid, the other starts follow it.
+    options.OtherStarts = c.NeedsGrid;
     const TDecayFitResult fit = FitDecay(samples, c.Dt, 0.0, options);
     ASSERT_EQ(fit.Status, TFitStatus::Ok);
     ExpectNear(fit.Tau1Ms, estimated.Tau1Ms, 1e-8, "tau1");

@@ -132,6 +132,7 @@ TEST(FitDecay, TwoDecaysComeWithTheShorterFirst) {
     TDecayFitOptions options = Options(TDecayModel::Bi, TFitOffset::Free);
     options.StartTau1Ms = 30;
     options.StartTau2Ms = 3;
+    options.OtherStarts = false;
     const TDecayFitResult r = FitDecay(samples, 0.1, 0.0, options);
     ASSERT_EQ(r.Status, TFitStatus::Ok);
     EXPECT_NEAR(r.Tau1Ms, 2, 1e-6 * 2);
@@ -144,6 +145,7 @@ TEST(FitDecay, AStartFiveTimesTooLongConverges) {
     const std::vector<double> mono = Sampled(TDecay{-25, 4, 0, 1, 3}, 0.1, 400);
     TDecayFitOptions options = Options(TDecayModel::Mono, TFitOffset::Free);
     options.StartTau1Ms = 20;
+    options.OtherStarts = false;
     TDecayFitResult r = FitDecay(mono, 0.1, 0.0, options);
     ASSERT_EQ(r.Status, TFitStatus::Ok);
     EXPECT_NEAR(r.Tau1Ms, 4, 1e-6 * 4);
@@ -152,6 +154,7 @@ TEST(FitDecay, AStartFiveTimesTooLongConverges) {
     options = Options(TDecayModel::Bi, TFitOffset::Free);
     options.StartTau1Ms = 7.5;
     options.StartTau2Ms = 60;
+    options.OtherStarts = false;
     r = FitDecay(bi, 0.1, 0.0, options);
     ASSERT_EQ(r.Status, TFitStatus::Ok);
     EXPECT_NEAR(r.Tau1Ms, 1.5, 1e-6 * 1.5);
@@ -163,6 +166,7 @@ TEST(FitDecay, EqualStartsOfTwoDecaysAreMovedApart) {
     TDecayFitOptions options = Options(TDecayModel::Bi, TFitOffset::Free);
     options.StartTau1Ms = 5;
     options.StartTau2Ms = 5;
+    options.OtherStarts = false;
     const TDecayFitResult r = FitDecay(bi, 0.1, 0.0, options);
     ASSERT_EQ(r.Status, TFitStatus::Ok);
     EXPECT_NEAR(r.Tau1Ms, 1.5, 1e-6 * 1.5);
@@ -277,14 +281,14 @@ TEST(FitDecay, TooFewPointsFromTheModelsFreeParameters) {
 }
 
 TEST(FitDecay, ASearchCutShortGivesNoValues) {
-    // Never the point where the search stopped.
-    const std::vector<double> samples = Sampled(TDecay{-25, 4, 0, 1, 3}, 0.1, 400);
+    // Never the point where the search stopped. The estimate of C from the tail of an unfinished
+    // decay is off, so that the search takes more than one step.
+    const std::vector<double> samples = Sampled(TDecay{12, 30, 0, 1, 4}, 0.1, 100);
     TDecayFitOptions options = Options(TDecayModel::Mono, TFitOffset::Free);
-    options.StartTau1Ms = 20;
-    options.MaxIterations = 2;
+    options.MaxIterations = 1;
     const TDecayFitResult r = FitDecay(samples, 0.1, 0.0, options);
     EXPECT_EQ(r.Status, TFitStatus::NoConvergence);
-    EXPECT_EQ(r.Iterations, 2);
+    EXPECT_EQ(r.Iterations, 1);
     ExpectNoValues(r);
 }
 

@@ -226,28 +226,38 @@ TDecayFitResult FitDecay(std::span<const double> samples, double dtMs, double t0
     const double longest = 10.0 * window;
     const TBand band = {std::log(shortest / kRoam), std::log(longest * kRoam)};
 
+    // A given start first, then the estimated ones.
+    const bool otherStarts = !startGiven || options.OtherStarts;
     TDecayStarts tries;
-    if (startGiven) {
-        tries.Taus[0] = {starts[0], decays == 2 ? starts[1] : 0.0};
-        tries.Count = 1;
-    } else {
-        tries = DecayStarts(projection.Target(), dtMs, decays, freeOffset);
+    if (startGiven) tries.Taus[tries.Count++] = {starts[0], decays == 2 ? starts[1] : 0.0};
+    if (otherStarts) {
+        const TDecayStarts estimated = DecayStarts(projection.Target(), dtMs, decays, freeOffset);
+        for (int t = 0; t < estimated.Count && tries.Count < TDecayStarts::kMost; ++t)
+            tries.Taus[tries.Count++] = estimated.Taus[t];
     }
 
     TSearchEnd best;
     int iterations = 0;
-    for (int t = 0; t < tries.Count; ++t) {
-        TSearchEnd end = Search(projection, tries.Taus[t], decays, band, options.MaxIterations);
-        iterations += end.Iterations;
-        // A search that ends with a tau outside the range, at a minimum or run off towards a
-        // tau of 0 or of infinity (a window that does not decay), ends out of range.
-        for (int k = 0; k < decays; ++k) {
-            const double tau = std::exp(end.LogTaus[k]);
-            if (!(tau >= shortest && tau <= longest)) end.Status = TFitStatus::OutOfRange;
+    bool first = true;
+    const auto searchFrom = [&](const TDecayStarts& from) {
+        for (int t = 0; t < from.Count && best.Status != TFitStatus::Ok; ++t) {
+            TSearchEnd end = Search(projection, from.Taus[t], decays, band, options.MaxIterations);
+            iterations += end.Iterations;
+            // A search that ends with a tau outside the range, at a minimum or run off towards
+            // a tau of 0 or of infinity (a window that does not decay), ends out of range.
+            for (int k = 0; k < decays; ++k) {
+                const double tau = std::exp(end.LogTaus[k]);
+                if (!(tau >= shortest && tau <= longest)) end.Status = TFitStatus::OutOfRange;
+            }
+            if (first || Rank(end.Status) < Rank(best.Status)) best = end;
+            first = false;
         }
-        if (t == 0 || Rank(end.Status) < Rank(best.Status)) best = end;
-        if (best.Status == TFitStatus::Ok) break;
-    }
+    };
+    searchFrom(tries);
+    // Two decays whose starts lead nowhere are searched again from the best points of a grid
+    // over the whole range.
+    if (best.Status != TFitStatus::Ok && decays == 2 && otherStarts)
+        searchFrom(GridStarts(projection, shortest, longest));
     result.Iterations = iterations;
     result.Status = best.Status;
     if (best.Status != TFitStatus::Ok) return result;

@@ -8,9 +8,10 @@
 // are solved exactly for given time constants, and the search (Levenberg-Marquardt) runs over
 // log tau alone, which keeps every tau positive and is robust from poor starts. It starts from a
 // log-linear fit of the decay with C taken from the last 10 % of the window (for two decays, the
-// slow one from the window's second half and the fast one from what is left of its first half,
-// and should that search fail, a second search around the single decay's), unless a start is
-// given.
+// slow one from the second half of the part that holds the decays and the fast one from what is
+// left of its first half, and should that search fail, a second search around the single
+// decay's, then searches from the best points of a grid over the whole range), after a start
+// given with the fit.
 //
 // The window is the samples' span: (count - 1) x dt ms from its first sample to its last. A fit is
 // Ok when the search converged and every tau lies in [dt/2, 10 x the window]; otherwise its values
@@ -39,11 +40,14 @@ struct TDecayFitOptions {
     TDecayModel Model = TDecayModel::Mono;
     TFitOffset Offset = TFitOffset::Free;
     double Baseline = kNaN; // B in the samples' units; read only with TFitOffset::Baseline
-    // Where the search starts, ms (StartTau2Ms with two decays only); NaN: from the log-linear
-    // estimate. A start outside the range the search covers is moved to its nearest end.
+    // Where the search starts first, ms (StartTau2Ms with two decays only); should it find no
+    // fit, the estimated starts follow (with OtherStarts). NaN: the estimated starts alone. A start
+    // outside the range the search covers is moved to its nearest end.
     double StartTau1Ms = kNaN;
     double StartTau2Ms = kNaN;
-    int MaxIterations = 200; // steps of the search from one start
+    // Whether the estimated starts follow a given one that finds no fit.
+    bool OtherStarts = true;
+    int MaxIterations = 200; // steps of each search, from one start
 };
 
 // The fewest samples a fit takes: its free parameters (the amplitudes, the time constants and a
