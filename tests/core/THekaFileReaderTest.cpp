@@ -284,7 +284,7 @@ TEST(THekaFileReader, EveryDataFormatScalesToTheUnitsShown) {
         {"int16 amperes", 0, "A", {-32768, 0, 32767}, 2e-13, 1e-12, "pA", {-6552.6, 1, 6554.4}},
         {"int16 volts", 0, "V", {100, -3}, 1e-4, -0.07, "mV", {-60, -70.3}},
         {"int16 siemens as stored", 0, "S", {4, 5}, 0.5, 0, "S", {2, 2.5}},
-        {"int32 volts", 1, "V", {2000000, -1000000, 1}, 1e-9, 0, "mV", {2, -1, 0}},
+        {"int32 volts", 1, "V", {2000000, -1100000, 1}, 1e-9, 0, "mV", {2, -1.1, 0}},
         {"real32 amperes", 2, "A", {1.5e-9, -3e-10, 0}, 1, 0, "pA", {1500, -300, 0}},
         {"real64 volts", 3, "V", {0.01, -0.0625}, 1, 0.001, "mV", {11, -61.5}},
         {"real64 without unit", 3, "", {12345.5, 3}, 2, 0, "", {24691, 6}},
@@ -316,9 +316,12 @@ TEST(THekaFileReader, EveryDataFormatScalesToTheUnitsShown) {
                 // The file's counts as they stand.
                 for (int i = 0; i < b.Count(); ++i) EXPECT_EQ(b.Get(i), c.raw[i]);
             } else {
-                // Reals and 32-bit counts: the largest magnitude is 32767 counts, no offset.
+                // Reals and 32-bit counts: the largest magnitude is 32767 counts, no offset,
+                // each count the nearest, as for the reals of other formats.
                 EXPECT_NEAR(s.UnitsPerCount, maxAbs / 32767, 1e-12 * maxAbs);
                 EXPECT_EQ(s.Offset, 0.0);
+                for (int i = 0; i < b.Count(); ++i)
+                    EXPECT_EQ(b.Get(i), FloatCount(c.values[i], s.UnitsPerCount)) << i;
             }
             for (int i = 0; i < b.Count(); ++i)
                 EXPECT_NEAR(b.PhysicalValue(i), c.values[i],

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,19 @@
 namespace {
 
 constexpr std::int64_t kChunkBytes = 1 << 20;
+
+// FloatCount(value, step) of x = value / step, inline and without branches for the loops over
+// millions of samples: the nearest count, halves to the even one, within -32767 .. 32767; 0 for
+// NaN.
+inline std::int16_t CountOf(double x) {
+    x = x == x ? x : 0.0;
+    x = x < -32767.0 ? -32767.0 : x;
+    x = x > 32767.0 ? 32767.0 : x;
+    // Adding and taking away 1.5 x 2^52 rounds to the nearest integer in the current rounding
+    // (to the nearest, halves to even) for every |x| below 2^51.
+    constexpr double kRound = 6755399441055744.0;
+    return static_cast<std::int16_t>(static_cast<int>((x + kRound) - kRound));
+}
 
 // One open bundle with its layout and the blocks it makes: block i is sweep i - First(b) of the
 // box b whose run holds i.
@@ -66,10 +80,28 @@ public:
         if (!step) {
             const THekaBoxLayout& b = m_Layout.Boxes[static_cast<std::size_t>(box)];
             double maxAbs = 0;
-            for (const THekaTraceLayout& t : b.Blocks)
-                if (t.Format != EHekaDataFormat::Int16)
-                    WalkValues(t, b.UnitFactor,
-                               [&](double v) { maxAbs = std::max(maxAbs, std::fabs(v)); });
+            for (const THekaTraceLayout& t : b.Blocks) {
+                if (t.Format == EHekaDataFormat::Int16) continue;
+                WalkValues(
+                    t, b.UnitFactor, [&](const double* v, std::int64_t n, std::int64_t index) {
+                        double m = maxAbs;
+                        bool finite = true;
+                        for (std::int64_t i = 0; i < n; ++i) {
+                            const double a = std::fabs(v[i]);
+                            m = a > m ? a : m;
+                            finite &=
+                                a <= std::numeric_limits<double>::max(); // not NaN nor infinite
+                        }
+                        if (!finite) {
+                            std::int64_t i = 0;
+                            while (std::isfinite(v[i])) ++i;
+                            throw EDataFileError(m_Name, t.Where() + ": sample " +
+                                                             std::to_string(index + i + 1) +
+                                                             " is not a finite number");
+                        }
+                        maxAbs = m;
+                    });
+            }
             step = FloatStep(maxAbs);
         }
         return *step;
@@ -109,9 +141,9 @@ public:
     // The 16-bit counts of block k of the box into out (its Points of them).
     void ReadCounts(int box, std::int64_t k, std::int16_t* out) {
         const THekaTraceLayout& t = Trace(box, k);
-        const bool little = m_Layout.LittleEndian;
+        const bool swap = m_Layout.LittleEndian != (std::endian::native == std::endian::little);
         if (t.Format == EHekaDataFormat::Int16) {
-            if (t.InterleaveBytes == 0 && little == (std::endian::native == std::endian::little)) {
+            if (t.InterleaveBytes == 0 && !swap) {
                 // The counts as they stand in the file are the block's.
                 m_File.Seek(static_cast<std::int64_t>(t.DataOffset));
                 const auto bytes = static_cast<std::size_t>(t.DataBytes());
@@ -120,14 +152,17 @@ public:
             }
             std::int16_t* next = out;
             WalkSamples(t, [&](const std::uint8_t* b, std::int64_t n) {
-                for (std::int64_t i = 0; i < n; ++i, b += 2) *next++ = HekaI16(b, little);
+                for (std::int64_t i = 0; i < n; ++i, b += 2)
+                    *next++ = HekaSample<std::int16_t>(b, swap);
             });
             return;
         }
         const double step = Step(box);
         std::int16_t* next = out;
         WalkValues(t, m_Layout.Boxes[static_cast<std::size_t>(box)].UnitFactor,
-                   [&](double v) { *next++ = FloatCount(v, step); });
+                   [&](const double* v, std::int64_t n, std::int64_t) {
+                       for (std::int64_t i = 0; i < n; ++i) *next++ = CountOf(v[i] / step);
+                   });
     }
 
 private:
@@ -136,58 +171,82 @@ private:
     template <typename Take> void WalkSamples(const THekaTraceLayout& t, Take&& take) {
         const auto sampleBytes = static_cast<std::size_t>(HekaSampleBytes(t.Format));
         const std::int64_t total = t.DataBytes();
-        const std::int64_t runBytes = t.InterleaveBytes > 0 ? t.InterleaveBytes : total;
-        m_Buffer.resize(static_cast<std::size_t>(std::min(kChunkBytes, total)) + sampleBytes);
+        const std::int64_t size = t.InterleaveBytes > 0 ? t.InterleaveBytes : total;
+        const std::int64_t skip = t.InterleaveBytes > 0 ? t.InterleaveSkip : total;
+        const std::int64_t blocks = (total + size - 1) / size;
+        // Small interleaved blocks are read a window of several at a time, the other traces'
+        // blocks between them included: one read instead of one per block.
+        const std::int64_t perWindow = std::max<std::int64_t>(1, kChunkBytes / skip);
+        const std::int64_t piece = perWindow > 1 ? perWindow * size : std::min(kChunkBytes, size);
+        m_Buffer.resize(static_cast<std::size_t>(piece) + sampleBytes);
         std::size_t carry = 0; // bytes of a sample that a block's end cut in two
-        for (std::int64_t done = 0, run = 0; done < total; ++run) {
-            const std::int64_t inRun = std::min(runBytes, total - done);
-            m_File.Seek(static_cast<std::int64_t>(t.DataOffset) + run * t.InterleaveSkip);
-            for (std::int64_t got = 0; got < inRun;) {
-                const auto want = static_cast<std::size_t>(std::min(kChunkBytes, inRun - got));
+        const auto give = [&](std::size_t held) {
+            const std::size_t whole = held / sampleBytes * sampleBytes;
+            take(m_Buffer.data(), static_cast<std::int64_t>(whole / sampleBytes));
+            carry = held - whole;
+            std::memmove(m_Buffer.data(), m_Buffer.data() + whole, carry);
+        };
+        const auto blockBytes = [&](std::int64_t k) { return std::min(size, total - k * size); };
+        const auto start = static_cast<std::int64_t>(t.DataOffset);
+        if (perWindow > 1) {
+            for (std::int64_t first = 0; first < blocks; first += perWindow) {
+                const std::int64_t count = std::min(perWindow, blocks - first);
+                const std::int64_t span = (count - 1) * skip + blockBytes(first + count - 1);
+                m_Window.resize(static_cast<std::size_t>(span));
+                m_File.Seek(start + first * skip);
+                if (m_File.ReadFully(m_Window.data(), m_Window.size()) < m_Window.size()) Ended(t);
+                std::size_t held = carry;
+                for (std::int64_t k = 0; k < count; ++k) {
+                    const auto bytes = static_cast<std::size_t>(blockBytes(first + k));
+                    std::memcpy(m_Buffer.data() + held, m_Window.data() + k * skip, bytes);
+                    held += bytes;
+                }
+                give(held);
+            }
+            return;
+        }
+        for (std::int64_t k = 0; k < blocks; ++k) {
+            const std::int64_t inBlock = blockBytes(k);
+            m_File.Seek(start + k * skip);
+            for (std::int64_t got = 0; got < inBlock;) {
+                const auto want = static_cast<std::size_t>(std::min(piece, inBlock - got));
                 if (m_File.ReadFully(m_Buffer.data() + carry, want) < want) Ended(t);
-                const std::size_t held = carry + want;
-                const std::size_t whole = held / sampleBytes * sampleBytes;
-                take(m_Buffer.data(), static_cast<std::int64_t>(whole / sampleBytes));
-                carry = held - whole;
-                std::memmove(m_Buffer.data(), m_Buffer.data() + whole, carry);
+                give(carry + want);
                 got += static_cast<std::int64_t>(want);
             }
-            done += inRun;
         }
     }
 
-    // Calls onValue(v) for each sample of a trace of reals or 32-bit counts, in the units shown
-    // (raw x scaler + zero offset, times factor). A value that is no finite number fails.
-    template <typename OnValue>
-    void WalkValues(const THekaTraceLayout& t, double factor, OnValue&& onValue) {
-        const bool little = m_Layout.LittleEndian;
-        const int sampleBytes = HekaSampleBytes(t.Format);
+    // Calls onValues(values, n, index) for runs of n samples of a trace of reals or 32-bit
+    // counts, as values in the units shown (raw x scaler + zero offset, times factor); index is
+    // the 0-based number of the first in the trace.
+    template <typename OnValues>
+    void WalkValues(const THekaTraceLayout& t, double factor, OnValues&& onValues) {
+        switch (t.Format) {
+        case EHekaDataFormat::Int32:
+            return WalkValuesAs<std::int32_t>(t, factor, onValues);
+        case EHekaDataFormat::Real32:
+            return WalkValuesAs<float>(t, factor, onValues);
+        case EHekaDataFormat::Real64:
+            return WalkValuesAs<double>(t, factor, onValues);
+        case EHekaDataFormat::Int16:
+            return WalkValuesAs<std::int16_t>(t, factor, onValues);
+        }
+    }
+
+    // The same for samples of type TRaw, decoded a piece at a time in a loop of their own.
+    template <typename TRaw, typename OnValues>
+    void WalkValuesAs(const THekaTraceLayout& t, double factor, OnValues& onValues) {
+        const bool swap = m_Layout.LittleEndian != (std::endian::native == std::endian::little);
         const double scale = t.Scaler * factor, zero = t.Zero * factor;
         std::int64_t index = 0;
         WalkSamples(t, [&](const std::uint8_t* b, std::int64_t n) {
-            for (std::int64_t i = 0; i < n; ++i, ++index, b += sampleBytes) {
-                double raw = 0;
-                switch (t.Format) {
-                case EHekaDataFormat::Int32:
-                    raw = HekaI32(b, little);
-                    break;
-                case EHekaDataFormat::Real32:
-                    raw = HekaF32(b, little);
-                    break;
-                case EHekaDataFormat::Real64:
-                    raw = HekaF64(b, little);
-                    break;
-                case EHekaDataFormat::Int16:
-                    raw = HekaI16(b, little);
-                    break;
-                }
-                const double v = raw * scale + zero;
-                if (!std::isfinite(v))
-                    throw EDataFileError(m_Name, t.Where() + ": sample " +
-                                                     std::to_string(index + 1) +
-                                                     " is not a finite number");
-                onValue(v);
-            }
+            m_Values.resize(static_cast<std::size_t>(n));
+            double* v = m_Values.data();
+            for (std::int64_t i = 0; i < n; ++i, b += sizeof(TRaw))
+                v[i] = static_cast<double>(HekaSample<TRaw>(b, swap)) * scale + zero;
+            onValues(v, n, index);
+            index += n;
         });
     }
 
@@ -202,6 +261,8 @@ private:
     std::vector<std::int64_t> m_First; // the first block of each box, then the number of blocks
     std::vector<std::optional<double>> m_Steps;
     std::vector<std::uint8_t> m_Buffer;
+    std::vector<std::uint8_t> m_Window; // interleaved blocks as they lie in the file
+    std::vector<double> m_Values;       // a piece of a trace as values
 };
 
 std::string Counted(std::int64_t n, const std::string& one, const std::string& many) {

@@ -316,7 +316,8 @@ THekaLayout ReadHekaLayout(TReadOnlyFile& file, const std::filesystem::path& fil
         const bool tree = Lower(extension) == ".pul" && treeLength == 0;
         if (start > fileSize || length > fileSize - start)
             fail((tree ? std::string("the pulse tree")
-                       : "item " + std::to_string(i + 1) + " (" + extension + ")") +
+                       : "the bundle's " + (extension.empty() ? "item " + std::to_string(i + 1)
+                                                              : extension + " item")) +
                  " (" + std::to_string(length) + " bytes from byte " + std::to_string(start) +
                  ") lies outside the file (" + std::to_string(fileSize) + " bytes)");
         if (tree) treeStart = start, treeLength = length;

@@ -12,7 +12,9 @@ THekaTree::THekaTree(const std::filesystem::path& fileName, std::string what,
                      std::vector<std::uint8_t> bytes)
     : m_FileName(fileName), m_What(std::move(what)), m_Bytes(std::move(bytes)) {
     const std::size_t size = m_Bytes.size();
-    if (size < 8) Fail("(" + std::to_string(size) + " bytes) ends before its number of levels");
+    if (size < 8)
+        Fail("ends before its number of levels (the tree holds " + std::to_string(size) +
+             " bytes)");
     // The magic is the text "Tree" as a 32-bit number: its bytes read "eerT" where the writer
     // was little-endian.
     if (std::memcmp(m_Bytes.data(), "eerT", 4) == 0)
@@ -26,7 +28,8 @@ THekaTree::THekaTree(const std::filesystem::path& fileName, std::string what,
         Fail("claims " + std::to_string(levels) + " levels (1 to " + std::to_string(kMaxLevels) +
              " are possible)");
     std::size_t position = 8 + 4 * static_cast<std::size_t>(levels);
-    if (position > size) Fail("(" + std::to_string(size) + " bytes) ends inside its level sizes");
+    if (position > size)
+        Fail("ends inside its level sizes (the tree holds " + std::to_string(size) + " bytes)");
     for (int i = 0; i < levels; ++i) {
         // A size larger than the tree is refused where a record of it would be walked.
         const std::int32_t s = HekaI32(m_Bytes.data() + 8 + 4 * i, m_Little);
@@ -40,17 +43,18 @@ THekaTree::THekaTree(const std::filesystem::path& fileName, std::string what,
 void THekaTree::Walk(int level, std::size_t& position) {
     const std::size_t size = m_Bytes.size();
     const std::size_t record = m_Sizes[static_cast<std::size_t>(level)];
+    const std::size_t start = position;
+    const auto which = [&] {
+        return "the record of level " + std::to_string(level) + " at byte " + std::to_string(start);
+    };
     if (record > size - position || size - position - record < 4)
-        Fail("(" + std::to_string(size) + " bytes) ends inside the record of level " +
-             std::to_string(level) + " at byte " + std::to_string(position));
+        Fail("ends inside " + which() + " (the tree holds " + std::to_string(size) + " bytes)");
     m_Nodes.push_back({level, position, record});
     position += record;
     const std::int32_t children = HekaI32(m_Bytes.data() + position, m_Little);
     position += 4;
-    const std::string which = "the record of level " + std::to_string(level) + " at byte " +
-                              std::to_string(position - 4 - record);
     if (children < 0)
-        Fail("gives " + which + " a negative number of children (" + std::to_string(children) +
+        Fail("gives " + which() + " a negative number of children (" + std::to_string(children) +
              ")");
     // The records of the last level have no children in the file, whatever they count.
     if (level + 1 >= Levels()) return;
@@ -58,7 +62,7 @@ void THekaTree::Walk(int level, std::size_t& position) {
     // are refused before any of them is walked.
     const auto each = static_cast<std::int64_t>(m_Sizes[static_cast<std::size_t>(level) + 1]) + 4;
     if (children * each > static_cast<std::int64_t>(size - position))
-        Fail("gives " + which + " more children (" + std::to_string(children) + " of " +
+        Fail("gives " + which() + " more children (" + std::to_string(children) + " of " +
              std::to_string(each - 4) + " bytes) than its remaining " +
              std::to_string(size - position) + " bytes hold");
     for (std::int32_t i = 0; i < children; ++i) Walk(level + 1, position);
