@@ -82,25 +82,27 @@ public:
             double maxAbs = 0;
             for (const THekaTraceLayout& t : b.Blocks) {
                 if (t.Format == EHekaDataFormat::Int16) continue;
-                WalkValues(
-                    t, b.UnitFactor, [&](const double* v, std::int64_t n, std::int64_t index) {
-                        double m = maxAbs;
-                        bool finite = true;
-                        for (std::int64_t i = 0; i < n; ++i) {
-                            const double a = std::fabs(v[i]);
-                            m = a > m ? a : m;
-                            finite &=
-                                a <= std::numeric_limits<double>::max(); // not NaN nor infinite
-                        }
-                        if (!finite) {
-                            std::int64_t i = 0;
-                            while (std::isfinite(v[i])) ++i;
-                            throw EDataFileError(m_Name, t.Where() + ": sample " +
-                                                             std::to_string(index + i + 1) +
-                                                             " is not a finite number");
-                        }
-                        maxAbs = m;
-                    });
+                WalkValues(t, b.UnitFactor,
+                           [&](const double* v, std::int64_t n, std::int64_t index) {
+                               // One pass for the largest magnitude and whether every value is a
+                               // finite number (a NaN or an infinity is not at most the largest
+                               // double).
+                               double m = maxAbs;
+                               bool finite = true;
+                               for (std::int64_t i = 0; i < n; ++i) {
+                                   const double a = std::fabs(v[i]);
+                                   m = a > m ? a : m;
+                                   finite &= a <= std::numeric_limits<double>::max();
+                               }
+                               if (!finite) {
+                                   std::int64_t i = 0;
+                                   while (std::isfinite(v[i])) ++i;
+                                   throw EDataFileError(m_Name, t.Where() + ": sample " +
+                                                                    std::to_string(index + i + 1) +
+                                                                    " is not a finite number");
+                               }
+                               maxAbs = m;
+                           });
             }
             step = FloatStep(maxAbs);
         }

@@ -2,6 +2,7 @@
 // size and position checked against the file before anything is allocated for it.
 #include "core/datafiles/heka/THekaLayout.h"
 
+#include "core/base/Utils.h"
 #include "core/datafiles/RecordingRules.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/datafiles/heka/HekaNumbers.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -75,13 +75,6 @@ void ShownUnit(const std::string& stored, std::string& unit, double& factor) {
     } else {
         unit = stored, factor = 1.0;
     }
-}
-
-// The shortest form of a value for a message ("4e-05", "0").
-std::string NumberText(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
 }
 
 class TLayoutBuilder {
@@ -149,27 +142,27 @@ private:
         t.DataOffset = m_Tree.U32(node, kTraceDataAt);
         const double interval = m_Tree.F64(node, kTraceXIntervalAt);
         if (!(interval > 0) || !std::isfinite(interval))
-            Fail(where + "the sample interval (" + NumberText(interval) +
+            Fail(where + "the sample interval (" + ShortestText(interval) +
                  " s) is not a positive number");
         t.IntervalMs = interval * 1000.0;
         if (!std::isfinite(SpanMs(t.Points - 1, t.IntervalMs)))
-            Fail(where + "the sample interval (" + NumberText(interval) + " s) is too long for " +
+            Fail(where + "the sample interval (" + ShortestText(interval) + " s) is too long for " +
                  std::to_string(points) + " samples");
         t.Scaler = m_Tree.F64(node, kTraceDataScalerAt);
         t.Zero = m_Tree.F64(node, kTraceZeroDataAt);
         if (t.Scaler == 0 || !std::isfinite(t.Scaler))
-            Fail(where + "the data scaler (" + NumberText(t.Scaler) +
+            Fail(where + "the data scaler (" + ShortestText(t.Scaler) +
                  ") is not a number other than 0");
         if (!std::isfinite(t.Zero))
-            Fail(where + "the zero offset (" + NumberText(t.Zero) + ") is not a number");
+            Fail(where + "the zero offset (" + ShortestText(t.Zero) + ") is not a number");
 
         std::string unit;
         double factor = 1;
         ShownUnit(m_Tree.Text(node, kTraceYUnitAt, kUnitBytes), unit, factor);
         // A raw 4096 of a 16-bit trace must stand for a finite value in the units shown.
         if (!std::isfinite(t.Scaler * factor * 4096.0) || !std::isfinite(t.Zero * factor))
-            Fail(where + "the data scaler (" + NumberText(t.Scaler) + ") or zero offset (" +
-                 NumberText(t.Zero) + ") is out of range");
+            Fail(where + "the data scaler (" + ShortestText(t.Scaler) + ") or zero offset (" +
+                 ShortestText(t.Zero) + ") is out of range");
         CheckData(node, t, where);
 
         const auto index = static_cast<std::size_t>(n.Trace - 1);
