@@ -30,6 +30,7 @@ TEST(ReaderFor, ChoosesTheReaderByTheFilesSignature) {
         {"old.txt", ReadFileBytes(SampleFile("f1_saved.abf")), "ABF"},
         {"trace.dat", "ATF\t1.0\n0\t2\n\"Time (s)\"\t\"IN 0 (pA)\"\n0\t1\n", "ATF"},
         {"spaced.dt", "ATF 1.0\n0 2\n\"Time (s)\"\t\"IN 0 (pA)\"\n0\t1\n", "ATF"},
+        {"bundle.abf", ReadFileBytes(SampleFile("test_singleFP.dat")), "HEKA"},
         {"record.abf", oskanBytes, "Oskan"},
         {"spelled.abf", spelledBytes, "Oskan"},
         {"short.abf", "ABF", "Oskan"},
@@ -76,10 +77,11 @@ TEST(FileFormats, EachRowNamesItsFormatFiltersAndReader) {
     }
     EXPECT_EQ(withoutSignature, 1);
     EXPECT_EQ(FormatOfHead({}).Name, "Oskan");
-    EXPECT_EQ(FormatNamesText(), "Oskan, ABF or ATF");
-    EXPECT_EQ(FormatHelpNamesText(), "Oskan, ABF 1 and 2, ATF");
+    EXPECT_EQ(FormatNamesText(), "Oskan, ABF, ATF or HEKA");
+    EXPECT_EQ(FormatHelpNamesText(), "Oskan, ABF 1 and 2, ATF, HEKA bundles");
     EXPECT_EQ(RecordingFilters(),
               "Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|"
               "Oskan files (*.dat,*.dt)|*.dat;*.dt|Oskan dat files (*.dat)|*.dat|"
-              "Oskan dt files (*.dt)|*.dt|ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf");
+              "Oskan dt files (*.dt)|*.dt|ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf|"
+              "HEKA bundles (*.dat)|*.dat");
 }
