@@ -267,6 +267,7 @@ QImage TSweepView::Picture() {
 }
 
 void TSweepView::Render(QImage& image) {
+    if (image.isNull()) return;
     const TLayout& layout = Layout();
     const QRect area = layout.Area;
     QPainter painter(&image);
@@ -401,6 +402,7 @@ void TSweepView::DrawBands(QPainter& painter, const TLayout& layout, bool labels
     if (!map.Usable()) return;
     const QFontMetrics fm(font());
     painter.setFont(font());
+    std::vector<QRect> placed; // the labels drawn so far
     for (int k = 0; k < m_Scene.Frames->Count(); ++k) {
         const TFrame& frame = m_Scene.Frames->Frame(k);
         const TFrameSpan span = ShownSpan(k);
@@ -411,13 +413,23 @@ void TSweepView::DrawBands(QPainter& painter, const TLayout& layout, bool labels
         const int left = Pixel(std::max<double>(x0, area.left() - 1));
         const int right = Pixel(std::min<double>(x1, area.right() + 1));
         if (labels) {
-            // The frame's number at the top of the visible part of its band.
+            // The frame's number at the top of the visible part of its band, below the numbers
+            // of earlier frames that would hide it (nested or overlapping windows).
             const QString text = QString::number(k);
             const int w = fm.horizontalAdvance(text);
             const int centre = (std::max(left, area.left()) + std::min(right, area.right())) / 2;
+            QRect box(centre - w / 2 - 1, area.top() + 1, w + 2, fm.height());
+            for (bool moved = true; moved && box.bottom() < area.bottom();) {
+                moved = false;
+                for (const QRect& other : placed)
+                    if (other.intersects(box)) {
+                        box.moveTop(other.bottom() + 1);
+                        moved = true;
+                    }
+            }
+            placed.push_back(box);
             painter.setPen(colour);
-            painter.drawText(QRect(centre - w / 2 - 1, area.top() + 1, w + 2, fm.height()),
-                             Qt::AlignCenter, text);
+            painter.drawText(box, Qt::AlignCenter, text);
             continue;
         }
         // A frame that is off: its edges alone, dashed.

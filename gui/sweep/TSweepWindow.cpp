@@ -125,8 +125,10 @@ TSweepWindow::TSweepWindow(TSession& session, int box, int index, TSweepSettings
     connect(m_View, &TSweepView::FrameDoubleClicked, this, [this](int frame) { TypeFrame(frame); });
     connect(m_View, &TSweepView::Readout, this,
             [this](bool valid, double time, double value) { ShowReadout(valid, time, value); });
-    connect(m_View, &TSweepView::PaintFailed, this,
-            [this](const QString& message) { ShowMessage(message); });
+    connect(m_View, &TSweepView::PaintFailed, this, [this](const QString& message) {
+        ShowMessage(message);
+        m_PaintErrorShown = true;
+    });
     m_View->SetMarkSource(g_MarkSource);
 
     ApplyPlacement(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
@@ -292,6 +294,8 @@ void TSweepWindow::Refresh(bool fit) {
             if (block && block->Selected && block.get() != m_Block)
                 scene.Overlays.push_back(block.get());
     scene.Average = AverageBlock();
+    // A painting error shown comes back at the next paint if its cause is still there.
+    if (m_PaintErrorShown) ShowMessage({});
     m_View->SetScene(std::move(scene), fit);
     FillTable();
 }
@@ -446,6 +450,7 @@ void TSweepWindow::TypeFrame(int frame) {
 
 void TSweepWindow::ShowMessage(const QString& text) {
     m_Message->setText(text);
+    m_PaintErrorShown = false;
 }
 
 void TSweepWindow::ShowReadout(bool valid, double time, double value) {

@@ -141,6 +141,7 @@ private:
     std::unique_ptr<TBlock> m_Average; // made when first needed after the box's blocks changed
     bool m_AverageMade = false;
     bool m_Closing = false;
+    bool m_PaintErrorShown = false; // the message is the drawing's error
     bool m_WasShown = false;
 
     TSweepView* m_View = nullptr;

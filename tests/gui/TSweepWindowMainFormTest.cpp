@@ -56,9 +56,15 @@ TEST_F(MainFormTest, ADoubleClickOnAPaneEnterOrViewSweepOpensASweepWindow) {
 
     Click(*form, QEvent::MouseButtonDblClick, 1, 0);
     EXPECT_EQ(Titles(), QStringList{"Sweep 2 - G.DAT"});
-    // A double click on a cell without a block, or with the right button, opens nothing.
+    // A double click on a cell without a block, with the right button, or between two panes
+    // opens nothing.
     Click(*form, QEvent::MouseButtonDblClick, 3, 0);
     Click(*form, QEvent::MouseButtonDblClick, 0, 0, Qt::RightButton);
+    const TGridPoint o = form->Boxes()->CellOrigin({1, 0});
+    const QPointF gap(o.X - 2, o.Y + 10);
+    QMouseEvent between(QEvent::MouseButtonDblClick, gap, form->Boxes()->mapToGlobal(gap),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->Boxes(), &between);
     EXPECT_EQ(SweepWindows().size(), 1u);
 
     // Enter on the current cell's block; View > Sweep the same; one more window each time.

@@ -332,7 +332,9 @@ TEST_F(SweepWindow, ABlockThatCannotBeDrawnIsReportedOnceAndTheWindowGoesOn) {
     // The real view needs no baseline.
     w->SetView(dvReal);
     w->SweepView()->Picture();
+    ProcessEvents();
     EXPECT_TRUE(w->SweepView()->LastPaintError().isEmpty());
+    EXPECT_EQ(w->Message()->text(), "");
 }
 
 TEST_F(SweepWindow, FollowShowsTheBlockItIsToldOnlyWhenOn) {
