@@ -7,8 +7,12 @@
 #include "support/MainFormTest.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gmock/gmock.h>
 
 namespace {
@@ -127,4 +131,33 @@ TEST_F(MainFormTest, SweepWindowsCloseWithTheMainWindowAndKeepTheirSize) {
     Click(*form, QEvent::MouseButtonDblClick, 1, 0);
     ASSERT_EQ(SweepWindows().size(), 1u);
     EXPECT_EQ(SweepWindows().front()->size(), QSize(610, 390));
+}
+
+// A real double click, under X (the SweepWindowUnderX test of tests/e2e): each press on the grid
+// begins a drag of the block, which the release ends; the window system's double click comes
+// after the second.
+TEST_F(MainFormTest, ARealDoubleClickOnAPaneOpensASweepWindow) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no drag and drop here";
+    auto form = Make({Q(Recording("g.dat", 3))});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWindow* window = form->windowHandle();
+    const TGridPoint o = form->Boxes()->CellOrigin({1, 0});
+    const QPoint cell = form->Boxes()->mapTo(form.get(), QPoint(o.X + 10, o.Y + 10));
+    // Each release comes while its press's drag runs; the test's clock is set back so that the
+    // two clicks stay one double click (a release of the test's own moves it past one).
+    const auto release = [&] {
+        QTest::mouseRelease(window, Qt::LeftButton, {}, cell);
+        QTest::lastMouseTimestamp -= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    };
+    QTimer::singleShot(50, form.get(), [&] {
+        release();
+        QTimer::singleShot(50, form.get(), release);
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, cell);
+    QTest::mousePress(window, Qt::LeftButton, {}, cell);
+    for (int i = 0; i < 50 && SweepWindows().empty(); ++i) QTest::qWait(20);
+    EXPECT_EQ(Titles(), QStringList{"Sweep 2 - G.DAT"});
+    // Nothing was moved: the drags ended where they began.
+    EXPECT_EQ(form->CurrentList()->size(), 3u);
 }
