@@ -409,7 +409,7 @@ void TSweepView::DrawBands(QPainter& painter, const TLayout& layout, bool labels
         const double x0 = area.left() + map.Column(span.Start);
         const double x1 = area.left() + map.Column(span.Finish);
         if (x1 < area.left() - 1 || x0 > area.right() + 1 || !(x1 >= x0)) continue;
-        QColor colour = ToQColor(FrameMarkerColor(k, frame));
+        const QColor colour = ToQColor(FrameMarkerColor(k, frame));
         const int left = Pixel(std::max<double>(x0, area.left() - 1));
         const int right = Pixel(std::min<double>(x1, area.right() + 1));
         if (labels) {
@@ -432,7 +432,7 @@ void TSweepView::DrawBands(QPainter& painter, const TLayout& layout, bool labels
             painter.drawText(box, Qt::AlignCenter, text);
             continue;
         }
-        // A frame that is off: its edges alone, dashed.
+        // A frame that is on is shaded; one that is off shows its edges alone, dashed.
         if (frame.Enabled) {
             QColor fill = colour;
             fill.setAlpha(kBandAlpha);
