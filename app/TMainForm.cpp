@@ -242,12 +242,14 @@ void TMainForm::BuildCommands() {
     m_PlotCommands = std::make_unique<TPlotCommands>(context);
     m_FramesCommands = std::make_unique<TFramesCommands>(context);
     m_DragCommands = std::make_unique<TDragCommands>(context, m_Boxes);
+    m_SweepCommands = std::make_unique<TSweepCommands>(context, m_Boxes, hcSweep);
     m_FileCommands->AddTo(m_Commands);
     m_EditCommands->AddTo(m_Commands);
     m_BlocksCommands->AddTo(m_Commands);
     m_ExportCommands->AddTo(m_Commands);
     m_PlotCommands->AddTo(m_Commands);
     m_FramesCommands->AddTo(m_Commands);
+    m_SweepCommands->AddTo(m_Commands);
     // The window's own: its layout, options, help and end.
     m_Commands.Add(TCommand::FileExit, [this] { close(); });
     m_Commands.Add(TCommand::ToolsBlocksCount, [this] { m_Boxes->EditLayout(); });
@@ -462,6 +464,7 @@ void TMainForm::FormCreate(const QStringList& arguments) {
         Guard([&] { WritePlotPlacement(m_Files.SettingsFile, text.toStdString()); });
     };
     TPlot::SetPlacementHooks(hooks);
+    m_SweepCommands->KeepPlacementIn(m_Files.SettingsFile);
 
     setWindowTitle(QApplication::applicationName());
     ShowStatus(true, "");
@@ -574,6 +577,7 @@ void TMainForm::FormDestroy() {
     // The plot windows go first: each hands its placement to the settings file when so set.
     TPlotWindows::Instance().CloseAll();
     TPlot::SetPlacementHooks({});
+    m_SweepCommands->CloseAll();
     // The program ends with its main window: the help window goes too, or it would keep the
     // program running.
     CloseHelpWindow();

@@ -11,6 +11,7 @@
 #include "app/commands/FileCommands.h"
 #include "app/commands/FramesCommands.h"
 #include "app/commands/PlotCommands.h"
+#include "app/commands/SweepCommands.h"
 #include "app/commands/TCommandTable.h"
 #include "core/export/TExportMeter.h"
 #include "core/session/TSession.h"
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<TPlotCommands> m_PlotCommands;
     std::unique_ptr<TFramesCommands> m_FramesCommands;
     std::unique_ptr<TDragCommands> m_DragCommands;
+    std::unique_ptr<TSweepCommands> m_SweepCommands;
 
     qint64 m_TitleStamp = 0;
     QString m_TitleName;

@@ -171,17 +171,18 @@ void SaveSettings(const std::filesystem::path& fileName, const TSettings& settin
     ini.SaveToFile(fileName);
 }
 
-std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
+std::string ReadWindowPlacement(const std::filesystem::path& fileName, const char* key) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    return PlacementOf(ini, kKeyPlot, "");
+    return PlacementOf(ini, key, "");
 }
 
-void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+void WriteWindowPlacement(const std::filesystem::path& fileName, const char* key,
+                          const std::string& placement) {
     if (!UsablePlacementText(placement)) return;
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    ini.WriteString(kSectionPlaces, kKeyPlot, placement);
+    ini.WriteString(kSectionPlaces, key, placement);
     ini.SaveToFile(fileName);
 }
 

@@ -51,6 +51,7 @@ const std::vector<THelpTopic>& THelpWindow::Topics() {
          7},
         {QStringLiteral("about.html"), QStringLiteral("About Tervako"), 8},
         {QStringLiteral("frames.html"), QStringLiteral("Frames and measurements"), 9},
+        {QStringLiteral("sweep.html"), QStringLiteral("The sweep window"), 10},
         {QStringLiteral("formats.html"), QStringLiteral("File formats"), 0},
         {QStringLiteral("batch.html"), QStringLiteral("The batch tool tervako-batch"), 0},
     };

@@ -348,6 +348,33 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TBoxer::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The press before it has made the cell current and begun what a press begins.
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    // Only on a drawing area: a cell's index past a margin names a block of the next row.
+    if (event->button() != Qt::LeftButton || CellPoint(pos).X < 0) return;
+    const std::int64_t block = m_Geometry.BlockIndex(CellAt(pos));
+    if (block >= 0 && block < BlockCount()) emit OpenBlockRequested(static_cast<int>(block));
+}
+
+bool TBoxer::OpenKey(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    const std::int64_t block = m_Geometry.BlockIndex(m_CurrentCell);
+    const bool inGrid = m_CurrentCell.X < Columns() && m_CurrentCell.Y < Rows();
+    if (inGrid && block >= 0 && block < BlockCount())
+        emit OpenBlockRequested(static_cast<int>(block));
+    return true;
+}
+
+void TBoxer::keyPressEvent(QKeyEvent* event) {
+    if (OpenKey(event->key())) {
+        event->accept();
+        return;
+    }
+    TCustomBlockPainter::keyPressEvent(event);
+}
+
 void TBoxer::WheelTurned(QWheelEvent* event) {
     event->accept();
     const int delta = event->angleDelta().y();
@@ -393,6 +420,7 @@ bool TBoxer::eventFilter(QObject* watched, QEvent* event) {
             m_ScrollBar->setValue(m_Geometry.ScrollKeyPosition(*scroll));
             return true;
         }
+        if (OpenKey(key->key())) return true;
         return GainKeyDown(key->key(), key->modifiers());
     }
     if (event->type() == QEvent::KeyRelease) {

@@ -125,6 +125,10 @@ signals:
     void DragBlocksRequested(int selectedCount);
     // A right-button release toggled the selection of at least one block.
     void SelectionChanged();
+    // A double click of the left button on a cell that shows a block, or Enter (on the view or
+    // its scroll bar) while the current cell shows one: the host opens that block, index in
+    // Blocks, in a window of its own.
+    void OpenBlockRequested(int blockIndex);
 
 protected:
     void CalcLayout() override;
@@ -135,6 +139,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -147,6 +153,8 @@ private:
     void WheelTurned(QWheelEvent* event);
     void ToggleClick(QAction* item);
     int BlockCount() const;
+    // Enter: OpenBlockRequested for the current cell's block. True for the key.
+    bool OpenKey(int key);
     // What the cells of a pass are drawn with, as the view holds it now.
     TBoxerCellPass CellPass();
 
