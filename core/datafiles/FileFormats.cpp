@@ -4,6 +4,7 @@
 #include "core/datafiles/TReadOnlyFile.h"
 #include "core/datafiles/abf/TAbfFileReader.h"
 #include "core/datafiles/atf/TAtfFileReader.h"
+#include "core/datafiles/nwb/TNwbFileReader.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ const std::vector<TFileFormat>& FileFormats() {
                     (head[3] == '\t' || head[3] == ' ');
          },
          Make<TAtfFileReader>},
+        {"NWB", "NWB 2", {{"NWB files (*.nwb)", "*.nwb"}}, HasHdf5Signature, Make<TNwbFileReader>},
     };
     return kFormats;
 }
