@@ -153,11 +153,15 @@ void ReadElectrode(const THdf5Object& root, const THdf5Object& group, TNwbSeries
     const EHdf5Link kind = group.LinkKind("electrode");
     if (kind == EHdf5Link::None) throw EHdf5Error(group.Path() + " has no electrode link");
     const THdf5Object electrode = group.Open("electrode"); // refuses the dangling and external
-    if (!electrode.IsGroup())
-        throw EHdf5Error(linkPath + " leads to " + electrode.Path() + ", which is no electrode");
+    std::string target;
     if (kind == EHdf5Link::Soft) {
-        std::string target = group.SoftLinkTarget("electrode");
+        target = group.SoftLinkTarget("electrode");
         if (target.empty() || target[0] != '/') target = group.Path() + "/" + target;
+    }
+    if (!electrode.IsGroup())
+        throw EHdf5Error(linkPath + " leads to " + (target.empty() ? "a dataset" : target) +
+                         ", which is no electrode");
+    if (kind == EHdf5Link::Soft) {
         series.ElectrodePath = target;
         series.Electrode = LastPart(target);
         return;
