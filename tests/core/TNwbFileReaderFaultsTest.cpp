@@ -257,7 +257,7 @@ TEST(TNwbFileReaderFaults, EachFaultNamesTheFileTheObjectAndTheReason) {
              w.Values("/acquisition/flat", H5T_IEEE_F32LE, {3}, {1, 2, 3});
              w.TextAttribute("/acquisition/flat", "neurodata_type", "VoltageClampSeries");
          },
-         {"/acquisition/flat is a VoltageClampSeries but not a group"}},
+         {"/acquisition/flat has the type VoltageClampSeries but is not a group"}},
         {"dangling link among the series",
          {},
          [](THdf5Writer& w) { w.SoftLink("/acquisition/gone", "/nowhere"); },

@@ -242,7 +242,7 @@ void ReadGroup(const THdf5Object& root, const char* first, const char* second, b
         const std::optional<std::string> type = child.TextAttribute("neurodata_type");
         if (!type || !IsPatchClampType(*type)) continue; // another kind of data
         if (!child.IsGroup())
-            throw EHdf5Error(child.Path() + " is a " + *type + " but not a group");
+            throw EHdf5Error(child.Path() + " has the type " + *type + " but is not a group");
         out.push_back(ReadSeries(root, child, name, *type, stimulus));
     }
 }
