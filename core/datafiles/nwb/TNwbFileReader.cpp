@@ -41,7 +41,8 @@ public:
             m_File.emplace(fileName);
             m_Layout = ReadNwbLayout(*m_File);
         } catch (const EHdf5Error& e) {
-            throw EDataFileError(fileName, e.what());
+            // Paths are a file's bytes: shown as clean text.
+            throw EDataFileError(fileName, CleanText(e.what()));
         }
         for (std::size_t c = 0; c < m_Layout.Channels.size(); ++c) {
             const TNwbChannel& channel = m_Layout.Channels[c];
@@ -115,7 +116,7 @@ private:
                 done += rows;
             }
         } catch (const EHdf5Error& e) {
-            throw EDataFileError(m_Name, i + 1, e.what());
+            throw EDataFileError(m_Name, i + 1, CleanText(e.what()));
         }
     }
 
@@ -131,7 +132,7 @@ private:
             const double v = (m_Reals[k] * series.Conversion + series.Offset) * factor;
             if (!std::isfinite(v))
                 throw EDataFileError(m_Name, i + 1,
-                                     series.Path + "/data: sample " +
+                                     CleanText(series.Path) + "/data: sample " +
                                          std::to_string(first + k + 1) + " is not a finite number");
             use(v);
         }

@@ -8,6 +8,7 @@
 #include "core/datafiles/nwb/THdf5Lock.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -48,14 +49,16 @@ constexpr std::uint64_t kMostPoints = static_cast<std::uint64_t>(std::numeric_li
 constexpr std::uint64_t kTimestampSlab = 1 << 16;
 // Timestamps are regular when every interval is within this fraction of their mean.
 constexpr double kRegularTolerance = 1e-3;
+// A series starts within some 300 years of the session's start, and samples at least once in 30
+// years: beyond these, times and durations lose their meaning (and their finiteness).
+constexpr double kLatestStartS = 1e10;
+constexpr double kLeastRateHz = 1e-9;
 
 std::string NumberText(double value) {
-    std::string text = std::to_string(value);
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    return text;
+    char text[32];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return std::string(text, result.ptr);
 }
 
 std::string ShapeText(const std::vector<std::uint64_t>& shape) {
@@ -96,7 +99,19 @@ double RequiredNumber(const THdf5Object& object, const std::string& name) {
     return *value;
 }
 
+void ReadStartAndRate(const THdf5Object& group, TNwbSeries& series);
+
 void ReadTiming(const THdf5Object& group, TNwbSeries& series) {
+    ReadStartAndRate(group, series);
+    if (!(std::fabs(series.StartS) <= kLatestStartS))
+        throw EHdf5Error(group.Path() + " starts " + NumberText(series.StartS) +
+                         " s from the session's start, too far to be a sweep's time");
+    if (!(series.RateHz >= kLeastRateHz) || !std::isfinite(series.RateHz))
+        throw EHdf5Error(group.Path() + " samples at " + NumberText(series.RateHz) +
+                         " Hz, not a sampling rate");
+}
+
+void ReadStartAndRate(const THdf5Object& group, TNwbSeries& series) {
     if (group.LinkKind("starting_time") != EHdf5Link::None) {
         const THdf5Object start = group.Open("starting_time");
         if (!start.IsDataset()) throw EHdf5Error(start.Path() + " is not a dataset");
