@@ -559,6 +559,7 @@ TEST(TNwbFileReader, PartsReadSideBySide) {
         EXPECT_EQ(visited[static_cast<std::size_t>(t)], 12);
         EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0);
     }
-    // Debian's library is built without thread safety: our lock is what makes this pass.
+    // Debian's library is built thread-safe (it serialises its calls itself); one built without
+    // it relies on the reader's lock.
     RecordProperty("hdf5_thread_safe", THdf5Lock::LibraryIsThreadSafe() ? "yes" : "no");
 }

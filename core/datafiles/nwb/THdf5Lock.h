@@ -13,10 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Held while calling into the library. The library as most systems ship it is not safe on
-// several threads at once, so every call goes through this one process-wide lock; it may be
-// taken again by the thread that holds it. The first lock on each thread also stops the library
-// from printing its errors to stderr: they come back as EHdf5Error instead.
+// Held while calling into the library. The library is safe on several threads at once only when
+// built so (it then serialises every call behind a global lock of its own), so every call goes
+// through this one process-wide lock, which the thread that holds it may take again: a series of
+// calls (a read and the error it leaves) is then one step for the other threads too. The first
+// lock on each thread also stops the library from printing its errors to stderr: they come back
+// as EHdf5Error instead.
 class THdf5Lock {
 public:
     THdf5Lock();
