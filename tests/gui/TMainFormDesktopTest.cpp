@@ -166,7 +166,7 @@ TEST(DialogFilters, EachPatternShowsOnce) {
           "All files (*)"}},
         {"Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|Axon text files (ATF)|*.atf|"
          "Text|*.txt; *.TXT",
-         {"Recordings (*.dat *.dt *.abf *.atf *.nwb)", "Axon text files (ATF) (*.atf)",
+         {"Recordings (*.dat *.dt *.abf *.atf)", "Axon text files (ATF) (*.atf)",
           "Text (*.txt *.TXT)"}},
         {"No patterns given|", {"No patterns given ()"}},
         {"A name alone", {}},
