@@ -9,6 +9,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/FileFormats.h"
 #include "gui/base/DialogFilters.h"
+#include "gui/base/ScreenFit.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/controls/TNeatoMeter.h"
@@ -195,11 +196,7 @@ void TMainForm::BuildWindow() {
     m_Dialogs.DlgSave.Title = "Save As";
     m_Dialogs.DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
     m_Dialogs.DlgSave.DefaultSuffix = "mvl";
-    m_Dialogs.DlgExpo.Title = "Export Data to Text File";
-    m_Dialogs.DlgExpo.Filters =
-        DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
-    m_Dialogs.DlgExpo.FilterIndex = 1; // the second filter, "Text for Origin"
-    m_Dialogs.DlgExpo.DefaultSuffix = "dat";
+    SetUpExportDialog(m_Dialogs.DlgExpo);
 
     auto* frames = new TFramesDialog(m_Session->EditFrames(), this);
     frames->SetHelpContext(hcFrames);
@@ -477,10 +474,17 @@ void TMainForm::FormCreate(const QStringList& arguments) {
 
 void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
-    LoadPlacement(Q(s.PlaceMain), this);
+    if (s.PlaceMain == TSettings{}.PlaceMain) {
+        // No place of its own saved (the first run): room for the labels of the panes, centred.
+        const QSize size =
+            FittedClientSize(kFirstRunSize, ScreenAreaOf(frameGeometry()), kFirstRunSize);
+        LoadPlacement(QString("1,1,%1,%2,p").arg(size.width()).arg(size.height()), this);
+    } else {
+        LoadPlacement(Q(s.PlaceMain), this);
+    }
     m_Dialogs.DlgFrames->SetPlacement(Q(s.PlaceFrames));
     ApplyGridOptions();
-    m_Dialogs.DlgExpo.DefaultSuffix = Q(s.ExpoExt);
+    SetExportExtension(m_Dialogs.DlgExpo, Q(s.ExpoExt));
     m_Dialogs.DlgOpen.InitialDir = DialogDir(s.InDir);
     m_Dialogs.DlgSave.InitialDir = DialogDir(s.OutDir);
     m_Dialogs.DlgExpo.InitialDir = DialogDir(s.ExpDir);

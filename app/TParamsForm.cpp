@@ -5,6 +5,7 @@
 #include "core/base/StrToInt.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TRadioGroup.h"
+#include "gui/base/TValueDialog.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -291,7 +292,48 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     e.ExportNegate = CBPointValues->isChecked();
 }
 
+namespace {
+
+// The integer edits whose number lies outside what its setting can hold: the first such edit is
+// named in an error message with its range, shown on its page and focused; true when there is
+// none. A text that is not a number is left to storing, which reports it.
+bool IntegersInRange(TParamsForm& form) {
+    struct TRange {
+        QLineEdit* Edit;
+        QString Name;
+        int Page;
+        int Min, Max;
+    };
+    const QString ticks = form.GridSteps->title() + ", ";
+    const TRange ranges[] = {
+        {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
+        {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
+        {form.SFSE, form.StepForScale->title(), 1, 0, 255},
+        {form.SegE, form.SegL1->text(), 2, 0, 9999999},
+    };
+    for (const TRange& r : ranges) {
+        int value = 0;
+        try {
+            value = EditInteger(r.Edit);
+        } catch (const EConvertError&) {
+            continue;
+        }
+        if (value >= r.Min && value <= r.Max) continue;
+        form.TabSet->setCurrentIndex(r.Page);
+        TQuestions::Current().Message(&form, OutOfRangeText(r.Name, value, r.Min, r.Max),
+                                      TMsgStyle::Error, mbOK);
+        r.Edit->setFocus();
+        r.Edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TParamsForm::done(int result) {
+    // Refused numbers keep the dialog open, so that the user can mend them.
+    if (result == QDialog::Accepted && !IntegersInRange(*this)) return;
     m_Closing = true;
     QDialog::done(result);
 }

@@ -83,6 +83,9 @@ public:
     QGroupBox* GBPlots;
     QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
 
+    // Confirming with an integer edit whose number its setting cannot hold (grid ticks and scale
+    // step 0 to 255, block length 0 to 9999999) is refused with a message naming the range; the
+    // dialog stays open on that edit.
     void done(int result) override;
 
     // Runs the dialog and returns its result (QDialog::Accepted or Rejected). Empty: exec(), the

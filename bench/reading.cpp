@@ -1,4 +1,4 @@
-// Reading speed of the Oskan, ABF and ATF readers (MB/s), the time to open a recording as the
+// Reading speed of the Oskan, ABF, ATF and HEKA readers (MB/s), the time to open a recording as the
 // program does (choose the reader, count, read), the NWB sample's reading on one and several
 // threads with the memory its blocks hold, and the speed of the block measurements and GetCurve
 // (blocks/s).
@@ -57,7 +57,7 @@ std::filesystem::path SampleFile(const char* name) {
 }
 
 const char* const kSamples[] = {"File_axon_1.abf", "f1.abf", "model_vc_step.abf",
-                                "model_vc_step.atf"};
+                                "model_vc_step.atf", "test_singleFP.dat"};
 
 // ReadBlocks of a sample, in MB of the file per second.
 void BM_ReadSample(benchmark::State& state) {
@@ -72,7 +72,7 @@ void BM_ReadSample(benchmark::State& state) {
                             static_cast<int64_t>(std::filesystem::file_size(path)));
     state.SetLabel(kSamples[state.range(0)]);
 }
-BENCHMARK(BM_ReadSample)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSample)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // Opening a recording into blocks as a box is made: the reader chosen by content, the blocks
 // counted, then read.

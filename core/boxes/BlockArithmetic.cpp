@@ -132,9 +132,13 @@ TBlockList SubtractReferenceFrom(const TBlockList& box, const TBlock& reference,
     return results;
 }
 
+std::string_view AverageBoxMark(bool withDeviation) {
+    return withDeviation ? kDeviationBoxMark : kAverageBoxMark;
+}
+
 std::string ResultBoxName(std::string_view mark, std::string_view sourceBox) {
     std::string name(mark);
     name += ' ';
     name += sourceBox;
-    return ShownBoxName(name);
+    return name;
 }

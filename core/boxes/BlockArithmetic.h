@@ -14,6 +14,7 @@
 // message of the exports) and makes nothing.
 #pragma once
 
+#include "core/boxes/BoxNames.h"
 #include "core/boxes/ResultBlocks.h"
 #include "core/export/TExportMeter.h"
 #include "core/model/TBlock.h"
@@ -52,10 +53,9 @@ TBlockList SubtractBaselines(const TBlockList& box, TFrameSpan baseWindow,
 TBlockList SubtractReferenceFrom(const TBlockList& box, const TBlock& reference,
                                  std::int64_t referencePosition, const TExportMeter& meter = {});
 
-// The marks of the result boxes' names.
-inline constexpr std::string_view kAverageBoxMark = "AVG";
-inline constexpr std::string_view kBaselineBoxMark = "BASE";
-inline constexpr std::string_view kReferenceBoxMark = "SUB";
-// The name of a result box: mark, a blank and the source box's name, cut as the box bar shows
-// names ("AVG A200.DAT"; "BASE SWEEP0001.DAT" gives "BASE SWEEP00").
+// The mark of the box of an average: kDeviationBoxMark with the standard deviation, else
+// kAverageBoxMark (BoxNames.h).
+std::string_view AverageBoxMark(bool withDeviation);
+// The name of a result box: mark, a blank and the source box's whole name ("AVG A200.DAT",
+// "BASE SWEEP0001.DAT"); the bar shows what ShownBoxName keeps of it.
 std::string ResultBoxName(std::string_view mark, std::string_view sourceBox);

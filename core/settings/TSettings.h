@@ -48,7 +48,9 @@ struct TSettings {
     std::string XTitle = "ms";
     std::string YTitle = "mV";
     bool TileVertical = false;
-    std::string ExpoExt = "dat";
+    // The extension the export dialog proposes: "txt", so that exports are not taken for
+    // recordings (Oskan files end in ".dat"); a settings file that names another keeps it.
+    std::string ExpoExt = "txt";
     TExportOptions Export;       // "Export", six characters
     bool SavePlaceMain = true;   // "SavePlaces" character 1
     bool SavePlacePlot = false;  // character 2

@@ -1,4 +1,5 @@
-// TBoxer: layout, cells and grid lines, mouse selection and scrolling of the box grid view.
+// TBoxer: layout, mouse selection and scrolling of the box grid view; its cells are drawn by
+// TBoxerCellPainter.
 #include "gui/view/TBoxer.h"
 
 #include "gui/base/TPointDialog.h"
@@ -217,13 +218,6 @@ void TBoxer::ToggleClick(QAction* item) {
     Paint();
 }
 
-void TBoxer::DrawCellFrame(TGridPoint cell) {
-    DrawCellBorder(cell, ColorBoxBorder());
-    const TGridPoint o = m_Geometry.CellOrigin(cell);
-    const TGridPoint size = m_Geometry.CellSize();
-    FillRect(o.X, o.Y, size.X, size.Y, ColorField());
-}
-
 void TBoxer::EraseBackground() {
     // Every cell is drawn whole by DrawBlocks: only the gaps and margins around them are filled.
     const int px = m_Geometry.PitchX();
@@ -240,57 +234,60 @@ void TBoxer::EraseBackground() {
     FillRect(0, Rows() * py, w, height() - Rows() * py, colour);
 }
 
-void TBoxer::DrawCellBorder(TGridPoint cell, QColor colour) {
-    const TGridRect r = m_Geometry.CellRect(cell);
-    const int w = r.Right - r.Left;
-    const int h = r.Bottom - r.Top;
-    if (w <= 0 || h <= 0) return;
-    FillRect(r.Left, r.Top, 1, h, colour);
-    FillRect(r.Left, r.Bottom - 1, w, 1, colour);
-    FillRect(r.Right - 1, r.Top, 1, h, colour);
-    FillRect(r.Left, r.Top, w, 1, colour);
-}
-
 void TBoxer::ClearTextCache() {
     m_Texts.Clear();
 }
 
-void TBoxer::DrawBlocks(QPainter&) {
-    const int columns = Columns();
-    const int rows = Rows();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) DrawCellFrame({c, r});
-    if (Blocks()) {
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) DrawCellBlock({c, r});
-    }
-    DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+TBoxerCellPass TBoxer::CellPass() {
+    TBoxerCellPass pass;
+    pass.Blocks = Blocks();
+    pass.View = View();
+    pass.Gain = Gain();
+    pass.BaseFrame = BaseFrame();
+    pass.NormFrame = NormFrame();
+    pass.ColorField = ColorField();
+    pass.ColorData = ColorData();
+    pass.ColorDataSelected = m_ColorDataSelected;
+    pass.ColorBoxBorder = ColorBoxBorder();
+    pass.ColorCurrentBoxBorder = m_ColorCurrentBoxBorder;
+    pass.ColorGrid = ColorGrid();
+    pass.GridVertical = GridVertical();
+    pass.GridHorisontal = GridHorisontal();
+    pass.ShowGrid = ShowGrid();
+    pass.ShowTime = m_ShowTime;
+    pass.ShowComment = m_ShowComment;
+    pass.BlackWhite = m_BlackWhite;
+    pass.TimePattern = m_TimePattern;
+    pass.CurrentCell = m_CurrentCell;
+    pass.Font = font();
+    pass.Texts = &m_Texts;
+    pass.Curve = &Curve();
+    return pass;
 }
 
-void TBoxer::DrawCellGrid(TGridPoint cell) {
-    // Lines stop one pixel short of their end point: a vertical line covers rows 0 .. CellSize.Y
-    // - 1 of the area, a horizontal one columns 0 .. CellSize.X - 1.
-    const TGridPoint o = m_Geometry.CellOrigin(cell);
-    const TGridPoint size = m_Geometry.CellSize();
-    for (int k = 1; k < GridVertical(); ++k)
-        FillRect(o.X + TBoxerGeometry::GridLineOffset(k, size.X, GridVertical()), o.Y, 1, size.Y,
-                 ColorGrid());
-    for (int k = 1; k < GridHorisontal(); ++k)
-        FillRect(o.X, o.Y + TBoxerGeometry::GridLineOffset(k, size.Y, GridHorisontal()), size.X, 1,
-                 ColorGrid());
+void TBoxer::TCellSurface::FillRect(int x, int y, int w, int h, QColor colour) {
+    m_Boxer.FillRect(x, y, w, h, colour);
+}
+
+void TBoxer::TCellSurface::CopyImage(int x, int y, const QImage& image) {
+    m_Boxer.CopyImage(x, y, image);
+}
+
+void TBoxer::TCellSurface::DrawPolyline(const QPoint* points, int n, QColor colour) {
+    m_Boxer.DrawPolyline(points, n, colour);
+}
+
+void TBoxer::TCellSurface::NotePaintError(const std::string& message) {
+    m_Boxer.NotePaintError(message);
+}
+
+void TBoxer::DrawBlocks(QPainter&) {
+    m_Cells.DrawCells(CellPass());
 }
 
 void TBoxer::DrawGrid(QPainter& painter) {
     TCustomBlockPainter::DrawGrid(painter);
-    for (int r = 0; r < Rows(); ++r)
-        for (int c = 0; c < Columns(); ++c) DrawCellGrid({c, r});
-}
-
-void TBoxer::RedrawCell(TGridPoint cell) {
-    // Here the grid lies under the curve; after a full repaint it lies over it.
-    DrawCellFrame(cell);
-    if (ShowGrid()) DrawCellGrid(cell);
-    DrawCellBlock(cell);
+    m_Cells.DrawGrid(CellPass());
 }
 
 void TBoxer::mousePressEvent(QMouseEvent* event) {
@@ -298,8 +295,8 @@ void TBoxer::mousePressEvent(QMouseEvent* event) {
     const TGridPoint old = m_CurrentCell;
     m_CurrentCell = CellAt(pos);
     DrawNow([this, old](QPainter&) {
-        DrawCellBorder(old, ColorBoxBorder());
-        DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+        m_Cells.DrawBorder(old, ColorBoxBorder());
+        m_Cells.DrawBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
     });
     const QPoint cellPoint = ToQt(CellPoint(pos));
     emit MouseDown(event->button(), event->modifiers(), cellPoint);
@@ -335,13 +332,15 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
             m_SelectedCount += block->Selected ? 1 : -1;
         }
         DrawNow([this, &cells](QPainter&) {
+            const TBoxerCellPass pass = CellPass();
             for (const TToggledCell& t : cells) {
                 // The cell that shows the block: a corner in a margin names blocks of the next
                 // row or page, which are redrawn where they stand, or not at all when off the page.
                 const int k = t.Index - m_Geometry.Position();
-                if (k >= 0 && k < m_Geometry.Cells()) RedrawCell({k % Columns(), k / Columns()});
+                if (k >= 0 && k < m_Geometry.Cells())
+                    m_Cells.RedrawCell(pass, {k % Columns(), k / Columns()});
             }
-            DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+            m_Cells.DrawBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
         });
         if (!cells.empty()) emit SelectionChanged();
     }

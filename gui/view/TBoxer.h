@@ -2,20 +2,15 @@
 // bar that pages through larger boxes, the current cell and right-button selection of cells.
 #pragma once
 
-#include "core/model/ColumnPolyline.h"
 #include "core/view/MouseReadout.h"
 #include "core/view/TBoxerGeometry.h"
+#include "gui/view/TBoxerCellPainter.h"
 #include "gui/view/TCustomBlockPainter.h"
 #include "gui/view/TTextImageCache.h"
 
-#include <QLine>
 #include <QPoint>
-#include <QPolygon>
-#include <QVector>
 
-#include <array>
 #include <string>
-#include <vector>
 
 class QScrollBar;
 
@@ -151,18 +146,22 @@ private:
     // gain as the keypad's plus (turned away from the user) and minus do.
     void WheelTurned(QWheelEvent* event);
     void ToggleClick(QAction* item);
-    // The drawing steps of one cell; they draw into the surface of the current pass.
-    void DrawCellFrame(TGridPoint cell);
-    void DrawCellBlock(TGridPoint cell);
-    void DrawCellBorder(TGridPoint cell, QColor colour);
-    void DrawCellGrid(TGridPoint cell);
-    void RedrawCell(TGridPoint cell);
     int BlockCount() const;
-    const int* CurveColumns(int column, int x0, int n, int width);
-    // The curve of a block of more samples than pixel columns, from the extremes of each
-    // column's samples.
-    void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int column,
-                            TGridPoint origin, int width, QColor colour);
+    // What the cells of a pass are drawn with, as the view holds it now.
+    TBoxerCellPass CellPass();
+
+    // The surface of the current pass as the cell painter draws on it.
+    class TCellSurface final : public TBoxerCellSurface {
+    public:
+        explicit TCellSurface(TBoxer& boxer) : m_Boxer(boxer) {}
+        void FillRect(int x, int y, int w, int h, QColor colour) override;
+        void CopyImage(int x, int y, const QImage& image) override;
+        void DrawPolyline(const QPoint* points, int n, QColor colour) override;
+        void NotePaintError(const std::string& message) override;
+
+    private:
+        TBoxer& m_Boxer;
+    };
 
     QScrollBar* m_ScrollBar = nullptr;
     TBoxerGeometry m_Geometry;
@@ -178,24 +177,8 @@ private:
     std::string m_TimePattern = "%H:%M:%S";
     int m_SelectedCount = 0; // of Blocks
 
-    // Reused from paint to paint: the curve's points.
-    QPolygon m_Points;
+    // The images of the labels and comments, kept from paint to paint.
     TTextImageCache m_Texts;
-    // The pixel columns of the curve points of one column of cells (they depend only on the
-    // area's left edge, its width and the number of samples); one slot per column and one spare.
-    // Xs holds the column of each point of a block drawn point by point, Runs the points of each
-    // pixel column of a block drawn by columns.
-    struct TCurveColumns {
-        int X0 = -1;
-        int Width = -1;
-        int Samples = -1;
-        std::vector<int> Xs;
-        std::vector<TColumnRun> Runs;
-    };
-    TCurveColumns& CurveColumnsSlot(int column, int x0, int n, int width);
-    std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
-    // Reused: the samples that decide each pixel column, and the corners of a curve drawn by
-    // columns.
-    std::vector<TRunSamples> m_RunSamples;
-    std::vector<TPixelPoint> m_Corners;
+    TCellSurface m_CellSurface{*this};
+    TBoxerCellPainter m_Cells{m_CellSurface, m_Geometry};
 };

@@ -201,6 +201,22 @@ TEST_F(MainFormTest, ADamagedPlacementComesOntoTheScreenAtAUsableSize) {
     }
 }
 
+TEST_F(MainFormTest, TheFirstRunOpensLargeEnoughForThePanesLabels) {
+    // No settings file: the main window is 800 x 600, or what the screen has room for.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize expected = kFirstRunSize.boundedTo(area.size().shrunkBy(kFrameReserve));
+    TMainForm form(Files(), {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), expected);
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    // A saved placement keeps its own size.
+    form.close();
+    WriteFileBytes(m_Dir / "tervako.ini", "[Places]\nMain=10,10,420,300,\n");
+    TMainForm saved(Files(), {});
+    EXPECT_EQ(saved.size(), QSize(420, 300));
+}
+
 TEST_F(MainFormTest, ALongTitleIsCutAtThePanelAndDoesNotWidenTheWindow) {
     auto form = Make();
     form->show();

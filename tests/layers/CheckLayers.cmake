@@ -9,8 +9,8 @@ if(NOT ROOT)
 endif()
 
 # From the bottom up: a folder may include itself and the folders before it.
-set(core_order base model datafiles frames export settings boxes session view controls)
-set(gui_order base view frames controls export)
+set(core_order base model measure datafiles frames export settings boxes session view controls)
+set(gui_order base view frames controls export sweep)
 set(app_order commands)
 
 set(faults "")
