@@ -12,7 +12,7 @@ const std::string kEphys = "/general/intracellular_ephys";
 
 void Typed(THdf5Writer& w, const std::string& path, const std::string& type) {
     w.TextAttribute(path, "neurodata_type", type);
-    w.TextAttribute(path, "namespace", type == "DynamicTable" ? "hdmf-common" : "core");
+    w.TextAttribute(path, "namespace", "core");
 }
 
 void WriteSeries(THdf5Writer& w, const TNwbFixtureSeries& s) {
