@@ -5,6 +5,7 @@
 #include "core/datafiles/abf/TAbfFileReader.h"
 #include "core/datafiles/atf/TAtfFileReader.h"
 #include "core/datafiles/heka/THekaFileReader.h"
+#include "core/datafiles/nwb/TNwbFileReader.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ const std::vector<TFileFormat>& FileFormats() {
          // A bundle with a filled header; its .dat name is shared with Oskan files.
          [](std::span<const unsigned char> head) { return StartsWith(head, "DAT2"); },
          Make<THekaFileReader>},
+        {"NWB", "NWB 2", {{"NWB files (*.nwb)", "*.nwb"}}, HasHdf5Signature, Make<TNwbFileReader>},
     };
     return kFormats;
 }

@@ -181,7 +181,7 @@ TEST_F(MainFormTest, TheOpenDialogShowsEachPatternOnce) {
          form->Dialogs().DlgOpen.Filters + form->Dialogs().DlgSave.Filters + form->Dialogs().DlgExpo.Filters) {
         EXPECT_EQ(filter.count('('), 1) << filter.toStdString();
     }
-    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf)");
+    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf *.nwb)");
     EXPECT_EQ(form->Dialogs().DlgOpen.Filters.at(1), "Oskan files (*.dat *.dt)");
 }
 
