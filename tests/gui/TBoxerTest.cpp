@@ -356,13 +356,14 @@ TEST_F(BoxerView, TheWheelScrollsARowPerNotchAndWithCtrlChangesTheGain) {
     }
     EXPECT_EQ(m_Boxer.Gain(), 1.0);
 
-    // With Ctrl: keypad plus away from the user, minus towards; the blocks stay where they are.
+    // With Ctrl: a step of the gain scale up (away from the user) or down per notch, as Ctrl and
+    // the keypad's plus and minus; the blocks stay where they are.
     m_Boxer.SetShowGrid(true);
     const struct {
         QWidget* Target;
         int Angle;
         double Gain;
-    } gains[] = {{&m_Boxer, 120, 1.5}, {&m_Boxer, -360, 0.0}, {bar, 120, 0.5}};
+    } gains[] = {{&m_Boxer, 120, 1.5}, {&m_Boxer, -360, 0.5}, {bar, 120, 0.7}};
     for (const auto& g : gains) {
         wheel(g.Target, g.Angle, Qt::ControlModifier);
         EXPECT_DOUBLE_EQ(m_Boxer.Gain(), g.Gain) << g.Angle;

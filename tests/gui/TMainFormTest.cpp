@@ -123,10 +123,16 @@ TEST_F(MainFormTest, MouseReadout) {
     ASSERT_GT(cell.X, 0);
     MoveMouse(*form, 0, cell.X / 2, 0);
     EXPECT_EQ(form->SPMouse()->text(), "50.00 ms : 5.00 mV"); // Scale 10, the top edge is +1/2
+    // The normalised views read a ratio, without a unit; the readout follows the view at once.
     form->Boxes()->SetView(dvNorP);
+    EXPECT_EQ(form->SPMouse()->text(), "50.00 ms : 1.11");
     MoveMouse(*form, 0, 0, 0);
-    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11 mV");
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11");
     EXPECT_EQ(form->SPView()->text(), "N+");
+    form->Boxes()->SetView(dvNorN);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11");
+    form->Boxes()->SetView(dvLine);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 5.00 mV");
     MoveMouse(*form, 5, 1, 1);
     EXPECT_EQ(form->SPMouse()->text(), "-");
     MoveMouse(*form, 0, -1, 4);
