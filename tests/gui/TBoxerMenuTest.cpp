@@ -148,6 +148,48 @@ TEST(BoxerKeys, KeypadKeysChangeTheGainAndSlashTheGrid) {
     EXPECT_TRUE(boxer.ShowGrid());
 }
 
+// With Ctrl the keypad's plus and minus step the gain on the scale 1, 1.5, 2, 3, 5, ...; each
+// view keeps its own gain (the normalised views share one), and asterisk brings the real view
+// back to the whole scale, its offset too.
+TEST(BoxerKeys, CtrlStepsTheGainGeometricallyAndEachViewKeepsItsGain) {
+    TBoxer boxer;
+    QSignalSpy changes(&boxer, &TCustomBlockPainter::ViewStateChanged);
+    const Qt::KeyboardModifiers ctrl = Qt::KeypadModifier | Qt::ControlModifier;
+    struct TStep {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double Gain;
+    };
+    const TStep steps[] = {{Qt::Key_Plus, ctrl, 1.5},
+                           {Qt::Key_Plus, ctrl, 2},
+                           {Qt::Key_Plus, Qt::KeypadModifier, 2.5},
+                           {Qt::Key_Plus, ctrl, 3},
+                           {Qt::Key_Plus, ctrl, 5},
+                           {Qt::Key_Minus, ctrl, 3},
+                           {Qt::Key_Minus, Qt::KeypadModifier, 2.5}};
+    for (const TStep& step : steps) {
+        QTest::keyClick(&boxer, step.Key, step.Modifiers);
+        EXPECT_DOUBLE_EQ(boxer.Gain(), step.Gain) << step.Key;
+    }
+    EXPECT_EQ(changes.count(), 7);
+    boxer.SetView(dvLine);
+    EXPECT_EQ(boxer.Gain(), 1);
+    QTest::keyClick(&boxer, Qt::Key_Minus, ctrl);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 0.7);
+    boxer.SetView(dvNorN);
+    EXPECT_EQ(boxer.Gain(), 1);
+    QTest::keyClick(&boxer, Qt::Key_Plus, ctrl);
+    boxer.SetView(dvNorP);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 1.5);
+    boxer.SetView(dvReal);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 2.5);
+    boxer.SetOffset(-20);
+    QTest::keyClick(&boxer, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(boxer.Gain(), 1);
+    EXPECT_EQ(boxer.Offset(), 0);
+    EXPECT_EQ(boxer.ViewState(), (TBoxView{dvReal, 1, 0, 0.7, 1.5, false}));
+}
+
 TEST(BoxerPainting, ErrorIsABlockError) {
     TBoxer boxer;
     try {

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,27 @@ TEST_F(MainFormTest, MouseReadout) {
     EXPECT_EQ(form->SPMouse()->text(), "-");
     MoveMouse(*form, 0, -1, 4);
     EXPECT_EQ(form->SPMouse()->text(), "-");
+}
+
+// The gain panel shows the gain of the view on show of the box on show; each box keeps its own.
+TEST_F(MainFormTest, TheStatusBarShowsTheGainOfTheBoxOnShow) {
+    auto form = Make({Q(Recording("m.dat", 2))});
+    ASSERT_EQ(form->findChild<QLabel*>("SPGain"), form->SPGain());
+    EXPECT_EQ(form->SPGain()->text(), "x1"); // an Oskan box at gain 1
+    QTest::keyClick(form->Boxes(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x1.5");
+    QTest::keyClick(form->Boxes(), Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x2");
+    form->Boxes()->SetView(dvLine);
+    EXPECT_EQ(form->SPGain()->text(), "x1");
+    form->Boxes()->SetView(dvReal);
+    form->Run(TCommand::FileNewBox);
+    EXPECT_EQ(form->SPGain()->text(), "x1");
+    form->SBPanel()->SetItemIndex(1);
+    EXPECT_EQ(form->SPGain()->text(), "x2");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x0.7");
 }
 
 TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
