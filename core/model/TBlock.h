@@ -66,9 +66,10 @@ public:
     // real and linearised views of the block's raw counts (the digitizer's range).
     double DisplayRange() const { return Scale * DisplayCounts / 4096.0; }
     // The scale of the block's own pane: Display when it has one, else the digitizer's range with
-    // the physical value of a raw 0 in the middle.
+    // the physical value of a raw 0 in the middle (a channel of negative step spans it all the
+    // same, its counts falling as its values rise).
     TDisplayScale DisplayScale() const {
-        return Display.Physical() ? Display : TDisplayScale{Offset, DisplayRange()};
+        return Display.Physical() ? Display : TDisplayScale{Offset, std::fabs(DisplayRange())};
     }
     // Whether the block is drawn in its raw counts whatever the scale of its box: the blocks of
     // Oskan files, which name no channel and span kOskanRangeCounts, each at the step of its own

@@ -92,6 +92,13 @@ TEST(BoxView, TheBoxScaleHoldsTheRangeOfEveryBlock) {
              return l;
          },
          {3, 4}},
+        {"a channel of negative step spans its range all the same",
+         [&] {
+             TBlockList l;
+             l.push_back(Recorded(flat, -12.5));
+             return l;
+         },
+         {0, 200}},
         {"Oskan blocks take no part",
          [&] {
              TBlockList l;
@@ -136,6 +143,9 @@ TEST(BoxView, EqualValuesOfBlocksOfOtherStepsLandOnEqualRows) {
     EXPECT_EQ(Row(*a, 0, dvLine, 1, scale), 50);
     EXPECT_EQ(Row(*a, 50, dvLine, 1, scale), 25);
     EXPECT_EQ(Row(*b, 20, dvLine, 1, scale), 25);
+    // A channel of negative step: its counts fall as its values rise, and its curve stays upright.
+    const auto inverted = Recorded([](int) -> std::int16_t { return 0; }, -4096, 0);
+    EXPECT_EQ(Row(*inverted, -50, dvReal, 1, scale), 25);
     // A block of step 0 is its offset throughout.
     auto constant = Recorded([](int) -> std::int16_t { return 123; }, 0, 50);
     EXPECT_EQ(Row(*constant, 123, dvReal, 1, scale), 25);
