@@ -336,10 +336,11 @@ void TMainForm::ShowView(TViewType view) {
 }
 
 void TMainForm::ShowGain() {
-    // Up to four significant digits in the locale's decimal separator: x1, x2.5, x0.15, x18.
+    // Up to four significant digits in the locale's decimal separator: x1, x2.5, x0.15, x18. The
+    // rounding left over by steps of Increment / 100 through 0 reads as 0.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const double gain = m_Boxes->Gain();
+    const double gain = std::fabs(m_Boxes->Gain()) < 1e-9 ? 0.0 : m_Boxes->Gain();
     const QString text =
         std::fabs(gain) < 10000 ? locale.toString(gain, 'g', 4) : locale.toString(gain, 'f', 0);
     m_SPGain->setText("x" + text);

@@ -159,6 +159,13 @@ TEST_F(MainFormTest, TheStatusBarShowsTheGainOfTheBoxOnShow) {
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier);
     EXPECT_EQ(form->SPGain()->text(), "x0.7");
+    // Steps of 10 % through 0 leave a rounding that reads as 0.
+    form->Boxes()->SetGain(1.0);
+    form->Boxes()->SetIncrement(10);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x0");
+    QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x-0.1");
 }
 
 TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {
