@@ -53,6 +53,8 @@ public:
     TListBtnPanel* SBPanel() const { return m_SBPanel; }
     QLabel* SPKolvo() const { return m_SPKolvo; }
     QLabel* SPView() const { return m_SPView; }
+    // The gain of the view on show, "x2.5".
+    QLabel* SPGain() const { return m_SPGain; }
     QLabel* SPMouse() const { return m_SPMouse; }
     QLabel* SPStatus() const { return m_SPStatus; }
     TNeatoMeter* Meteo() const { return m_Meteo; }
@@ -120,6 +122,7 @@ private:
     void ReportError(const QString& text);
     void UpdateRecentMenu();
     void ShowView(TViewType view);
+    void ShowGain();
     void ShowReadout(const TMouseReadout& readout);
     void CollectSettings();
     // The grid view's options of Settings(): display, layout, accessories, ticks, scale step.
@@ -140,6 +143,7 @@ private:
     TListBtnPanel* m_SBPanel = nullptr;
     QLabel* m_SPKolvo = nullptr;
     QLabel* m_SPView = nullptr;
+    QLabel* m_SPGain = nullptr;
     QLabel* m_SPMouse = nullptr;
     QLabel* m_SPStatus = nullptr;
     TNeatoMeter* m_Meteo = nullptr;

@@ -192,10 +192,17 @@ QWidget* TParamsForm::CreateViewPage() {
     scale->addWidget(SFSL);
     scale->addStretch();
 
+    // Off: a block shorter than the box's longest is drawn over its share of the cell's width.
+    GBPanes = new QGroupBox("Blocks in Cells", page);
+    CBStretch = new QCheckBox("Stretch to &pane", GBPanes);
+    auto* panes = Tight(new QVBoxLayout(GBPanes));
+    panes->addWidget(CBStretch);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(AxeTitles, 0, 0, Qt::AlignTop);
     layout->addWidget(GridSteps, 0, 1, Qt::AlignTop);
     layout->addWidget(StepForScale, 1, 0, Qt::AlignTop);
+    layout->addWidget(GBPanes, 1, 1, Qt::AlignTop);
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(2, 1);
     return page;
@@ -259,6 +266,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBPlot->setChecked(settings.SavePlacePlot);
     CBFrames->setChecked(settings.SavePlaceFrames);
     CBPlotAxes->setChecked(settings.PlotAxes);
+    CBStretch->setChecked(settings.StretchToPane);
     const TExportOptions& e = settings.Export;
     RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
     RGBlockPoint->SetItemIndex(e.ExportRowTitle);
@@ -283,6 +291,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.SavePlacePlot = CBPlot->isChecked();
     settings.SavePlaceFrames = CBFrames->isChecked();
     settings.PlotAxes = CBPlotAxes->isChecked();
+    settings.StretchToPane = CBStretch->isChecked();
     TExportOptions& e = settings.Export;
     e.ExportBlockTitle = RGBlockTitle->ItemIndex();
     e.ExportRowTitle = RGBlockPoint->ItemIndex();

@@ -3,8 +3,10 @@
 //
 // Every result is a new block. Its values are computed in double on the physical values of the
 // sources and stored with a Scale and Offset chosen for that block (StoreValues), so that its
-// 16-bit samples span its range; its comment says what it is ("avg of 12", "- base", "- ref 3"),
-// its time of day, duration and channel are those of its first source, and it is not selected.
+// 16-bit samples span its range; the results of one operation share the scale of their panes
+// (ShareDisplayScale), so that equal heights show equal values. Its comment says what it is
+// ("avg of 12", "- base", "- ref 3"), its time of day, duration and channel are those of its
+// first source, and it is not selected.
 //
 // The blocks that take part are the selected blocks of the box, or all of them when none is
 // selected, as for the exports. Where blocks are combined sample by sample (the average, the

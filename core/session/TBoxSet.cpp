@@ -9,7 +9,7 @@
 #include <system_error>
 
 TBoxSet::TBoxSet(const TSessionObservers* observers) : m_Observers(observers) {
-    m_Boxes.push_back(std::make_unique<TBox>(TBox{std::string(kTrashName), {}, {}, {}, false}));
+    m_Boxes.push_back(std::make_unique<TBox>(TBox{std::string(kTrashName), {}, {}, {}, false, {}}));
     m_Shown.emplace_back(kTrashName);
 }
 

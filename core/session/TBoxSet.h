@@ -38,6 +38,9 @@ public:
     TBlockList& List(int index);
     const TBlockList& List(int index) const { return Box(index).List; }
     TBlockList& Trash() { return m_Boxes.front()->List; }
+    // How the grid shows box index (its view, gains and offset); the view that shows the box
+    // keeps it up to date. Throws as Box does.
+    TBoxView& View(int index) { return const_cast<TBoxView&>(Box(index).View); }
     // The lists of all boxes, in order (for finding a list again: compare, do not keep).
     std::vector<const TBlockList*> Lists() const;
     // What the bar shows of box index's name: ShownBoxName of it, the channel and the marks of

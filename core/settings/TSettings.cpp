@@ -104,6 +104,7 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.TxtDir = ini.ReadString(p, "TxtDir", programDir);
 
     s.PlotAxes = ini.ReadBool(o, "PlotAxes", d.PlotAxes);
+    s.StretchToPane = ini.ReadBool(o, "StretchToPane", d.StretchToPane);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -149,6 +150,7 @@ void TSettings::Write(TIniFile& ini) const {
 
     // After the keys above, so that a file of their order keeps it.
     ini.WriteBool(o, "PlotAxes", PlotAxes);
+    ini.WriteBool(o, "StretchToPane", StretchToPane);
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())

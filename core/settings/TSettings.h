@@ -45,6 +45,9 @@ struct TSettings {
     std::uint8_t GridVertical = 4;   // "GridXLines", ticks
     std::uint8_t GridHorisontal = 4; // "GridYLines", ticks
     std::uint8_t Increment = 50;     // "ScaleStep(%)", percent
+    // "StretchToPane": every block drawn across its whole cell; off, a block shorter than the
+    // box's longest takes its share of the cell's width.
+    bool StretchToPane = false;
     // "Options": the main window, the export dialog, the exports.
     std::string XTitle = "ms";
     std::string YTitle = "mV";

@@ -24,6 +24,7 @@ namespace {
 constexpr int kTagTime = 1;
 constexpr int kTagComment = 2;
 constexpr int kTagGrid = 3;
+constexpr int kTagFit = 4;
 
 QPoint ToQt(TGridPoint p) {
     return {p.X, p.Y};
@@ -67,7 +68,9 @@ TBoxer::TBoxer(QWidget* parent) : TCustomBlockPainter(parent) {
         m_Geometry.SetPosition(value);
         // Moving the thumb alone redraws nothing; the end of the scroll action does.
         if (!m_ScrollBar->isSliderDown()) Paint();
+        RefreshReadout();
     });
+    connect(this, &TCustomBlockPainter::ViewStateChanged, this, [this] { RefreshReadout(); });
     connect(m_ScrollBar, &QScrollBar::sliderReleased, this, [this] { Paint(); });
     setMouseTracking(true);
     m_Geometry.Width = width();
@@ -85,8 +88,30 @@ int TBoxer::BlockCount() const {
 
 void TBoxer::SetBlocks(TBlockList* list) {
     UpdateScrollBar(list ? static_cast<std::int64_t>(list->size()) : 0);
+    m_BoxScale = list ? BoxDisplayScale(*list) : TDisplayScale{};
+    m_LongestDuration = list ? LongestDuration(*list) : 0.0;
     TCustomBlockPainter::SetBlocks(list);
     RecountSelected();
+    RefreshReadout();
+}
+
+TPaneMapping TBoxer::PaneMapping() const {
+    return TPaneMapping{View(), Gain(), ViewState().Shown(m_BoxScale),
+                        m_StretchToPane ? 0.0 : m_LongestDuration};
+}
+
+void TBoxer::Fit() {
+    if (!Blocks()) return;
+    TBoxView state = ViewState();
+    FitView(state, View(), *Blocks(), BaseFrame());
+    SetViewState(state);
+}
+
+void TBoxer::SetStretchToPane(bool value) {
+    if (value == m_StretchToPane) return;
+    m_StretchToPane = value;
+    Invalidate();
+    RefreshReadout();
 }
 
 void TBoxer::UpdateScrollBar(std::int64_t count) {
@@ -178,6 +203,12 @@ void TBoxer::RecountSelected() {
 void TBoxer::SetMenu(QMenu* value) {
     if (value != nullptr) {
         AppendMenuSeparator(value);
+        auto* fit = new QAction(QStringLiteral("&Fit"), value);
+        fit->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+        fit->setData(kTagFit);
+        connect(fit, &QAction::triggered, this, [this] { Fit(); });
+        value->addAction(fit);
+        AppendMenuSeparator(value);
         struct TItem {
             const char* Caption;
             int Tag;
@@ -243,6 +274,8 @@ TBoxerCellPass TBoxer::CellPass() {
     pass.Blocks = Blocks();
     pass.View = View();
     pass.Gain = Gain();
+    pass.Scale = ViewState().Shown(m_BoxScale);
+    pass.PaneDuration = m_StretchToPane ? 0.0 : m_LongestDuration;
     pass.BaseFrame = BaseFrame();
     pass.NormFrame = NormFrame();
     pass.ColorField = ColorField();
@@ -305,8 +338,7 @@ void TBoxer::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TBoxer::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+void TBoxer::ReportMouse(QPoint pos) {
     const TGridPoint cell = CellAt(pos);
     const TGridPoint p = CellPoint(pos);
     const std::int64_t blockNum = m_Geometry.BlockIndex(cell);
@@ -315,8 +347,18 @@ void TBoxer::mouseMoveEvent(QMouseEvent* event) {
     const TBlock* block = blockNum >= 0 && blockNum < count
                               ? (*Blocks())[static_cast<std::size_t>(blockNum)].get()
                               : nullptr;
-    emit MouseReadoutChanged(MouseReadout(block, blockNum, count, p, CellSize(), View(), Gain()));
-    emit MouseMove(event->buttons(), event->modifiers(), ToQt(p));
+    emit MouseReadoutChanged(MouseReadout(block, blockNum, count, p, CellSize(), PaneMapping()));
+}
+
+void TBoxer::RefreshReadout() {
+    if (m_MousePos) ReportMouse(*m_MousePos);
+}
+
+void TBoxer::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    m_MousePos = pos;
+    ReportMouse(pos);
+    emit MouseMove(event->buttons(), event->modifiers(), ToQt(CellPoint(pos)));
     event->accept();
 }
 
@@ -387,7 +429,7 @@ void TBoxer::WheelTurned(QWheelEvent* event) {
     m_WheelAngle -= notches * kNotch;
     if (notches == 0) return;
     if (event->modifiers() & Qt::ControlModifier) {
-        StepGain(notches);
+        StepGain(notches, true);
         return;
     }
     // Turned away from the user (positive) goes back towards the first block.
@@ -403,6 +445,7 @@ void TBoxer::wheelEvent(QWheelEvent* event) {
 
 void TBoxer::leaveEvent(QEvent* event) {
     TCustomBlockPainter::leaveEvent(event);
+    m_MousePos.reset();
     emit BoxesMouseEvent(-1, -1, -1);
     emit MouseReadoutChanged(TMouseReadout{});
 }

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 
+#include <optional>
 #include <string>
 
 class QScrollBar;
@@ -21,7 +22,14 @@ class QScrollBar;
 // ColorCurrentBoxBorder); the release of the right button toggles the selection of every block in
 // the rectangle between the current cell and the cell under the release. MouseDown, MouseMove and
 // MouseUp carry the point relative to the cell's drawing area ((-1, -1) off it). The wheel scrolls
-// one row of cells per notch; with Ctrl it changes the gain as the gain keys do.
+// one row of cells per notch; with Ctrl it steps the gain as Ctrl and the keypad's plus and minus
+// do (1, 1.5, 2, 3, 5, ...).
+//
+// Scale: in the real and linearised views every block of the box is drawn against the one
+// physical scale its blocks share (BoxScale), so that equal heights are equal values in every
+// cell; the real view puts the scale's middle, moved by Offset, on the middle row. Blocks of Oskan
+// files keep their raw counts. A block shorter than the box's longest is drawn over its share of
+// the cell's width unless StretchToPane.
 class TBoxer : public TCustomBlockPainter {
     Q_OBJECT
 public:
@@ -34,8 +42,21 @@ public:
 
     // Shows list (not owned; nullptr for none): re-evaluates the scroll bar (the position stays
     // where the new list still needs it, pulled back into range), gives the keyboard focus to the
-    // scroll bar when it shows and to the view otherwise, and repaints.
+    // scroll bar when it shows and to the view otherwise, takes the scale and the longest duration
+    // of the blocks, and repaints.
     void SetBlocks(TBlockList* list) override;
+
+    // The physical scale that the blocks on show share (BoxDisplayScale), as SetBlocks found it.
+    const TDisplayScale& BoxScale() const { return m_BoxScale; }
+    // How the panes draw now: the view, its gain, the box's scale with the offset applied, and the
+    // time a pane's width stands for (0 when StretchToPane).
+    TPaneMapping PaneMapping() const;
+    // Fits the gain of the view on show to the blocks (and in the real view the offset): FitView.
+    void Fit();
+    // Every block drawn across the whole width of its cell, whatever its duration (off at
+    // first). A change repaints.
+    bool StretchToPane() const { return m_StretchToPane; }
+    void SetStretchToPane(bool value);
 
     // Cells per row and rows of cells, 1 .. 20 (other values are brought into range). A change
     // re-evaluates the scroll bar (page step Columns x Rows) and the layout, and repaints.
@@ -99,9 +120,10 @@ public:
     }
     TGridPoint CellOrigin(TGridPoint cell) const { return m_Geometry.CellOrigin(cell); }
 
-    // Draws the "&Time", "&Comment" and "&Grid" commands (a separator first unless the menu is
-    // empty or ends with one), then the view commands: the host's empty View menu becomes
-    // "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
+    // Draws the "&Fit" command (Ctrl+F, Fit), then the "&Time", "&Comment" and "&Grid" commands
+    // (a separator before each group unless the menu is empty or ends with one), then the view
+    // commands: the host's empty View menu becomes "&Fit", "-", "&Time", "&Comment", "&Grid",
+    // "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
     void SetMenu(QMenu* value) override;
 
     // Frees the images of the labels and comments drawn so far (they are written anew when next
@@ -114,7 +136,8 @@ signals:
     // When the mouse leaves the view: block -1 at (-1, -1).
     void BoxesMouseEvent(int blockNum, int x, int y);
     // The same move as time (ms) and value under the mouse; Valid is false off the blocks and
-    // when the mouse leaves the view.
+    // when the mouse leaves the view. Sent again, with BoxesMouseEvent, for the mouse where it
+    // stands when what lies under it changes: a scroll, new blocks, a view, gain or offset change.
     void MouseReadoutChanged(TMouseReadout readout);
     // Mouse events with the point relative to the drawing area of the cell.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
@@ -147,6 +170,10 @@ protected:
 
 private:
     void UpdateScrollBar(std::int64_t count);
+    // BoxesMouseEvent and MouseReadoutChanged for the mouse at pos (view pixels).
+    void ReportMouse(QPoint pos);
+    // The same for the mouse where it last moved over the view, when it is still there.
+    void RefreshReadout();
     void SyncScrollBar();
     // The wheel over the view or its scroll bar: one row of cells per notch, or with Ctrl the
     // gain as the keypad's plus (turned away from the user) and minus do.
@@ -183,7 +210,12 @@ private:
     bool m_BlackWhite = true;
     QColor m_ColorCurrentBoxBorder{0, 255, 0};
     std::string m_TimePattern = "%H:%M:%S";
-    int m_SelectedCount = 0; // of Blocks
+    int m_SelectedCount = 0;      // of Blocks
+    TDisplayScale m_BoxScale;     // of Blocks
+    double m_LongestDuration = 0; // ms, of Blocks
+    bool m_StretchToPane = false;
+    // Where the mouse last moved over the view; none once it has left.
+    std::optional<QPoint> m_MousePos;
 
     // The images of the labels and comments, kept from paint to paint.
     TTextImageCache m_Texts;

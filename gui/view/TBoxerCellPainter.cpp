@@ -87,22 +87,26 @@ void TBoxerCellPainter::DrawBlock(const TBoxerCellPass& pass, TGridPoint cell) {
     const TGridPoint size = m_Geometry.CellSize();
     const QColor colour = block->Selected ? pass.ColorDataSelected : pass.ColorData;
     TData& curve = *pass.Curve;
+    // The block's own width: the whole area, or the share of it that its duration takes.
+    const int width = TBoxerGeometry::CurveWidth(block->Duration, pass.PaneDuration, size.X);
+    const int slot = width == size.X ? cell.X : TBoxerGeometry::kMaxCells + 1;
     // A block of more samples than the columns its curve spans is drawn column by column, from the
     // extremes of each column's samples (the same pixels); the others point by point.
     const int n = block->Count();
-    const bool byColumns = n > size.X + 1;
+    const bool byColumns = n > width + 1;
     TCurveTransform transform;
     bool curveDrawn = false;
     try {
         if (byColumns) {
-            transform =
-                block->CurveTransform(pass.View, pass.Gain, pass.BaseFrame, pass.NormFrame, size.Y);
+            transform = block->CurveTransform(pass.View, pass.Gain, pass.BaseFrame, pass.NormFrame,
+                                              size.Y, pass.Scale);
             if (!transform.Monotone()) {
                 block->GetCurve(pass.View, pass.Gain, pass.BaseFrame, pass.NormFrame, size.Y,
-                                &curve);
+                                pass.Scale, &curve);
             }
         } else {
-            block->GetCurve(pass.View, pass.Gain, pass.BaseFrame, pass.NormFrame, size.Y, &curve);
+            block->GetCurve(pass.View, pass.Gain, pass.BaseFrame, pass.NormFrame, size.Y,
+                            pass.Scale, &curve);
         }
         curveDrawn = true;
     } catch (const std::exception& e) {
@@ -118,13 +122,13 @@ void TBoxerCellPainter::DrawBlock(const TBoxerCellPass& pass, TGridPoint cell) {
         m_Surface.CopyImage(o.X + kLabelInset, o.Y + kLabelInset, *text);
 
     if (curveDrawn && byColumns && transform.Monotone()) {
-        DrawCurveByColumns(*block, transform, cell.X, o, size.X, colour);
+        DrawCurveByColumns(*block, transform, slot, o, width, colour);
     } else if (curveDrawn) {
         const int count = curve.Count();
         const std::int16_t* rows = curve.Items();
         if (count >= 2) {
-            const int* xs = ColumnsOf(cell.X, o.X, size.X).OfPoints(count, [&](int k) {
-                return TBoxerGeometry::CurveX(o.X, k, count, size.X);
+            const int* xs = ColumnsOf(slot, o.X, width).OfPoints(count, [&](int k) {
+                return TBoxerGeometry::CurveX(o.X, k, count, width);
             });
             m_Raster.TracePoints(
                 count, [xs](int k) { return xs[k]; }, [&](int k) { return o.Y + rows[k]; });
@@ -144,23 +148,21 @@ void TBoxerCellPainter::DrawBlock(const TBoxerCellPass& pass, TGridPoint cell) {
     }
 }
 
-TCurveColumns& TBoxerCellPainter::ColumnsOf(int column, int x0, int width) {
-    if (column < 0 || column >= TBoxerGeometry::kMaxCells + 1)
-        column = TBoxerGeometry::kMaxCells + 1;
-    TColumnSlot& slot = m_Columns[static_cast<std::size_t>(column)];
-    if (slot.X0 != x0 || slot.Width != width) {
-        slot.X0 = x0;
-        slot.Width = width;
-        slot.Columns.Forget();
+TCurveColumns& TBoxerCellPainter::ColumnsOf(int slot, int x0, int width) {
+    if (slot < 0 || slot >= TBoxerGeometry::kMaxCells + 1) slot = TBoxerGeometry::kMaxCells + 1;
+    TColumnSlot& kept = m_Columns[static_cast<std::size_t>(slot)];
+    if (kept.X0 != x0 || kept.Width != width) {
+        kept.X0 = x0;
+        kept.Width = width;
+        kept.Columns.Forget();
     }
-    return slot.Columns;
+    return kept.Columns;
 }
 
 void TBoxerCellPainter::DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform,
-                                           int column, TGridPoint origin, int width,
-                                           QColor colour) {
+                                           int slot, TGridPoint origin, int width, QColor colour) {
     const int n = block.Count();
-    const std::vector<TColumnRun>& runs = ColumnsOf(column, origin.X, width).Runs(n, [&](int k) {
+    const std::vector<TColumnRun>& runs = ColumnsOf(slot, origin.X, width).Runs(n, [&](int k) {
         return TBoxerGeometry::CurveX(origin.X, k, n, width);
     });
     const std::int16_t* samples = block.Items();

@@ -40,6 +40,12 @@ struct TBoxerCellPass {
     const TBlockList* Blocks = nullptr; // not owned; null for none
     TViewType View = dvReal;
     double Gain = 1.0;
+    // The physical scale of the real and linearised views, the offset applied; no span: every
+    // block in its raw counts.
+    TDisplayScale Scale;
+    // The time (ms) that a cell's width stands for: a shorter block is drawn over its share of
+    // it. 0: every block across the whole width.
+    double PaneDuration = 0.0;
     TFrameSpan BaseFrame;
     TFrameSpan NormFrame;
     QColor ColorField;
@@ -89,11 +95,12 @@ private:
     void DrawCellGrid(const TBoxerCellPass& pass, TGridPoint cell);
     // The curve of a block of more samples than pixel columns, from the extremes of each
     // column's samples.
-    void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int column,
+    void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int slot,
                             TGridPoint origin, int width, QColor colour);
-    // The kept pixel columns of the curves in a column of cells whose drawing area starts at x0
-    // and is width pixels wide; one slot per column of cells and a spare.
-    TCurveColumns& ColumnsOf(int column, int x0, int width);
+    // The kept pixel columns of the curves drawn in slot from x0 over width pixels: one slot per
+    // column of cells for the blocks drawn across the whole width, and a spare, which also takes
+    // the blocks drawn over a share of it (the last, shorter block of a recording).
+    TCurveColumns& ColumnsOf(int slot, int x0, int width);
 
     TBoxerCellSurface& m_Surface;
     const TBoxerGeometry& m_Geometry;

@@ -158,6 +158,7 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "SavePlaces=101\r\n"
                                                        "Segment(ms)=1000\r\n"
                                                        "PlotAxes=0\r\n"
+                                                       "StretchToPane=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -231,6 +232,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.MInDir = "/m";
     s.TxtDir = "/t";
     s.PlotAxes = true;
+    s.StretchToPane = true;
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
 }

@@ -231,6 +231,8 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return !f.CBFrames->isChecked(); }},
         {"CBPlotAxes", [](TSettings& s) { s.PlotAxes = true; },
          [](const TParamsForm& f) { return f.CBPlotAxes->isChecked(); }},
+        {"CBStretch", [](TSettings& s) { s.StretchToPane = true; },
+         [](const TParamsForm& f) { return f.CBStretch->isChecked(); }},
         {"RGBlockTitle", [](TSettings& s) { s.Export.ExportBlockTitle = 2; },
          [](const TParamsForm& f) { return f.RGBlockTitle->Button(2)->isChecked(); }},
         {"RGBlockPoint", [](TSettings& s) { s.Export.ExportRowTitle = 0; },
