@@ -208,7 +208,6 @@ void TBoxer::SetMenu(QMenu* value) {
         fit->setData(kTagFit);
         connect(fit, &QAction::triggered, this, [this] { Fit(); });
         value->addAction(fit);
-        AppendMenuSeparator(value);
         struct TItem {
             const char* Caption;
             int Tag;

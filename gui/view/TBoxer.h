@@ -120,10 +120,10 @@ public:
     }
     TGridPoint CellOrigin(TGridPoint cell) const { return m_Geometry.CellOrigin(cell); }
 
-    // Draws the "&Fit" command (Ctrl+F, Fit), then the "&Time", "&Comment" and "&Grid" commands
-    // (a separator before each group unless the menu is empty or ends with one), then the view
-    // commands: the host's empty View menu becomes "&Fit", "-", "&Time", "&Comment", "&Grid",
-    // "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
+    // Draws the "&Fit" (Ctrl+F, Fit), "&Time", "&Comment" and "&Grid" commands (a separator first
+    // unless the menu is empty or ends with one), then the view commands: the host's empty View
+    // menu becomes "&Fit", "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised",
+    // "Normalised+", "&Normalised-".
     void SetMenu(QMenu* value) override;
 
     // Frees the images of the labels and comments drawn so far (they are written anew when next

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-// "&Fit" and its separator come before "&Time", "&Comment" and "&Grid".
-constexpr int kTime = 2;
+// "&Fit" comes before "&Time", "&Comment" and "&Grid".
+constexpr int kTime = 1;
 } // namespace
 
 TEST(BoxerMenu, BuildsTheViewMenu) {
@@ -21,21 +21,20 @@ TEST(BoxerMenu, BuildsTheViewMenu) {
     QMenu menu;
     boxer.SetMenu(&menu);
     const QList<QAction*> items = menu.actions();
-    ASSERT_EQ(items.size(), 10);
-    const QStringList captions{"&Fit", "",      "&Time",       "&Comment",    "&Grid",
-                               "",     "&Real", "&Linearised", "Normalised+", "&Normalised-"};
-    const QStringList shortcuts{"Ctrl+F", "", "", "", "", "", "F10", "F11", "", "F12"};
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(items.size(), 9);
+    const QStringList captions{"&Fit", "&Time",       "&Comment",    "&Grid",       "",
+                               "&Real", "&Linearised", "Normalised+", "&Normalised-"};
+    const QStringList shortcuts{"Ctrl+F", "", "", "", "", "F10", "F11", "", "F12"};
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(items[i]->text(), captions[i]) << i;
         EXPECT_EQ(items[i]->shortcut().toString(), shortcuts[i]) << i;
     }
-    EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_TRUE(items[5]->isSeparator());
+    EXPECT_TRUE(items[4]->isSeparator());
     EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
     EXPECT_TRUE(items[2]->isChecked());
     EXPECT_TRUE(items[3]->isChecked());
-    EXPECT_TRUE(items[4]->isChecked());
-    for (int i = 6; i < 10; ++i) EXPECT_FALSE(items[i]->isChecked()) << i;
+    for (int i = 5; i < 9; ++i) EXPECT_FALSE(items[i]->isChecked()) << i;
 }
 
 TEST(BoxerMenu, SeparatorOnlyAfterOtherItems) {
@@ -43,14 +42,14 @@ TEST(BoxerMenu, SeparatorOnlyAfterOtherItems) {
     QMenu menu;
     menu.addAction("&Other");
     boxer.SetMenu(&menu);
-    ASSERT_EQ(menu.actions().size(), 12);
+    ASSERT_EQ(menu.actions().size(), 11);
     EXPECT_TRUE(menu.actions()[1]->isSeparator());
     EXPECT_EQ(menu.actions()[2]->text(), "&Fit");
     QMenu ending;
     ending.addAction("&Other");
     ending.addSeparator();
     boxer.SetMenu(&ending);
-    EXPECT_EQ(ending.actions().size(), 12);
+    EXPECT_EQ(ending.actions().size(), 11);
 }
 
 TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {

@@ -56,7 +56,7 @@ TEST_F(MainFormTest, ADoubleClickOnAPaneEnterOrViewSweepOpensASweepWindow) {
     QStringList view;
     for (const QAction* a : form->MMView()->actions()) view << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(view.join(' '),
-              "&Sweep - &Time &Comment &Grid - &Real &Linearised Normalised+ &Normalised-");
+              "&Sweep - &Fit &Time &Comment &Grid - &Real &Linearised Normalised+ &Normalised-");
 
     Click(*form, QEvent::MouseButtonDblClick, 1, 0);
     EXPECT_EQ(Titles(), QStringList{"Sweep 2 - G.DAT"});
