@@ -5,6 +5,7 @@
 #include "core/base/StrToInt.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TRadioGroup.h"
+#include "gui/base/TValueDialog.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -191,10 +192,17 @@ QWidget* TParamsForm::CreateViewPage() {
     scale->addWidget(SFSL);
     scale->addStretch();
 
+    // Off: a block shorter than the box's longest is drawn over its share of the cell's width.
+    GBPanes = new QGroupBox("Blocks in Cells", page);
+    CBStretch = new QCheckBox("Stretch to &pane", GBPanes);
+    auto* panes = Tight(new QVBoxLayout(GBPanes));
+    panes->addWidget(CBStretch);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(AxeTitles, 0, 0, Qt::AlignTop);
     layout->addWidget(GridSteps, 0, 1, Qt::AlignTop);
     layout->addWidget(StepForScale, 1, 0, Qt::AlignTop);
+    layout->addWidget(GBPanes, 1, 1, Qt::AlignTop);
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(2, 1);
     return page;
@@ -258,6 +266,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBPlot->setChecked(settings.SavePlacePlot);
     CBFrames->setChecked(settings.SavePlaceFrames);
     CBPlotAxes->setChecked(settings.PlotAxes);
+    CBStretch->setChecked(settings.StretchToPane);
     const TExportOptions& e = settings.Export;
     RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
     RGBlockPoint->SetItemIndex(e.ExportRowTitle);
@@ -282,6 +291,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.SavePlacePlot = CBPlot->isChecked();
     settings.SavePlaceFrames = CBFrames->isChecked();
     settings.PlotAxes = CBPlotAxes->isChecked();
+    settings.StretchToPane = CBStretch->isChecked();
     TExportOptions& e = settings.Export;
     e.ExportBlockTitle = RGBlockTitle->ItemIndex();
     e.ExportRowTitle = RGBlockPoint->ItemIndex();
@@ -291,7 +301,48 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     e.ExportNegate = CBPointValues->isChecked();
 }
 
+namespace {
+
+// The integer edits whose number lies outside what its setting can hold: the first such edit is
+// named in an error message with its range, shown on its page and focused; true when there is
+// none. A text that is not a number is left to storing, which reports it.
+bool IntegersInRange(TParamsForm& form) {
+    struct TRange {
+        QLineEdit* Edit;
+        QString Name;
+        int Page;
+        int Min, Max;
+    };
+    const QString ticks = form.GridSteps->title() + ", ";
+    const TRange ranges[] = {
+        {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
+        {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
+        {form.SFSE, form.StepForScale->title(), 1, 0, 255},
+        {form.SegE, form.SegL1->text(), 2, 0, 9999999},
+    };
+    for (const TRange& r : ranges) {
+        int value = 0;
+        try {
+            value = EditInteger(r.Edit);
+        } catch (const EConvertError&) {
+            continue;
+        }
+        if (value >= r.Min && value <= r.Max) continue;
+        form.TabSet->setCurrentIndex(r.Page);
+        TQuestions::Current().Message(&form, OutOfRangeText(r.Name, value, r.Min, r.Max),
+                                      TMsgStyle::Error, mbOK);
+        r.Edit->setFocus();
+        r.Edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TParamsForm::done(int result) {
+    // Refused numbers keep the dialog open, so that the user can mend them.
+    if (result == QDialog::Accepted && !IntegersInRange(*this)) return;
     m_Closing = true;
     QDialog::done(result);
 }

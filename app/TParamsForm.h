@@ -29,7 +29,8 @@ public:
     // Fills every control from settings.
     void LoadOptionsDialog(const TSettings& settings);
     // Writes every control's value into settings, in a fixed order: display, the three integer
-    // edits, tile, the unit texts, the three save flags, the plots' axes, the six export options.
+    // edits, tile, the unit texts, the three save flags, the plots' axes, the stretching of blocks
+    // to their cells, the six export options.
     // An integer edit holding a text that is not an integer throws EConvertError; the values
     // written before it stay written and the rest are left as they were.
     void StoreOptionsDialog(TSettings& settings) const;
@@ -66,6 +67,8 @@ public:
     QGroupBox* StepForScale;
     QLineEdit* SFSE;
     QLabel* SFSL;
+    QGroupBox* GBPanes;
+    QCheckBox* CBStretch; // every block drawn across its whole cell
 
     // Page "&General".
     TRadioGroup* RGTile;
@@ -83,6 +86,9 @@ public:
     QGroupBox* GBPlots;
     QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
 
+    // Confirming with an integer edit whose number its setting cannot hold (grid ticks and scale
+    // step 0 to 255, block length 0 to 9999999) is refused with a message naming the range; the
+    // dialog stays open on that edit.
     void done(int result) override;
 
     // Runs the dialog and returns its result (QDialog::Accepted or Rejected). Empty: exec(), the

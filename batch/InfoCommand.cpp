@@ -117,8 +117,12 @@ void WriteFileObject(const std::string& file, const TReadOptions& options, TJson
         if (!firstBlock) json += ',';
         firstBlock = false;
         // Seconds from the recording's start to the microsecond, wherever the file tells where
-        // the sweep lies in the recording, with a date or without one.
-        const double startS = std::round(block.StartMs * 1000.0) / 1e6;
+        // the sweep lies in the recording, with a date or without one; else from the times of day
+        // of the block and the recording.
+        const double startMs = std::isfinite(block.StartMs)
+                                   ? block.StartMs
+                                   : (block.Time - summary.Start) * 86400000.0;
+        const double startS = std::round(startMs * 1000.0) / 1e6;
         json += "{\"start_s\":" + JsonNumber(startS) +
                 ",\"points\":" + std::to_string(block.Count()) +
                 ",\"duration_ms\":" + JsonNumber(block.Duration) + "}";

@@ -104,6 +104,7 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.TxtDir = ini.ReadString(p, "TxtDir", programDir);
 
     s.PlotAxes = ini.ReadBool(o, "PlotAxes", d.PlotAxes);
+    s.StretchToPane = ini.ReadBool(o, "StretchToPane", d.StretchToPane);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -149,6 +150,7 @@ void TSettings::Write(TIniFile& ini) const {
 
     // After the keys above, so that a file of their order keeps it.
     ini.WriteBool(o, "PlotAxes", PlotAxes);
+    ini.WriteBool(o, "StretchToPane", StretchToPane);
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())
@@ -171,17 +173,18 @@ void SaveSettings(const std::filesystem::path& fileName, const TSettings& settin
     ini.SaveToFile(fileName);
 }
 
-std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
+std::string ReadWindowPlacement(const std::filesystem::path& fileName, const char* key) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    return PlacementOf(ini, kKeyPlot, "");
+    return PlacementOf(ini, key, "");
 }
 
-void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+void WriteWindowPlacement(const std::filesystem::path& fileName, const char* key,
+                          const std::string& placement) {
     if (!UsablePlacementText(placement)) return;
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    ini.WriteString(kSectionPlaces, kKeyPlot, placement);
+    ini.WriteString(kSectionPlaces, key, placement);
     ini.SaveToFile(fileName);
 }
 

@@ -47,7 +47,7 @@ TEST(TSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.XTitle, "ms");
     EXPECT_EQ(s.YTitle, "mV");
     EXPECT_FALSE(s.TileVertical);
-    EXPECT_EQ(s.ExpoExt, "dat");
+    EXPECT_EQ(s.ExpoExt, "txt");
     EXPECT_EQ(EncodeExportOptions(s.Export), "011130");
     EXPECT_TRUE(s.SavePlaceMain);
     EXPECT_FALSE(s.SavePlacePlot);
@@ -106,6 +106,8 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
         {"[Options]\nExpoExt=text", [](TSettings& s) { s.ExpoExt = "tex"; }},
+        // A file written before "txt" was the default keeps its extension.
+        {"[Options]\nExpoExt=dat", [](TSettings& s) { s.ExpoExt = "dat"; }},
         {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
         {"[Options]\nExpoExt=", [](TSettings& s) { s.ExpoExt = ""; }},
@@ -151,11 +153,12 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "XTitle=ms\r\n"
                                                        "YTitle=mV\r\n"
                                                        "TileVertical=0\r\n"
-                                                       "ExpoExt=dat\r\n"
+                                                       "ExpoExt=txt\r\n"
                                                        "Export=011130\r\n"
                                                        "SavePlaces=101\r\n"
                                                        "Segment(ms)=1000\r\n"
                                                        "PlotAxes=0\r\n"
+                                                       "StretchToPane=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -217,7 +220,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.XTitle = "s & more = (%)";
     s.YTitle = "\xC2\xB5V";
     s.TileVertical = true;
-    s.ExpoExt = "txt";
+    s.ExpoExt = "dat";
     s.Export = {2, 0, false, 0, 5, true};
     s.SavePlaceMain = true;
     s.SavePlacePlot = true;
@@ -229,6 +232,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.MInDir = "/m";
     s.TxtDir = "/t";
     s.PlotAxes = true;
+    s.StretchToPane = true;
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
 }

@@ -231,6 +231,8 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return !f.CBFrames->isChecked(); }},
         {"CBPlotAxes", [](TSettings& s) { s.PlotAxes = true; },
          [](const TParamsForm& f) { return f.CBPlotAxes->isChecked(); }},
+        {"CBStretch", [](TSettings& s) { s.StretchToPane = true; },
+         [](const TParamsForm& f) { return f.CBStretch->isChecked(); }},
         {"RGBlockTitle", [](TSettings& s) { s.Export.ExportBlockTitle = 2; },
          [](const TParamsForm& f) { return f.RGBlockTitle->Button(2)->isChecked(); }},
         {"RGBlockPoint", [](TSettings& s) { s.Export.ExportRowTitle = 0; },
@@ -407,6 +409,49 @@ TEST_F(TParamsFormTest, EnterOverANonNumberShowsTheErrorAndStoresOnlyWhatCameBef
     expected.BlackWhite = true;
     expected.GridVertical = 9;
     EXPECT_EQ(settings, expected);
+}
+
+TEST_F(TParamsFormTest, NumbersOutOfRangeAreRefusedAndTheDialogStaysOpen) {
+    struct TCase {
+        QLineEdit* TParamsForm::*Edit;
+        QString Typed, Refusal, Mended;
+        std::function<void(TSettings&)> Expect;
+    };
+    const std::vector<TCase> cases = {
+        {&TParamsForm::GSE1, "300", "Grid Ticks, Vertical: 300 is outside the range 0 to 255", "30",
+         [](TSettings& s) { s.GridVertical = 30; }},
+        {&TParamsForm::GSE2, "-1", "Grid Ticks, Horisontal: -1 is outside the range 0 to 255", "0",
+         [](TSettings& s) { s.GridHorisontal = 0; }},
+        {&TParamsForm::SFSE, "256", "Step for Scale: 256 is outside the range 0 to 255", "25",
+         [](TSettings& s) { s.Increment = 25; }},
+        {&TParamsForm::SegE, "-5", "Block length: -5 is outside the range 0 to 9999999", "0",
+         [](TSettings& s) { s.SegmentMs = 0; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Refusal.toStdString());
+        Questions.Asked.clear();
+        TSettings settings = Defaults;
+        bool stayedOpen = false, shownOnItsPage = false;
+        const bool confirmed = Run(settings, [&] {
+            QLineEdit* edit = Form.*c.Edit;
+            Form.TabSet->setCurrentIndex(0); // the edit's page is not on show
+            edit->setText(c.Typed);
+            QTest::keyClick(Form.BtnOK, Qt::Key_Return);
+            stayedOpen = Form.isVisible();
+            shownOnItsPage = Form.Notebook->currentWidget()->isAncestorOf(edit);
+            Type(edit, c.Mended);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(shownOnItsPage);
+        ASSERT_EQ(Questions.Asked.size(), 1u);
+        EXPECT_EQ(Questions.Asked[0].Text, c.Refusal);
+        EXPECT_EQ(Questions.Asked[0].Style, TMsgStyle::Error);
+        EXPECT_TRUE(confirmed);
+        TSettings expected = Defaults;
+        c.Expect(expected);
+        EXPECT_EQ(settings, expected);
+    }
 }
 
 TEST_F(TParamsFormTest, RunsADialogOfItsOwnOverTheParent) {
