@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct TAbfOpenedFile {
 namespace {
 
 constexpr std::int64_t kWindowBytes = 1 << 20;
+constexpr std::int64_t kFirstWindowBytes = 1 << 14;
 constexpr double kMsPerDay = 86400000.0;
 
 const char* ModeName(EAbfMode mode) {
@@ -56,36 +59,44 @@ float RealAt(const std::uint8_t* b) {
 }
 
 // The frames of the data section through a window of large reads, so that short sweeps one after
-// another cost one read per window, not one per sweep.
+// another cost one read per window, not one per sweep. The window starts small and grows with the
+// reads, so that a short part of a file reads little more than its own frames.
 class TFrameWindow {
 public:
     TFrameWindow(const TReadOnlyFile& file, const std::filesystem::path& fileName,
                  const TAbfLayout& layout)
         : m_File(file), m_Name(fileName), m_Layout(layout),
           m_FrameBytes(std::max<std::int64_t>(layout.FrameBytes(), 1)),
-          m_WindowFrames(std::max<std::int64_t>(1, kWindowBytes / m_FrameBytes)) {}
+          m_WindowFrames(std::max<std::int64_t>(1, kWindowBytes / m_FrameBytes)),
+          m_NextFrames(std::max<std::int64_t>(1, kFirstWindowBytes / m_FrameBytes)) {}
 
     // Calls take(bytes, count) for runs of the frames first .. first + frames - 1, in order, as
-    // they stand in the file. what names them in the error of a file that ended before them.
-    template <typename Take>
-    void Read(std::int64_t first, std::int64_t frames, const std::string& what, Take&& take) {
+    // they stand in the file. what() names them in the error of a file that ended before them.
+    template <typename What, typename Take>
+    void Read(std::int64_t first, std::int64_t frames, What&& what, Take&& take) {
         while (frames > 0) {
             if (first < m_First || first >= m_First + m_Held) Fill(first, what);
             const std::int64_t n = std::min(frames, m_First + m_Held - first);
-            take(m_Bytes.data() + (first - m_First) * m_FrameBytes, n);
+            take(m_Bytes.get() + (first - m_First) * m_FrameBytes, n);
             first += n;
             frames -= n;
         }
     }
 
 private:
-    void Fill(std::int64_t first, const std::string& what) {
-        const std::int64_t frames = std::min(m_WindowFrames, m_Layout.Frames - first);
-        if (frames <= 0) throw EDataFileError(m_Name, "the data of " + what + " lie past its end");
+    template <typename What> void Fill(std::int64_t first, What&& what) {
+        const std::int64_t frames = std::min(m_NextFrames, m_Layout.Frames - first);
+        if (frames <= 0)
+            throw EDataFileError(m_Name, "the data of " + what() + " lie past its end");
+        m_NextFrames = std::min(2 * m_NextFrames, m_WindowFrames);
         const auto bytes = static_cast<std::size_t>(frames * m_FrameBytes);
-        if (m_Bytes.size() < bytes) m_Bytes.resize(bytes);
-        if (m_File.ReadAt(m_Layout.DataStart + first * m_FrameBytes, m_Bytes.data(), bytes) < bytes)
-            throw EDataFileError(m_Name, "the file ended inside the data of " + what);
+        if (m_Size < bytes) {
+            // Read over at once: no need to clear it first.
+            m_Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+            m_Size = bytes;
+        }
+        if (m_File.ReadAt(m_Layout.DataStart + first * m_FrameBytes, m_Bytes.get(), bytes) < bytes)
+            throw EDataFileError(m_Name, "the file ended inside the data of " + what());
         m_First = first;
         m_Held = frames;
     }
@@ -95,7 +106,9 @@ private:
     const TAbfLayout& m_Layout;
     const std::int64_t m_FrameBytes;
     const std::int64_t m_WindowFrames;
-    std::vector<std::uint8_t> m_Bytes;
+    std::int64_t m_NextFrames; // the frames of the next read
+    std::unique_ptr<std::uint8_t[]> m_Bytes;
+    std::size_t m_Size = 0;
     std::int64_t m_First = 0, m_Held = 0; // the frames the window holds
 };
 
@@ -106,7 +119,8 @@ std::vector<double> FindSteps(const TReadOnlyFile& file, const std::filesystem::
     std::vector<double> maxAbs(layout.Channels.size(), 0.0);
     TFrameWindow window(file, fileName, layout);
     std::int64_t frame = 0;
-    window.Read(0, layout.Frames, "the recording", [&](const std::uint8_t* bytes, std::int64_t n) {
+    const auto what = [] { return std::string("the recording"); };
+    window.Read(0, layout.Frames, what, [&](const std::uint8_t* bytes, std::int64_t n) {
         for (std::int64_t i = 0; i < n; ++i, ++frame)
             for (int c = 0; c < channels; ++c) {
                 const double v = RealAt(bytes + (i * channels + c) * 4);
@@ -180,7 +194,11 @@ public:
         block.Offset = m_Layout.FloatSamples ? 0.0 : m_Layout.Channels[channel].Offset;
         block.DisplayCounts = m_Layout.RangeCounts;
         block.Channel = m_Infos[channel];
-        block.Comment = (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
+        // In the block's own text, which keeps its room from one block to the next.
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
+        block.Comment.assign(m_Segmented ? "segment " : "sweep ");
+        block.Comment.append(digits, static_cast<std::size_t>(end - digits));
         block.Selected = false;
     }
 
@@ -188,14 +206,19 @@ public:
     // c, piece.Frames of them.
     void ReadPiece(std::int64_t p, const TAbfSweepLayout& piece,
                    const std::vector<std::int16_t*>& out) {
-        const std::string what = (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
         const int channels = Channels();
-        std::vector<std::int16_t*> at = out;
-        m_Window.Read(piece.FirstFrame, piece.Frames, what,
-                      [&](const std::uint8_t* bytes, std::int64_t n) {
-                          for (int c = 0; c < channels; ++c)
-                              if (at[c] != nullptr) at[c] = Distribute(bytes, n, c, at[c]);
-                      });
+        m_At.assign(out.begin(), out.end());
+        m_Window.Read(
+            piece.FirstFrame, piece.Frames, [&] { return PieceName(p); },
+            [&](const std::uint8_t* bytes, std::int64_t n) {
+                for (int c = 0; c < channels; ++c)
+                    if (m_At[c] != nullptr) m_At[c] = Distribute(bytes, n, c, m_At[c]);
+            });
+    }
+
+    // "sweep 3", "segment 3".
+    std::string PieceName(std::int64_t p) const {
+        return (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
     }
 
     // The frames a block of piece holds; more than a block holds is an error naming the piece.
@@ -232,6 +255,7 @@ private:
     std::int64_t m_SegmentFrames = 0;
     std::int64_t m_Pieces = 0;
     std::vector<std::shared_ptr<const TChannelInfo>> m_Infos;
+    std::vector<std::int16_t*> m_At; // where each channel's next sample goes
 };
 
 } // namespace
@@ -343,7 +367,7 @@ void TAbfFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
             samples.resize(static_cast<std::size_t>(recording.Frames(p, piece)));
             out[static_cast<std::size_t>(c)] = samples.data();
             recording.ReadPiece(p, piece, out);
-            block.Clear();
+            // The block keeps the room of its samples from one piece to the next.
             recording.Describe(block, c, p, piece);
             block.AssignValues(samples);
             const std::int64_t i = c * pieces + p;
