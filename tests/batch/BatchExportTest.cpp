@@ -448,11 +448,13 @@ TEST(BatchFramesCsv, OneTableOfEveryFileInInputOrder) {
     std::istringstream lines(table);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line,
-              "file,channel,unit,block,time,comment,2 Mean,3 Maximum,5 MinInMax,6 MinLatency\r");
+    EXPECT_EQ(line, "file,channel,unit,block,time,start_s,comment,2 Mean (unit),3 Maximum "
+                    "(unit),5 MinInMax (unit),6 MinLatency (ms)\r");
 
-    // Each row against the program's measurement of that block.
+    // Each row against the program's measurement of that block; Oskan records give no start.
     const TFrameSet frames = FiveKinds();
+    TExportOptions negated;
+    negated.ExportNegate = true;
     for (const auto& input : inputs) {
         const TExpoList list = Prepared(input, "1-2");
         for (const TExpoBlock& block : list) {
@@ -461,12 +463,12 @@ TEST(BatchFramesCsv, OneTableOfEveryFileInInputOrder) {
             std::string expected =
                 input.string() + ",,mV," + std::to_string(block.NumberInBox) + ",";
             if (input == dir / "q.dat")
-                expected += block.NumberInBox == 1 ? "09:05:01,\"ctrl, \"\"A\"\" \xC3\xA9\""
-                                                   : "12:00:00,plain";
+                expected += block.NumberInBox == 1 ? "09:05:01,,\"ctrl, \"\"A\"\" \xC3\xA9\""
+                                                   : "12:00:00,,plain";
             else
                 expected +=
-                    (block.NumberInBox == 1 ? "10:00:00,synthetic #1" : "10:00:05,synthetic #2");
-            for (const double value : MeasureFrames(block, frames, true, 2.0)) {
+                    (block.NumberInBox == 1 ? "10:00:00,,synthetic #1" : "10:00:05,,synthetic #2");
+            for (const double value : MeasureFrames(block, frames, negated, 2.0)) {
                 char digits[32];
                 expected += ",";
                 expected.append(digits, std::to_chars(digits, digits + 32, value).ptr);

@@ -101,7 +101,8 @@ TEST(TSettings, ReadingEachEncoding) {
              s.SavePlaceFrames = false;
          }},
         {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
-        {"[Options]\nExport=100051", [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true}; }},
+        {"[Options]\nExport=100051",
+         [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true, {}}; }},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -156,6 +157,9 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "SavePlaces=101\r\n"
                                                        "Segment(ms)=1000\r\n"
                                                        "PlotAxes=0\r\n"
+                                                       "MeasurePolarity=0\r\n"
+                                                       "PeakPoints=1\r\n"
+                                                       "SlopePoints=2\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -218,7 +222,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.YTitle = "\xC2\xB5V";
     s.TileVertical = true;
     s.ExpoExt = "txt";
-    s.Export = {2, 0, false, 0, 5, true};
+    s.Export = {2, 0, false, 0, 5, true, {}};
     s.SavePlaceMain = true;
     s.SavePlacePlot = true;
     s.SavePlaceFrames = true;
@@ -361,7 +365,7 @@ TEST(LoadExportOptions, FromASettingsFile) {
     WriteFileBytes(file, "[Options]\nColumns=5\n");
     EXPECT_EQ(LoadExportOptions(file), TExportOptions{});
     WriteFileBytes(file, "[OPTIONS]\r\nexport = 2x0051\r\nExport=011130\r\n");
-    EXPECT_EQ(LoadExportOptions(file), (TExportOptions{2, 1, false, 0, 5, true}));
+    EXPECT_EQ(LoadExportOptions(file), (TExportOptions{2, 1, false, 0, 5, true, {}}));
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     EXPECT_THROW(LoadExportOptions(file), EInOutError);

@@ -321,9 +321,11 @@ TEST(ExportFrames, MeasureFramesGivesTheWrittenValues) {
     const TFrameSet set = FrameFixture();
     const TExpoList list = FrameBlocks();
     EXPECT_EQ(EnabledFrames(set), (std::vector<int>{2, 3, 5, 6}));
-    const std::vector<double> values = MeasureFrames(list[0], set, false, 1.0);
+    const std::vector<double> values = MeasureFrames(list[0], set, TExportOptions{}, 1.0);
     EXPECT_EQ(values, (std::vector<double>{500.0, 6.0 / 11 * 10, -800.0, -1450.0}));
-    const std::vector<double> twice = MeasureFrames(list[1], set, true, FrameFactor(1500));
+    TExportOptions negated;
+    negated.ExportNegate = true;
+    const std::vector<double> twice = MeasureFrames(list[1], set, negated, FrameFactor(1500));
     EXPECT_EQ(twice, (std::vector<double>{400.0, 8.0 / 11 * 10 * 2, 1400.0, 600.0}));
 }
 

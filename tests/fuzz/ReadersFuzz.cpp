@@ -6,6 +6,7 @@
 
 #include "core/base/Errors.h"
 #include "core/datafiles/ReaderFor.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,8 +30,8 @@ void UseBlock(const TBlock& block) {
         TData curve;
         for (const TViewType view : {dvReal, dvLine, dvNorP, dvNorN})
             block.GetCurve(view, 1.0, start, whole, 201, &curve);
-        (void)block.Mean(whole);
-        (void)block.MinInMax(whole);
+        (void)Mean(block, whole);
+        (void)MinInMax(block, whole);
         (void)block.IndexOfMax(whole);
         (void)block.PhysicalValue(0);
     } catch (const std::exception&) {
