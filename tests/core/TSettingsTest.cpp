@@ -103,6 +103,22 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
         {"[Options]\nExport=100051",
          [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true, {}}; }},
+        {"[Options]\nMeasurePolarity=2",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Down; }},
+        {"[Options]\nMeasurePolarity=1",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Up; }},
+        {"[Options]\nMeasurePolarity=3", [](TSettings&) {}},
+        {"[Options]\nMeasurePolarity=-1", [](TSettings&) {}},
+        // The points are brought into their ranges, an even number of peak points up to the next
+        // odd one.
+        {"[Options]\nPeakPoints=7", [](TSettings& s) { s.Export.Measure.PeakPoints = 7; }},
+        {"[Options]\nPeakPoints=4", [](TSettings& s) { s.Export.Measure.PeakPoints = 5; }},
+        {"[Options]\nPeakPoints=0", [](TSettings&) {}},
+        {"[Options]\nPeakPoints=500", [](TSettings& s) { s.Export.Measure.PeakPoints = 99; }},
+        {"[Options]\nPeakPoints=three", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=12", [](TSettings& s) { s.Export.Measure.SlopePoints = 12; }},
+        {"[Options]\nSlopePoints=1", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=100", [](TSettings& s) { s.Export.Measure.SlopePoints = 99; }},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -233,6 +249,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.MInDir = "/m";
     s.TxtDir = "/t";
     s.PlotAxes = true;
+    s.Export.Measure = {TPolarity::Down, 9, 5};
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
 }
