@@ -26,12 +26,12 @@
 namespace {
 
 // Characters the user may type into each edit.
-constexpr int kTitleLength = 2;     // the unit texts
-constexpr int kGridTicksLength = 6; // the two grid-tick edits
-constexpr int kScaleLength = 3;     // the scale step, percent
-constexpr int kSegmentLength = 7;   // the segment of continuous recordings, ms
-constexpr int kPointsLength = 2;    // the peak and slope points
-constexpr int kPointsEditWidth = 30;
+constexpr int kTitleLength = 2;      // the unit texts
+constexpr int kGridTicksLength = 6;  // the two grid-tick edits
+constexpr int kScaleLength = 3;      // the scale step, percent
+constexpr int kSegmentLength = 7;    // the segment of continuous recordings, ms
+constexpr int kPointsLength = 2;     // the peak and slope points
+constexpr int kPointsEditWidth = 30; // pixels: two digits
 // Width of the short edits, pixels.
 constexpr int kEditWidth = 56;
 // The tab set's font height, pixels.
@@ -150,20 +150,20 @@ QWidget* TParamsForm::CreateExportPage() {
     frame->addStretch();
 
     // One row under the frame options: the page has no height left for another group.
-    GBMeasure = new QWidget(page);
-    PolarityL = new QLabel("Measure &polarity", GBMeasure);
-    CBPolarity = new QComboBox(GBMeasure);
+    MeasurePanel = new QWidget(page);
+    PolarityL = new QLabel("Measure &polarity", MeasurePanel);
+    CBPolarity = new QComboBox(MeasurePanel);
     CBPolarity->addItems({"Auto", "Up", "Down"});
-    PeakL = new QLabel("Pea&k points", GBMeasure);
-    PeakE = NewEdit(GBMeasure, kPointsLength);
-    SlopeL = new QLabel("S&lope points", GBMeasure);
-    SlopeE = NewEdit(GBMeasure, kPointsLength);
+    PeakL = new QLabel("Pea&k points", MeasurePanel);
+    PeakE = NewEdit(MeasurePanel, kPointsLength);
+    SlopeL = new QLabel("S&lope points", MeasurePanel);
+    SlopeE = NewEdit(MeasurePanel, kPointsLength);
     PeakE->setFixedWidth(kPointsEditWidth);
     SlopeE->setFixedWidth(kPointsEditWidth);
     PolarityL->setBuddy(CBPolarity);
     PeakL->setBuddy(PeakE);
     SlopeL->setBuddy(SlopeE);
-    auto* measure = Tight(new QHBoxLayout(GBMeasure));
+    auto* measure = Tight(new QHBoxLayout(MeasurePanel));
     measure->setContentsMargins(0, 0, 0, 0);
     measure->addWidget(PolarityL);
     measure->addWidget(CBPolarity);
@@ -176,7 +176,7 @@ QWidget* TParamsForm::CreateExportPage() {
     auto* layout = Tight(new QVBoxLayout(page));
     layout->addWidget(GBBlock);
     layout->addWidget(GBFrame);
-    layout->addWidget(GBMeasure);
+    layout->addWidget(MeasurePanel);
     layout->addStretch();
     return page;
 }

@@ -57,7 +57,7 @@ public:
     QCheckBox* CBPointValues;
     // How the peak and kinetics kinds measure: the response's direction, the points averaged at
     // the peak (odd, 1 .. 99) and the points of a slope's fit (2 .. 99).
-    QWidget* GBMeasure;
+    QWidget* MeasurePanel;
     QLabel* PolarityL;
     QComboBox* CBPolarity;
     QLabel* PeakL;

@@ -4,6 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
+#include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 #include "core/measure/WindowStatistics.h"
 

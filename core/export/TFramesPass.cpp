@@ -4,6 +4,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TCellWriter.h"
+#include "core/measure/TBlockMeasure.h"
 
 #include <algorithm>
 

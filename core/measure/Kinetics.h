@@ -8,6 +8,7 @@
 // read, so that a long sweep is never copied to measure a short window of it.
 #pragma once
 
+#include "core/measure/TCountValues.h"
 #include "core/measure/TMeasureOptions.h"
 
 #include <algorithm>
@@ -33,25 +34,6 @@ struct TPeak {
     int Index = 0;
     double Amplitude = 0;
     bool operator==(const TPeak&) const = default;
-};
-
-// The physical values of raw counts: count / 4096 x scale + offset, as TBlock::PhysicalValue.
-class TCountValues {
-public:
-    TCountValues(const std::int16_t* counts, std::size_t count, double scale, double offset)
-        : m_Counts(counts), m_Count(count), m_Scale(scale), m_Offset(offset) {}
-    double operator[](std::size_t i) const { return m_Counts[i] / 4096.0 * m_Scale + m_Offset; }
-    std::size_t size() const { return m_Count; }
-    const std::int16_t* Counts() const { return m_Counts; }
-    // The physical units of one count, and the physical value of a count of 0.
-    double PerCount() const { return m_Scale / 4096.0; }
-    double Offset() const { return m_Offset; }
-
-private:
-    const std::int16_t* m_Counts;
-    std::size_t m_Count;
-    double m_Scale;
-    double m_Offset;
 };
 
 namespace kinetics_detail {

@@ -23,13 +23,16 @@ TCountValues TBlockMeasure::Values() const {
 
 std::optional<TSampleWindow> TBlockMeasure::Window(TFrameSpan span) const {
     if (m_Span == span) return m_Window;
+    std::optional<TSampleWindow> window;
+    if (m_Block.Count() > 0) {
+        // IndexOf may throw (a block of no duration): then nothing is kept.
+        const int first = m_Block.IndexOf(span.Start);
+        const int last = m_Block.IndexOf(span.Finish);
+        if (last >= first) window = TSampleWindow{first, last};
+    }
     m_Span = span;
-    m_Window.reset();
-    if (m_Block.Count() == 0) return m_Window;
-    const int first = m_Block.IndexOf(span.Start);
-    const int last = m_Block.IndexOf(span.Finish);
-    if (last >= first) m_Window = TSampleWindow{first, last};
-    return m_Window;
+    m_Window = window;
+    return window;
 }
 
 const TPeak& TBlockMeasure::Peak(TSampleWindow window) const {
