@@ -89,6 +89,7 @@ public:
     // Everything of block (channel, piece) but its samples.
     void Describe(TBlock& block, int channel, std::int64_t p, const TAbfSweepLayout& piece) const {
         block.Time = m_Layout.Start + piece.StartMs / kMsPerDay;
+        block.StartMs = piece.StartMs;
         block.Duration = SpanMs(piece.Frames - 1, m_Layout.IntervalMs);
         block.Scale = m_Steps[channel] * 4096.0;
         block.Offset = m_Layout.FloatSamples ? 0.0 : m_Layout.Channels[channel].Offset;

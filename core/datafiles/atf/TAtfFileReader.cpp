@@ -120,6 +120,7 @@ private:
             startMs = SpanMs(place.Number * m_Table.Rows[static_cast<std::size_t>(place.Column)],
                              m_Table.IntervalMs);
         block.Time = m_Table.Start + startMs / kMsPerDay;
+        block.StartMs = startMs;
         block.Duration = SpanMs(place.Rows - 1, m_Table.IntervalMs);
         block.Scale = m_Steps[static_cast<std::size_t>(place.Channel)] * 4096.0;
         block.Offset = 0.0;
