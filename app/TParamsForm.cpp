@@ -310,17 +310,18 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
 }
 
 void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
-    // The points are refused before anything is stored.
+    // The points are refused before anything is stored (the dialog refuses them before it
+    // closes; this holds for any other caller too).
     const int peakPoints = EditInteger(PeakE);
     if (!IsPeakPoints(peakPoints))
-        throw EConvertError("Peak points must be an odd number from " +
-                            std::to_string(kMinPeakPoints) + " to " +
-                            std::to_string(kMaxPeakPoints));
+        throw EConvertError("Peak points: " + std::to_string(peakPoints) +
+                            " is not an odd number from " + std::to_string(kMinPeakPoints) +
+                            " to " + std::to_string(kMaxPeakPoints));
     const int slopePoints = EditInteger(SlopeE);
     if (!IsSlopePoints(slopePoints))
-        throw EConvertError("Slope points must be a number from " +
-                            std::to_string(kMinSlopePoints) + " to " +
-                            std::to_string(kMaxSlopePoints));
+        throw EConvertError(OutOfRangeText("Slope points", slopePoints, kMinSlopePoints,
+                                           kMaxSlopePoints)
+                                .toStdString());
     settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
     settings.GridVertical = Low8Bits(EditInteger(GSE1));
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
@@ -360,9 +361,14 @@ bool IntegersInRange(TParamsForm& form) {
         QString Name;
         int Page;
         int Min, Max;
+        bool Odd = false; // only the odd numbers of the range
     };
     const QString ticks = form.GridSteps->title() + ", ";
+    const QString peak = form.PeakL->text().remove('&');
+    const QString slope = form.SlopeL->text().remove('&');
     const TRange ranges[] = {
+        {form.PeakE, peak, 0, kMinPeakPoints, kMaxPeakPoints, true},
+        {form.SlopeE, slope, 0, kMinSlopePoints, kMaxSlopePoints},
         {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
         {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
         {form.SFSE, form.StepForScale->title(), 1, 0, 255},
@@ -375,10 +381,17 @@ bool IntegersInRange(TParamsForm& form) {
         } catch (const EConvertError&) {
             continue;
         }
-        if (value >= r.Min && value <= r.Max) continue;
+        const bool inRange = value >= r.Min && value <= r.Max;
+        if (inRange && (!r.Odd || value % 2 != 0)) continue;
         form.TabSet->setCurrentIndex(r.Page);
-        TQuestions::Current().Message(&form, OutOfRangeText(r.Name, value, r.Min, r.Max),
-                                      TMsgStyle::Error, mbOK);
+        const QString text =
+            inRange ? QStringLiteral("%1: %2 is not an odd number from %3 to %4")
+                          .arg(r.Name)
+                          .arg(value)
+                          .arg(r.Min)
+                          .arg(r.Max)
+                    : OutOfRangeText(r.Name, value, r.Min, r.Max);
+        TQuestions::Current().Message(&form, text, TMsgStyle::Error, mbOK);
         r.Edit->setFocus();
         r.Edit->selectAll();
         return false;

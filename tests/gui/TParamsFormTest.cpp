@@ -469,35 +469,49 @@ TEST_F(TParamsFormTest, NumbersOutOfRangeAreRefusedAndTheDialogStaysOpen) {
 
 // Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, and
 // nothing of the dialog is stored.
+// Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, the
+// dialog stays open on its page, and nothing of it is stored.
 TEST_F(TParamsFormTest, PointsOutsideTheirRangeAreRefusedNamingIt) {
-    const char* const kPeak = "Peak points must be an odd number from 1 to 99";
-    const char* const kSlope = "Slope points must be a number from 2 to 99";
     const struct {
         const char* Peak;
         const char* Slope;
         const char* Message; // nullptr: accepted
+        bool StaysOpen;
     } cases[] = {
-        {"1", "2", nullptr}, {"99", "99", nullptr},
-        {"0", "2", kPeak},   {"4", "2", kPeak},
-        {"-1", "2", kPeak},  {"3", "1", kSlope},
-        {"3", "0", kSlope},  {"x", "2", "'x' is not a valid integer value"},
+        {"1", "2", nullptr, false},
+        {"99", "99", nullptr, false},
+        {"0", "2", "Peak points: 0 is outside the range 1 to 99", true},
+        {"4", "2", "Peak points: 4 is not an odd number from 1 to 99", true},
+        {"-1", "2", "Peak points: -1 is outside the range 1 to 99", true},
+        {"3", "1", "Slope points: 1 is outside the range 2 to 99", true},
+        {"3", "0", "Slope points: 0 is outside the range 2 to 99", true},
+        {"x", "2", "'x' is not a valid integer value", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Peak) + " " + c.Slope);
         Questions.Asked.clear();
         TSettings settings = Defaults;
+        bool stayedOpen = false, onItsPage = false;
         const bool confirmed = Run(settings, [&] {
+            Form.TabSet->setCurrentIndex(1); // the points' page is not on show
             Form.CBPointValues->setChecked(true);
             Form.PeakE->setText(c.Peak);
             Form.SlopeE->setText(c.Slope);
             Form.accept();
+            stayedOpen = Form.isVisible();
+            onItsPage = Form.Notebook->currentWidget()->isAncestorOf(Form.PeakE);
+            if (stayedOpen) Form.reject();
         });
         EXPECT_EQ(confirmed, c.Message == nullptr);
+        EXPECT_EQ(stayedOpen, c.StaysOpen);
         if (c.Message == nullptr) {
             EXPECT_TRUE(Questions.Asked.empty());
             EXPECT_EQ(settings.Export.Measure.PeakPoints, std::stoi(c.Peak));
             EXPECT_EQ(settings.Export.Measure.SlopePoints, std::stoi(c.Slope));
             continue;
+        }
+        if (c.StaysOpen) {
+            EXPECT_TRUE(onItsPage);
         }
         ASSERT_EQ(Questions.Asked.size(), 1u);
         EXPECT_EQ(Questions.Asked[0].Text, c.Message);
