@@ -1,5 +1,6 @@
-// TParamsForm: the "Options" dialog, editing the export options, the grid view's settings, the
-// unit texts, the tiling and the save-on-exit flags on three pages; RunOptionsDialog runs it.
+// TParamsForm: the "Options" dialog, editing the export and measure options, the grid view's
+// settings, the unit texts, the tiling and the save-on-exit flags on three pages;
+// RunOptionsDialog runs it.
 #include "app/TParamsForm.h"
 
 #include "core/base/StrToInt.h"
@@ -8,6 +9,7 @@
 #include "gui/base/TValueDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,10 +27,12 @@
 namespace {
 
 // Characters the user may type into each edit.
-constexpr int kTitleLength = 2;     // the unit texts
-constexpr int kGridTicksLength = 6; // the two grid-tick edits
-constexpr int kScaleLength = 3;     // the scale step, percent
-constexpr int kSegmentLength = 7;   // the segment of continuous recordings, ms
+constexpr int kTitleLength = 2;      // the unit texts
+constexpr int kGridTicksLength = 6;  // the two grid-tick edits
+constexpr int kScaleLength = 3;      // the scale step, percent
+constexpr int kSegmentLength = 7;    // the segment of continuous recordings, ms
+constexpr int kPointsLength = 2;     // the peak and slope points
+constexpr int kPointsEditWidth = 30; // pixels: two digits
 // Width of the short edits, pixels.
 constexpr int kEditWidth = 56;
 // The tab set's font height, pixels.
@@ -146,9 +150,34 @@ QWidget* TParamsForm::CreateExportPage() {
     frame->addWidget(GBValues, 0, Qt::AlignTop);
     frame->addStretch();
 
+    // One row under the frame options: the page has no height left for another group.
+    MeasurePanel = new QWidget(page);
+    PolarityL = new QLabel("Measure &polarity", MeasurePanel);
+    CBPolarity = new QComboBox(MeasurePanel);
+    CBPolarity->addItems({"Auto", "Up", "Down"});
+    PeakL = new QLabel("Pea&k points", MeasurePanel);
+    PeakE = NewEdit(MeasurePanel, kPointsLength);
+    SlopeL = new QLabel("S&lope points", MeasurePanel);
+    SlopeE = NewEdit(MeasurePanel, kPointsLength);
+    PeakE->setFixedWidth(kPointsEditWidth);
+    SlopeE->setFixedWidth(kPointsEditWidth);
+    PolarityL->setBuddy(CBPolarity);
+    PeakL->setBuddy(PeakE);
+    SlopeL->setBuddy(SlopeE);
+    auto* measure = Tight(new QHBoxLayout(MeasurePanel));
+    measure->setContentsMargins(0, 0, 0, 0);
+    measure->addWidget(PolarityL);
+    measure->addWidget(CBPolarity);
+    measure->addWidget(PeakL);
+    measure->addWidget(PeakE);
+    measure->addWidget(SlopeL);
+    measure->addWidget(SlopeE);
+    measure->addStretch();
+
     auto* layout = Tight(new QVBoxLayout(page));
     layout->addWidget(GBBlock);
     layout->addWidget(GBFrame);
+    layout->addWidget(MeasurePanel);
     layout->addStretch();
     return page;
 }
@@ -274,10 +303,25 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     RGFrameTitle->SetItemIndex(e.ExportFrameTitle);
     RGFramePoint->SetItemIndex(e.ExportBlockTime);
     CBPointValues->setChecked(e.ExportNegate);
+    CBPolarity->setCurrentIndex(static_cast<int>(e.Measure.Polarity));
+    SetLimitedText(PeakE, kPointsLength, QString::number(e.Measure.PeakPoints));
+    SetLimitedText(SlopeE, kPointsLength, QString::number(e.Measure.SlopePoints));
     RGBlockAsClick();
 }
 
 void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
+    // The points are refused before anything is stored (the dialog refuses them before it
+    // closes; this holds for any other caller too).
+    const int peakPoints = EditInteger(PeakE);
+    if (!IsPeakPoints(peakPoints))
+        throw EConvertError("Peak points: " + std::to_string(peakPoints) +
+                            " is not an odd number from " + std::to_string(kMinPeakPoints) +
+                            " to " + std::to_string(kMaxPeakPoints));
+    const int slopePoints = EditInteger(SlopeE);
+    if (!IsSlopePoints(slopePoints))
+        throw EConvertError(OutOfRangeText("Slope points", slopePoints, kMinSlopePoints,
+                                           kMaxSlopePoints)
+                                .toStdString());
     settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
     settings.GridVertical = Low8Bits(EditInteger(GSE1));
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
@@ -299,6 +343,11 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     e.ExportFrameTitle = RGFrameTitle->ItemIndex();
     e.ExportBlockTime = RGFramePoint->ItemIndex();
     e.ExportNegate = CBPointValues->isChecked();
+    // No choice shown (a polarity the box does not list) keeps the polarity that was set.
+    if (const int polarity = CBPolarity->currentIndex(); polarity >= 0)
+        e.Measure.Polarity = static_cast<TPolarity>(polarity);
+    e.Measure.PeakPoints = peakPoints;
+    e.Measure.SlopePoints = slopePoints;
 }
 
 namespace {
@@ -312,9 +361,14 @@ bool IntegersInRange(TParamsForm& form) {
         QString Name;
         int Page;
         int Min, Max;
+        bool Odd = false; // only the odd numbers of the range
     };
     const QString ticks = form.GridSteps->title() + ", ";
+    const QString peak = form.PeakL->text().remove('&');
+    const QString slope = form.SlopeL->text().remove('&');
     const TRange ranges[] = {
+        {form.PeakE, peak, 0, kMinPeakPoints, kMaxPeakPoints, true},
+        {form.SlopeE, slope, 0, kMinSlopePoints, kMaxSlopePoints},
         {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
         {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
         {form.SFSE, form.StepForScale->title(), 1, 0, 255},
@@ -327,10 +381,17 @@ bool IntegersInRange(TParamsForm& form) {
         } catch (const EConvertError&) {
             continue;
         }
-        if (value >= r.Min && value <= r.Max) continue;
+        const bool inRange = value >= r.Min && value <= r.Max;
+        if (inRange && (!r.Odd || value % 2 != 0)) continue;
         form.TabSet->setCurrentIndex(r.Page);
-        TQuestions::Current().Message(&form, OutOfRangeText(r.Name, value, r.Min, r.Max),
-                                      TMsgStyle::Error, mbOK);
+        const QString text =
+            inRange ? QStringLiteral("%1: %2 is not an odd number from %3 to %4")
+                          .arg(r.Name)
+                          .arg(value)
+                          .arg(r.Min)
+                          .arg(r.Max)
+                    : OutOfRangeText(r.Name, value, r.Min, r.Max);
+        TQuestions::Current().Message(&form, text, TMsgStyle::Error, mbOK);
         r.Edit->setFocus();
         r.Edit->selectAll();
         return false;
@@ -431,7 +492,8 @@ void TParamsForm::RGBlockAsClick() {
 }
 
 bool TParamsForm::IsIntEdit(QObject* object) const {
-    return object == GSE1 || object == GSE2 || object == SFSE || object == SegE;
+    return object == GSE1 || object == GSE2 || object == SFSE || object == SegE ||
+           object == PeakE || object == SlopeE;
 }
 
 bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings) {

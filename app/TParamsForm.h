@@ -1,5 +1,5 @@
-// TParamsForm: the "Options" dialog, editing the export options, the grid view's settings, the
-// unit texts, the tiling, the save-on-exit flags and the plots' axes on three pages;
+// TParamsForm: the "Options" dialog, editing the export and measure options, the grid view's
+// settings, the unit texts, the tiling, the save-on-exit flags and the plots' axes on three pages;
 // RunOptionsDialog runs it.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,9 +31,11 @@ public:
     void LoadOptionsDialog(const TSettings& settings);
     // Writes every control's value into settings, in a fixed order: display, the three integer
     // edits, tile, the unit texts, the three save flags, the plots' axes, the stretching of blocks
-    // to their cells, the six export options.
-    // An integer edit holding a text that is not an integer throws EConvertError; the values
-    // written before it stay written and the rest are left as they were.
+    // to their cells, the six export options, the measure options. An integer edit holding a text
+    // that is not an integer throws EConvertError; the values written before it stay written and
+    // the rest are left as they were. The peak and slope points are checked first: a text that is
+    // not an integer, or one outside their range, throws EConvertError before anything is
+    // written.
     void StoreOptionsDialog(TSettings& settings) const;
 
     // The controls, named by their role in the program. The notebook's pages, in tab order.
@@ -52,6 +55,15 @@ public:
     TRadioGroup* RGFramePoint;
     QGroupBox* GBValues;
     QCheckBox* CBPointValues;
+    // How the peak and kinetics kinds measure: the response's direction, the points averaged at
+    // the peak (odd, 1 .. 99) and the points of a slope's fit (2 .. 99).
+    QWidget* MeasurePanel;
+    QLabel* PolarityL;
+    QComboBox* CBPolarity;
+    QLabel* PeakL;
+    QLineEdit* PeakE;
+    QLabel* SlopeL;
+    QLineEdit* SlopeE;
 
     // Page "&View".
     QGroupBox* AxeTitles;
@@ -125,7 +137,8 @@ private:
 // stores its values into settings and returns true. Cancel, Escape and the close box store nothing
 // and return false. When storing meets an integer edit holding a non-number, the error
 // "'<text>' is not a valid integer value" is shown through TQuestions::Current(), the values stored
-// before that edit stay in settings, and the result is false.
+// before that edit stay in settings, and the result is false; peak or slope points out of their
+// range are refused the same way, with the message naming the range, and store nothing.
 //
 // On true the caller saves the settings file at once (SaveSettings), so that the new values
 // survive an abnormal end of the program, and repaints the grid view; on false it writes nothing.

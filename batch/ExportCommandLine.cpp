@@ -10,6 +10,7 @@
 #include "core/base/Utils.h"
 #include "core/boxes/BoxNames.h"
 #include "core/export/ExportPreparation.h"
+#include "core/measure/TMeasureKind.h"
 #include "core/settings/TSettings.h"
 
 #include <algorithm>
@@ -48,6 +49,16 @@ std::optional<double> ReadReal(std::string_view text) {
     return value;
 }
 
+// "Mean, Maximum, ..., Onset": the names --frame takes.
+std::string KindNamesText() {
+    std::string text;
+    for (const TMeasureKind& kind : MeasureKinds()) {
+        if (!text.empty()) text += ", ";
+        text += kind.Name;
+    }
+    return text;
+}
+
 } // namespace
 
 std::string NonEmptyPath(const std::string& path) {
@@ -59,10 +70,12 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                    "Take the export options from this settings file (section \"Options\", key "
                    "\"Export\"); the options given here override it")
         ->check(NonEmptyPath);
-    cmd.add_option("--frames", line.FramesFile,
-                   "The frame set from this frames file (default: the program's five frames, "
-                   "1-10 .. 41-50 ms, all enabled, all \"Mean\")")
-        ->check(NonEmptyPath);
+    CLI::Option* framesFile =
+        cmd.add_option("--frames", line.FramesFile,
+                       "The frame set from this frames file (default: the program's five frames, "
+                       "1-10 .. 41-50 ms, all enabled, all \"Mean\")")
+            ->check(NonEmptyPath);
+    AddFrameOption(cmd, line, framesFile);
     line.SelectOption = cmd.add_option(
         "--select", line.Select,
         "The 1-based box positions to export, as \"1-3,5,7-9\" (default: all blocks)");
@@ -85,6 +98,17 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
     AddDecimalOption(cmd, "--jobs", line.Jobs,
                      "Files processed in parallel (default: the number of cores)", 1u);
     cmd.add_option("FILE", line.Files, RecordingsHelp())->required();
+}
+
+void AddFrameOption(CLI::App& cmd, TExportCommandLine& line, CLI::Option* framesFile) {
+    cmd.add_option("--frame", line.Frames,
+                   "A frame of the frame set instead of a frames file, once per frame from frame "
+                   "0 (the baseline) on: its window in ms and its kind, a name or an index of "
+                   "the frame types (" +
+                       KindNamesText() + "), as \"0-5:Mean\" or \"10-40:Rise 10-90\"")
+        ->type_name("START-FINISH:KIND")
+        ->allow_extra_args(false) // one frame per --frame, so that the files are not taken
+        ->excludes(framesFile);
 }
 
 void AddSegmentOption(CLI::App& cmd, double& segmentMs) {
@@ -163,8 +187,43 @@ TExportOptions BaseExportOptions(const TExportCommandLine& line) {
     return CommandSettings(line).Export;
 }
 
+TFrame ParseFrameOption(const std::string& text) {
+    const auto fault = [&text](const std::string& why) {
+        throw CLI::ValidationError("--frame", "\"" + text + "\": " + why);
+    };
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) fault("not START-FINISH:KIND");
+    const std::string_view span = std::string_view(text).substr(0, colon);
+    // The dash between the two times: not a sign at the start, nor one of an exponent.
+    std::size_t dash = std::string_view::npos;
+    for (std::size_t i = 1; i < span.size() && dash == std::string_view::npos; ++i)
+        if (span[i] == '-' && span[i - 1] != 'e' && span[i - 1] != 'E' && span[i - 1] != '-')
+            dash = i;
+    const auto start =
+        dash == std::string_view::npos ? std::nullopt : ReadReal(span.substr(0, dash));
+    const auto finish =
+        dash == std::string_view::npos ? std::nullopt : ReadReal(span.substr(dash + 1));
+    if (!start || !finish) fault("the window is not START-FINISH in ms (written with \".\")");
+    if (*finish < *start) fault("the window ends before it starts");
+    const std::string_view kindText = TrimBlanks(std::string_view(text).substr(colon + 1));
+    const std::optional<int> kind = MeasureKindOfText(kindText);
+    if (!kind)
+        fault("\"" + std::string(kindText) + "\" is no frame type (" + KindNamesText() + ")");
+    TFrame frame;
+    frame.Span = MakeFrameSpan(*start, *finish);
+    frame.Kind = static_cast<std::uint8_t>(*kind);
+    frame.Enabled = true;
+    return frame;
+}
+
 TFrameSet CommandFrameSet(const TExportCommandLine& line) {
     TFrameSet frames = DefaultFrameSet();
+    if (!line.Frames.empty()) {
+        std::vector<TFrame> list;
+        for (const std::string& text : line.Frames) list.push_back(ParseFrameOption(text));
+        frames.SetFrames(std::move(list));
+        return frames;
+    }
     if (line.FramesFile.empty()) return frames;
     std::error_code ec;
     if (!fs::exists(line.FramesFile, ec))

@@ -34,6 +34,8 @@ struct TExportCommandLine {
     std::string Ext = "dat"; // --ext: the extension of proposed names
     unsigned Jobs = 0;       // --jobs, 0: the number of cores
     double SegmentMs = 1000; // --segment: the block length of continuous recordings, 0: whole
+    // --frame START-FINISH:KIND, once per frame from frame 0 on, instead of a frames file.
+    std::vector<std::string> Frames;
 
     CLI::Option* SelectOption = nullptr;
     CLI::Option* OutOption = nullptr;
@@ -57,10 +59,16 @@ CLI::Option* AddChoiceOption(CLI::App& cmd, const std::string& name,
 TSettings CommandSettings(const TExportCommandLine& line);
 // Their export options ("011130" without --settings).
 TExportOptions BaseExportOptions(const TExportCommandLine& line);
-// The program's default frame set, or that of --frames read as the program reads its frames
-// file. A frames file that does not exist is an error here (the program would quietly keep its
-// defaults), thrown as EInOutError naming it.
+// The program's default frame set, that of --frames read as the program reads its frames file, or
+// the frames of --frame in order (frame 0 first; frame 1 keeps its default when only one is
+// given). A frames file that does not exist is an error here (the program would quietly keep its
+// defaults), thrown as EInOutError naming it; a --frame that cannot be read is a usage error
+// (CLI::ValidationError) naming its text.
 TFrameSet CommandFrameSet(const TExportCommandLine& line);
+// "START-FINISH:KIND": the window in ms ("." decimals, START <= FINISH) and the kind, a name of the
+// kinds table (letter case ignored) or its index; the frame is enabled. Throws
+// CLI::ValidationError naming the text.
+TFrame ParseFrameOption(const std::string& text);
 // "START,FINISH" in ms, "." decimals. Throws CLI::ValidationError naming the option.
 TFrameSpan ParseSpanOption(const std::string& option, const std::string& text);
 // Checks the form of --select before any file is read (positions past the end of a file are
@@ -108,6 +116,10 @@ inline bool IsSelected(const std::vector<bool>& selected, std::int64_t position)
     return selected.empty() || (static_cast<std::size_t>(position) < selected.size() &&
                                 selected[static_cast<std::size_t>(position)]);
 }
+
+// Adds --frame (START-FINISH:KIND, repeatable, into line.Frames), which cannot go with the
+// option framesFile (--frames).
+void AddFrameOption(CLI::App& cmd, TExportCommandLine& line, CLI::Option* framesFile);
 
 // How the inputs are read: the locale's time separator and --segment.
 TReadOptions CommandReadOptions(const TExportCommandLine& line);

@@ -4,6 +4,7 @@
 
 #include "batch/BatchLocale.h"
 #include "batch/CsvCommand.h"
+#include "batch/DecimalOption.h"
 #include "batch/ExportCommandLine.h"
 #include "batch/ParallelFramesExport.h"
 #include "core/base/Errors.h"
@@ -28,6 +29,10 @@ struct TFramesCommandLine : TBatchCommandLine {
     std::optional<int> FrameTitle, BlockTime;
     bool Negate = false;
     CLI::Option* NegateOption = nullptr;
+    std::optional<int> Polarity;
+    int PeakPoints = 0, SlopePoints = 0;
+    CLI::Option* PeakPointsOption = nullptr;
+    CLI::Option* SlopePointsOption = nullptr;
     std::string X = "3000";
     std::string Csv;
     CLI::Option* CsvOption = nullptr;
@@ -77,19 +82,20 @@ constexpr std::int64_t kCsvPartRecords = 1024;
 // The rows of one file's exported blocks in the CSV table, a part of its records at a time.
 TCsvInput CsvRowsOfFile(const std::string& file, const TExportCommandLine& common,
                         const std::string& valueTitle, const TFrameSet& frames,
-                        const std::vector<int>& enabled, bool negate, double factor) {
+                        const std::vector<int>& enabled, const TExportOptions& options,
+                        double factor) {
     return CsvInputOfFile(
         file, common, kCsvPartRecords,
         // Called after this function has returned: the values are copied, the frames and the
         // title live for the whole command.
-        [file, &valueTitle, &frames, &enabled, negate,
+        [file, &valueTitle, &frames, &enabled, options,
          factor](TCsvPart& part, const TBoxRange&, std::int64_t position, const TBlock& block) {
             // After a block that cannot be measured the input fails: its rows are not needed.
             if (part.MeasureError) return;
             std::vector<double>& values = part.Values;
             values.resize(enabled.size());
             try {
-                MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
+                MeasureFramesInto(block, position, frames, enabled, options, factor, values.data());
             } catch (...) {
                 part.MeasureError = std::current_exception();
                 return;
@@ -105,15 +111,15 @@ TCsvInput CsvRowsOfFile(const std::string& file, const TExportCommandLine& commo
         });
 }
 
-void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames, bool negate,
-                    double factor, int& exitCode) {
+void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames,
+                    const TExportOptions& options, double factor, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::vector<int> enabled = EnabledFrames(frames);
     const std::string valueTitle = CommandSettings(common).YTitle;
     const std::int64_t blocks = WriteCsvTableInParts(
         common, line.Csv, FramesCsvHeader(frames, enabled),
         [&](const std::string& file) {
-            return CsvRowsOfFile(file, common, valueTitle, frames, enabled, negate, factor);
+            return CsvRowsOfFile(file, common, valueTitle, frames, enabled, options, factor);
         },
         exitCode);
     if (blocks < 0) return;
@@ -136,17 +142,35 @@ std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode
                     {{"ms", 0}, {"s", 1}, {"number", 2}, {"min", 3}, {"hours", 4}, {"none", 5}},
                     line.BlockTime,
                     "The first column of each block line (default: min, or as --settings says)");
-    line.NegateOption = cmd->add_flag("--negate,!--no-negate", line.Negate,
-                                      "\"Multiply  -1\": negate every value but the latencies");
+    line.NegateOption =
+        cmd->add_flag("--negate,!--no-negate", line.Negate,
+                      "\"Multiply  -1\": negate the amplitudes, slopes and areas (not the "
+                      "times, nor SD)");
+    AddChoiceOption(*cmd, "--polarity", {{"auto", 0}, {"up", 1}, {"down", 2}}, line.Polarity,
+                    "The direction of the responses that the peak and kinetics kinds measure: auto "
+                    "(the larger excursion from the baseline), up or down (default: auto, or as "
+                    "--settings says)");
+    line.PeakPointsOption = AddDecimalOption(
+        *cmd, "--peak-points", line.PeakPoints,
+        "The peak is the largest mean of N neighbouring samples, N odd from 1 to 99 (default: 1, "
+        "or as --settings says)");
+    line.PeakPointsOption->type_name("N");
+    line.SlopePointsOption = AddDecimalOption(
+        *cmd, "--slope-points", line.SlopePoints,
+        "The slopes are least-squares fits over P consecutive samples, 2 to 99 (default: 2, or as "
+        "--settings says)");
+    line.SlopePointsOption->type_name("P");
     cmd->add_option("--x", line.X,
                     "X of the program's question \"use only for current, else X=3000\": every "
                     "value is multiplied by 3000 / X")
         ->capture_default_str();
     line.CsvOption = cmd->add_option("--csv", line.Csv,
                                      "Write one CSV table of every exported block of every file "
-                                     "instead: file, channel, unit, block, time, "
-                                     "comment, then one column per enabled measurement frame; full "
-                                     "precision, \".\" decimals")
+                                     "instead: file, channel, unit, block, time, start_s (the "
+                                     "sweep's start in s from the recording's start), comment, "
+                                     "then one column per enabled measurement frame headed with "
+                                     "its kind and unit; full precision, \".\" decimals, an "
+                                     "empty cell for a value that cannot be found")
                          ->check(NonEmptyPath);
 
     cmd->callback([&line, &exitCode] {
@@ -158,6 +182,23 @@ std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode
         if (line.FrameTitle) options.ExportFrameTitle = *line.FrameTitle;
         if (line.BlockTime) options.ExportBlockTime = *line.BlockTime;
         if (line.NegateOption->count() > 0) options.ExportNegate = line.Negate;
+        if (line.Polarity) options.Measure.Polarity = static_cast<TPolarity>(*line.Polarity);
+        if (line.PeakPointsOption->count() > 0) {
+            if (!IsPeakPoints(line.PeakPoints))
+                throw CLI::ValidationError(
+                    "--peak-points",
+                    std::to_string(line.PeakPoints) + ": the peak points are an odd number from " +
+                        std::to_string(kMinPeakPoints) + " to " + std::to_string(kMaxPeakPoints));
+            options.Measure.PeakPoints = line.PeakPoints;
+        }
+        if (line.SlopePointsOption->count() > 0) {
+            if (!IsSlopePoints(line.SlopePoints))
+                throw CLI::ValidationError(
+                    "--slope-points",
+                    std::to_string(line.SlopePoints) + ": the slope points are a number from " +
+                        std::to_string(kMinSlopePoints) + " to " + std::to_string(kMaxSlopePoints));
+            options.Measure.SlopePoints = line.SlopePoints;
+        }
         if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
 
         const TTextFormat format = LocaleTextFormat();
@@ -177,7 +218,7 @@ std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode
         }
         const TFrameSet frames = CommandFrameSet(common);
         if (csv) {
-            WriteFramesCsv(line, frames, options.ExportNegate, factor, exitCode);
+            WriteFramesCsv(line, frames, options, factor, exitCode);
             return;
         }
         const auto targets = ExportTargets(common, kFramesExportSuffix);

@@ -5,6 +5,7 @@
 #include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/oskan/SynthRecording.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -155,7 +156,7 @@ void BM_WindowStatistics(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (const auto& b : blocks)
-            sum += b->Mean(base) + b->MaxValue(frame) + b->MinValue(frame) + b->MinInMax(frame);
+            sum += Mean(*b, base) + MaxValue(*b, frame) + MinValue(*b, frame) + MinInMax(*b, frame);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * blocks.size()));

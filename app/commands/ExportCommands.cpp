@@ -177,8 +177,8 @@ void TExportCommands::FramesToCsv() {
         const std::string name = source.Source.empty() ? BoxCaption() : source.Source.string();
         const TSettings& settings = m_Context.Settings;
         const std::string result =
-            ExportFramesCsv(target->File, name, box, m_Context.Session.Frames(),
-                            settings.Export.ExportNegate, FrameFactor(target->X), settings.YTitle);
+            ExportFramesCsv(target->File, name, box, m_Context.Session.Frames(), settings.Export,
+                            FrameFactor(target->X), settings.YTitle);
         m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
         m_Context.Status(false, QString::fromStdString(result));
     } catch (const std::exception& e) {

@@ -16,13 +16,10 @@
 
 namespace {
 
-// The frame type "MinLatency" (the fifth): its value is a time in ms, not an amplitude.
-constexpr int kMinLatencyKind = 4;
-
 // The units at the axes of a plot: Overlay Blocks plots the samples against time in the units
 // of the blocks (their channel's, or the settings' titles; the normalised views are ratios,
 // without one); Frames -> Plot the frame values against the block time of the export options, in
-// the blocks' value unit, or in ms when every curve is a latency.
+// the units of the frames' kinds (the blocks' value unit, ms, or both: "mV, ms").
 TPlotUnits PlotUnits(bool framesPlot, TViewType view, const TFrameSet& frames,
                      const TSettings& settings, const TExpoList& list) {
     TPlotUnits units;
@@ -39,14 +36,7 @@ TPlotUnits PlotUnits(bool framesPlot, TViewType view, const TFrameSet& frames,
     static const char* const kBlockTimeUnits[] = {"ms", "s", "", "min", "h", "min"};
     const int time = settings.Export.ExportBlockTime;
     units.X = time >= 0 && time < 6 ? kBlockTimeUnits[time] : "";
-    bool latency = false, amplitude = false;
-    for (int k = 2; k < frames.Count(); ++k) {
-        if (!frames.Frame(k).Enabled) continue;
-        (frames.Frame(k).Kind == kMinLatencyKind ? latency : amplitude) = true;
-    }
-    units.Y = latency && !amplitude ? QStringLiteral("ms")
-              : latency             ? y + QStringLiteral(", ms")
-                                    : y;
+    units.Y = QString::fromStdString(FramesPlotUnit(frames, axes.Value));
     return units;
 }
 

@@ -6,16 +6,19 @@
 #include "core/boxes/BoxNames.h"
 #include "core/boxes/TBlockAverage.h"
 #include "core/export/ExportPreparation.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// A new block with the fields of source that a result keeps: time of day, duration, channel.
+// A new block with the fields of source that a result keeps: time of day and start, duration,
+// channel.
 TBlock ResultOf(const TBlock& source, std::string comment) {
     TBlock result;
     result.Time = source.Time;
+    result.StartMs = source.StartMs;
     result.Duration = source.Duration;
     result.Channel = source.Channel;
     result.Comment = std::move(comment);
@@ -41,7 +44,7 @@ TBlock SubtractBaseline(const TBlock& block, TFrameSpan baseWindow, std::int64_t
     if (block.Count() == 0)
         throw EArithmeticError("Block " + std::to_string(position) + " holds no samples");
     // The mean in raw counts, turned into a physical value as PhysicalValue turns a sample.
-    const double base = block.Mean(baseWindow) / 4096.0 * block.Scale + block.Offset;
+    const double base = Mean(block, baseWindow) / 4096.0 * block.Scale + block.Offset;
     std::vector<double> values;
     PhysicalValues(block, values);
     for (double& v : values) v -= base;

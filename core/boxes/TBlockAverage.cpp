@@ -15,6 +15,7 @@ void TBlockAverage::Add(const TBlock& block, std::int64_t position) {
     const double offset = block.Offset;
     if (m_Count == 0) {
         m_First.Time = block.Time;
+        m_First.StartMs = block.StartMs;
         m_First.Duration = block.Duration;
         m_First.Channel = block.Channel;
         m_First.SetCount(n); // zeros: only the size is compared
@@ -46,6 +47,7 @@ TBlock TBlockAverage::ResultShell(std::string comment) const {
     if (m_Count == 0) throw EArithmeticError(kNoBlocksText);
     TBlock result;
     result.Time = m_First.Time;
+    result.StartMs = m_First.StartMs;
     result.Duration = m_First.Duration;
     result.Channel = m_First.Channel;
     result.Comment = std::move(comment);

@@ -8,9 +8,11 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TFramesPass.h"
+#include "core/measure/TMeasureKind.h"
 #include "core/model/TimeOfDay.h"
 
 #include <charconv>
+#include <cmath>
 
 void AppendCsvField(std::string& line, std::string_view text) {
     bool plain = true;
@@ -100,11 +102,18 @@ void AppendCommentField(std::string& text, std::string_view comment) {
 
 } // namespace
 
+std::string FramesCsvHeading(const TFrameSet& frames, int k) {
+    const int kind = frames.Frame(k).Kind;
+    const TMeasureKind* row = MeasureKindOf(kind);
+    if (row == nullptr) return std::to_string(k) + " " + frames.TypeName(kind);
+    return std::to_string(k) + " " + row->Name + " (" + MeasureUnitText(row->Unit, "unit") + ")";
+}
+
 std::string FramesCsvHeader(const TFrameSet& frames, const std::vector<int>& enabled) {
-    std::string header = "file,channel,unit,block,time,comment";
+    std::string header = "file,channel,unit,block,time,start_s,comment";
     for (const int k : enabled) {
         header += ',';
-        AppendCsvField(header, std::to_string(k) + " " + frames.TypeName(frames.Frame(k).Kind));
+        AppendCsvField(header, FramesCsvHeading(frames, k));
     }
     header += kCsvLineEnd;
     return header;
@@ -116,10 +125,13 @@ void AppendFramesCsvRow(std::string& text, const TCsvSource& source, const TBloc
     text += ',';
     text += FormatTimeOfDay(block.Time, "%H:%M:%S");
     text += ',';
+    if (std::isfinite(block.StartMs)) AppendCsvNumber(text, block.StartMs / 1000.0);
+    text += ',';
     AppendCommentField(text, block.Comment);
     for (std::size_t i = 0; i < count; ++i) {
         text += ',';
-        AppendCsvNumber(text, values[i]);
+        // A measurement that cannot be found is an empty cell.
+        if (!std::isnan(values[i])) AppendCsvNumber(text, values[i]);
     }
     text += kCsvLineEnd;
 }
@@ -179,15 +191,16 @@ std::string ExportBlocksCsv(const std::filesystem::path& file, std::string_view 
 }
 
 std::string ExportFramesCsv(const std::filesystem::path& file, std::string_view sourceName,
-                            const TBlockList& box, const TFrameSet& frames, bool negate,
-                            double factor, std::string_view valueTitle) {
+                            const TBlockList& box, const TFrameSet& frames,
+                            const TExportOptions& options, double factor,
+                            std::string_view valueTitle) {
     if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
     const std::vector<int> enabled = EnabledFrames(frames);
     std::vector<double> values(enabled.size());
     const std::int64_t blocks = WriteBoxTable(
         file, FramesCsvHeader(frames, enabled), box,
         [&](std::int64_t position, const TBlock& block, std::string& text) {
-            MeasureFramesInto(block, position, frames, enabled, negate, factor, values.data());
+            MeasureFramesInto(block, position, frames, enabled, options, factor, values.data());
             AppendFramesCsvRow(text, CsvSourceOf(sourceName, block, position, valueTitle), block,
                                values.data(), values.size());
         });

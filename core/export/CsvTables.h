@@ -3,6 +3,7 @@
 // UTF-8, numbers in full precision with "." whatever the locale, CR LF line ends.
 #pragma once
 
+#include "core/export/TExportOptions.h"
 #include "core/frames/TFrameSet.h"
 #include "core/model/TBlock.h"
 
@@ -39,10 +40,15 @@ struct TCsvSource {
 TCsvSource CsvSourceOf(std::string_view file, const TBlock& block, std::int64_t position,
                        std::string_view valueTitle);
 
-// "file,channel,unit,block,time,comment" and a column "<frame> <type>" per enabled frame.
+// The heading of a frame's column: "<frame> <kind's name> (<unit>)", the unit of an amplitude
+// written as "unit" (the row's unit column holds it) and of a time as "ms": "7 Rise 10-90 (ms)",
+// "2 Mean (unit)", "10 Max rise slope (unit/ms)". A Kind beyond the table: "<frame> <type name>".
+std::string FramesCsvHeading(const TFrameSet& frames, int k);
+// "file,channel,unit,block,time,start_s,comment" and a column FramesCsvHeading per enabled frame.
 std::string FramesCsvHeader(const TFrameSet& frames, const std::vector<int>& enabled);
 // One block's row: its source, its time of day (HH:MM:SS, blank for a block without one), its
-// comment and its values (count of them).
+// start in s from the recording's start (full precision; blank where the file gives none), its
+// comment and its values (count of them; an empty cell for one that is not a number).
 void AppendFramesCsvRow(std::string& text, const TCsvSource& source, const TBlock& block,
                         const double* values, std::size_t count);
 
@@ -62,8 +68,9 @@ void AppendBlocksCsvRows(std::string& text, const TCsvSource& source, const TBlo
 // "<blocks> blocks exported in <file name> file".
 std::string ExportBlocksCsv(const std::filesystem::path& file, std::string_view sourceName,
                             const TBlockList& box, std::string_view valueTitle);
-// "<frames> frames from <blocks> blocks exported in <file name> file"; negate and factor as the
-// frames export takes them (factor = FrameFactor(X)).
+// "<frames> frames from <blocks> blocks exported in <file name> file"; options (Negate and the
+// measure options) and factor as the frames export takes them (factor = FrameFactor(X)).
 std::string ExportFramesCsv(const std::filesystem::path& file, std::string_view sourceName,
-                            const TBlockList& box, const TFrameSet& frames, bool negate,
-                            double factor, std::string_view valueTitle);
+                            const TBlockList& box, const TFrameSet& frames,
+                            const TExportOptions& options, double factor,
+                            std::string_view valueTitle);

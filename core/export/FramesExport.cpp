@@ -7,31 +7,12 @@
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/TCellWriter.h"
+#include "core/export/TFramesPass.h"
+#include "core/measure/TBlockMeasure.h"
+#include "core/measure/TMeasureKind.h"
 
 #include <charconv>
 #include <cmath>
-
-namespace {
-
-constexpr int kMinLatency = 4;
-
-// Appends the values of block in every enabled frame to values.
-void MeasureInto(const TExpoBlock& block, const TFrameSet& frames, bool negate, double factor,
-                 std::vector<double>& values) {
-    try {
-        const double baseline = block.Mean(frames.Frame(0).Span);
-        for (int k = 2; k < frames.Count(); ++k) {
-            const TFrame& frame = frames.Frame(k);
-            if (frame.Enabled)
-                values.push_back(
-                    ScaledFrameValue(FrameValue(block, frame, baseline, negate), factor));
-        }
-    } catch (const std::exception& error) {
-        throw EExportError("block " + std::to_string(block.NumberInBox) + ": " + error.what());
-    }
-}
-
-} // namespace
 
 double TimeToMs(double dateTime) {
     if (!std::isfinite(dateTime)) return 0.0;
@@ -82,9 +63,14 @@ double FrameFactor(double x) {
 
 double ScaledFrameValue(double value, double factor) {
     const double scaled = value * factor;
-    if (!std::isfinite(scaled))
+    if (std::isinf(scaled) || (std::isnan(scaled) && !std::isnan(value)))
         throw EXTooSmall("X is too small: the value times 3000 / X overflows");
     return scaled;
+}
+
+double KindFactor(int kind, double factor) {
+    const TMeasureKind* row = MeasureKindOf(kind);
+    return row == nullptr || row->Scales ? factor : 1.0;
 }
 
 std::vector<int> EnabledFrames(const TFrameSet& frames) {
@@ -94,37 +80,17 @@ std::vector<int> EnabledFrames(const TFrameSet& frames) {
     return enabled;
 }
 
-double FrameValue(const TBlock& block, const TFrame& frame, double baseline, bool negate) {
-    const TFrameSpan w = frame.Span;
-    double v = 0.0;
-    switch (frame.Kind) {
-    case 0:
-        v = (block.Mean(w) - baseline) / 4096.0 * block.Scale;
-        break;
-    case 1:
-        v = (block.MaxValue(w) - baseline) / 4096.0 * block.Scale;
-        break;
-    case 2:
-        v = (block.MinValue(w) - baseline) / 4096.0 * block.Scale;
-        break;
-    case 3:
-        v = block.MinInMax(w) / 4096.0 * block.Scale;
-        break;
-    case kMinLatency:
-        v = Divide(block.IndexOfMin(w), block.Count()) * block.Duration;
-        break;
-    default:
-        v = block.NoMeasure(w);
-        break;
-    }
-    if (negate && frame.Kind != kMinLatency) v = -v;
-    return v;
+double FrameValue(const TBlockMeasure& block, const TFrame& frame, bool negate) {
+    const double v = block.Measure(frame.Kind, frame.Span);
+    const TMeasureKind* row = MeasureKindOf(frame.Kind);
+    return negate && (row == nullptr || row->Negates) ? -v : v;
 }
 
-std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames, bool negate,
-                                  double factor) {
-    std::vector<double> values;
-    MeasureInto(block, frames, negate, factor, values);
+std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames,
+                                  const TExportOptions& options, double factor) {
+    const std::vector<int> enabled = EnabledFrames(frames);
+    std::vector<double> values(enabled.size());
+    MeasureFramesInto(block, block.NumberInBox, frames, enabled, options, factor, values.data());
     return values;
 }
 
@@ -145,6 +111,11 @@ TBlockTimeColumn BlockTimeColumn(int exportBlockTime) {
     }
 }
 
+std::string FrameHeading(const TFrameSet& frames, int kind) {
+    const TMeasureKind* row = MeasureKindOf(kind);
+    return row != nullptr ? std::string(row->Heading) : frames.TypeName(kind);
+}
+
 void WriteFramesHeading(TCellWriter& cells, const TFrameSet& frames,
                         const std::vector<int>& enabled, const TExportOptions& options) {
     const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
@@ -153,7 +124,7 @@ void WriteFramesHeading(TCellWriter& cells, const TFrameSet& frames,
         if (options.ExportFrameTitle == 0)
             cells.IntegerCell(k);
         else
-            cells.TextCell(frames.TypeName(frames.Frame(k).Kind));
+            cells.TextCell(FrameHeading(frames, frames.Frame(k).Kind));
     }
     cells.EndLine();
 }
@@ -166,7 +137,12 @@ void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::in
         cells.TextCell(""); // a block of a recording without a date and time
     else if (column.Divisor != 0.0)
         cells.RealCell(TimeToMs(time) / column.Divisor);
-    for (std::size_t i = 0; i < count; ++i) cells.RealCell(values[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::isnan(values[i]))
+            cells.TextCell(""); // a measurement that cannot be found
+        else
+            cells.RealCell(values[i]);
+    }
     cells.EndLine();
 }
 
@@ -184,10 +160,12 @@ std::string ExportFrames(std::ostream& out, std::string_view fileName, const TFr
     const std::vector<int> enabled = EnabledFrames(frames);
     // Everything is measured before the first byte is written, so a failing block leaves out as
     // it was.
-    std::vector<double> values;
-    values.reserve(list.size() * enabled.size());
-    for (const TExpoBlock& block : list)
-        MeasureInto(block, frames, options.ExportNegate, factor, values);
+    std::vector<double> values(list.size() * enabled.size());
+    double* at = values.data();
+    for (const TExpoBlock& block : list) {
+        MeasureFramesInto(block, block.NumberInBox, frames, enabled, options, factor, at);
+        at += enabled.size();
+    }
     const TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
 
     TCellWriter cells(out, format);

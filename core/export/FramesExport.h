@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class TBlockMeasure;
+
 // The time of day of a date-time (days since 30 December 1899) in ms since midnight, whole
 // seconds only: 10:00:00.7 gives 36000000. The date part is ignored.
 double TimeToMs(double dateTime);
@@ -37,28 +39,34 @@ double FrameFactor(double x);
 constexpr double kDefaultX = 3000.0;
 
 // value * factor, the value an export writes. Throws EXTooSmall when it overflows, which would be
-// written as "inf".
+// written as "inf"; a value that is not a number (a measurement not found) stays one.
 double ScaledFrameValue(double value, double factor);
+// The factor that the values of a Kind take: factor, or 1 for the kinds that take none (the times
+// after MinLatency, SD).
+double KindFactor(int kind, double factor);
 
 // The indices k = 2 .. Count - 1 of the enabled measurement frames, in order.
 std::vector<int> EnabledFrames(const TFrameSet& frames);
 
-// The value of block in measurement frame k, before the factor: by the frame's Kind, the Mean,
-// Maximum or Minimum of its window minus the mean of frame 0's window (B), / 4096 * Scale;
-// MinInMax / 4096 * Scale; MinLatency: IndexOfMin / n * Duration in ms; a kind beyond these
-// measures nothing (0). Negated when negate is set, except for MinLatency. baseline is B.
-double FrameValue(const TBlock& block, const TFrame& frame, double baseline, bool negate);
+// The value of a block (made ready by block: its baseline is the mean of frame 0's window) in
+// frame, before the factor: the measurement of the frame's Kind in the kinds table (Mean, Maximum
+// and Minimum less the baseline, MinInMax, in the value unit; MinLatency, IndexOfMin / n *
+// Duration in ms; the peak and kinetics kinds), 0 for a Kind beyond the table, NaN for one that
+// cannot be found. Negated when negate is set and the kind takes it.
+double FrameValue(const TBlockMeasure& block, const TFrame& frame, bool negate);
 
 // The value the frames export writes for block in each enabled measurement frame (the order of
-// EnabledFrames), in full precision before formatting: FrameValue * factor. For the batch
+// EnabledFrames), in full precision before formatting: FrameValue (negated as
+// options.ExportNegate says, measured as options.Measure says) times KindFactor. For the batch
 // tool's table. Throws EExportError naming block's position when a measurement fails.
-std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames, bool negate,
-                                  double factor);
+std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames,
+                                  const TExportOptions& options, double factor);
 
 // Writes the frames table to out: a heading line (the Block Time heading "ms", "sec", "NN", "min"
-// or "hrs", none for "NONE"; then per enabled measurement frame its type name or its index k, as
-// options.ExportFrameTitle says), then per block its time (TimeToMs / divisor, or NumberInBox for
-// "number", nothing for "NONE") and one real cell per enabled frame with FrameValue * 3000 / x.
+// or "hrs", none for "NONE"; then per enabled measurement frame its kind's heading or its index k,
+// as options.ExportFrameTitle says), then per block its time (TimeToMs / divisor, or NumberInBox
+// for "number", nothing for "NONE") and one real cell per enabled frame with FrameValue times
+// KindFactor(3000 / x), a blank cell for a value that cannot be found.
 // An option value beyond its choices takes the option's default (Type, min). x is checked first
 // (see FrameFactor) and every block is measured before the first byte is written. Returns
 // "<frames> frames from <blocks> blocks exported in <fileName> file". The meter runs with
@@ -82,12 +90,15 @@ struct TBlockTimeColumn {
 TBlockTimeColumn BlockTimeColumn(int exportBlockTime);
 
 class TCellWriter;
+// The heading of a Kind in the fixed-width export: its row's Heading, or the set's type name for a
+// Kind beyond the table.
+std::string FrameHeading(const TFrameSet& frames, int kind);
 // The heading line: the Block Time column's heading (unless "NONE"), then for each enabled frame
-// its number or its type name as options say.
+// its number or its FrameHeading as options say.
 void WriteFramesHeading(TCellWriter& cells, const TFrameSet& frames,
                         const std::vector<int>& enabled, const TExportOptions& options);
 // One block's line: its 1-based number in the box or its time of day in the column's unit (none
-// for "NONE"), then its count values.
+// for "NONE"), then its count values, a blank cell for each that is not a number.
 void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::int64_t numberInBox,
                      double time, const double* values, std::size_t count);
 // "<frames> frames from <blocks> blocks exported in <fileName> file".

@@ -4,6 +4,9 @@
 #include "core/base/Errors.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
+#include "core/measure/TBlockMeasure.h"
+#include "core/measure/TMeasureKind.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <algorithm>
 
@@ -36,16 +39,16 @@ TCurveTerms CurveTerms(const TExpoBlock& block, const TViewSettings& settings) {
         terms.Offset = block.Offset;
         break;
     case dvLine:
-        terms.Base = block.Mean(settings.BaseFrame);
+        terms.Base = Mean(block, settings.BaseFrame);
         break;
     case dvNorP:
-        terms.Base = block.Mean(settings.BaseFrame);
-        terms.K = block.MaxValue(settings.NormFrame) - terms.Base;
+        terms.Base = Mean(block, settings.BaseFrame);
+        terms.K = MaxValue(block, settings.NormFrame) - terms.Base;
         terms.Clamp = true;
         break;
     case dvNorN:
-        terms.Base = block.Mean(settings.BaseFrame);
-        terms.K = terms.Base - block.MinValue(settings.NormFrame);
+        terms.Base = Mean(block, settings.BaseFrame);
+        terms.K = terms.Base - MinValue(block, settings.NormFrame);
         terms.Clamp = true;
         break;
     }
@@ -136,8 +139,9 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
         for (std::size_t b = 0; b < list.size(); ++b) {
             const TExpoBlock& block = list[b];
             try {
-                if (baselines.size() == b) baselines.push_back(block.Mean(frames.Frame(0).Span));
-                curve.Add(FrameValue(block, frame, baselines[b], options.ExportNegate));
+                if (baselines.size() == b) baselines.push_back(Mean(block, frames.Frame(0).Span));
+                const TBlockMeasure measure(block, baselines[b], options.Measure);
+                curve.Add(FrameValue(measure, frame, options.ExportNegate));
             } catch (const std::exception& error) {
                 throw EExportError("block " + std::to_string(block.NumberInBox) + ": " +
                                    error.what());
@@ -147,4 +151,21 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
     }
     Finish(plot, std::to_string(c) + " frames from " + selectionText + " blocks");
     return plot;
+}
+
+std::string FramesPlotUnit(const TFrameSet& frames, std::string_view valueUnit) {
+    // Each unit once, in the order of the units (the value unit, ms, then the derived ones); a
+    // Kind beyond the table measures 0 in the value unit.
+    bool used[4] = {};
+    for (const int k : EnabledFrames(frames)) {
+        const TMeasureKind* row = MeasureKindOf(frames.Frame(k).Kind);
+        used[static_cast<int>(row != nullptr ? row->Unit : TMeasureUnit::Value)] = true;
+    }
+    std::string text;
+    for (int u = 0; u < 4; ++u) {
+        if (!used[u]) continue;
+        if (!text.empty()) text += ", ";
+        text += MeasureUnitText(static_cast<TMeasureUnit>(u), valueUnit);
+    }
+    return text;
 }

@@ -10,6 +10,7 @@
 #include "core/frames/TFrameSet.h"
 
 #include <string>
+#include <string_view>
 
 // What a plot command hands to a new plot window, and the text it then shows.
 struct TPlotExport {
@@ -31,10 +32,15 @@ TPlotExport PlotBlocks(const std::string& selectionText, const TViewSettings& se
 
 // One curve per enabled measurement frame, one point per block, against the block times
 // (TimeToMs / divisor of options.ExportBlockTime, "NONE" counting as minutes, or NumberInBox for
-// "number"); values as the frames export computes them, negated as options.ExportNegate says,
-// without the 3000 / X factor. Caption "<c> frames from <selection> blocks". With no enabled
-// frame the data holds only the x values, which a plot window refuses. The meter runs with
-// "EXPORTING" and Count - 1 steps.
+// "number"); values as the frames export computes them, negated and measured as options say,
+// without the 3000 / X factor; NaN for a value that cannot be found. Caption "<c> frames from
+// <selection> blocks". With no enabled frame the data holds only the x values, which a plot window
+// refuses. The meter runs with "EXPORTING" and Count - 1 steps.
 TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames,
                        const TExpoList& list, const TExportOptions& options,
                        const TExportMeter& meter = {});
+
+// The unit of the frames plot's values: the units of the enabled frames' kinds, each once, in the
+// order value unit, "ms", "<value unit>/ms", "<value unit>*ms", joined by ", " ("mV, ms"); empty
+// with no enabled frame.
+std::string FramesPlotUnit(const TFrameSet& frames, std::string_view valueUnit);

@@ -1,6 +1,8 @@
 // CopyReals, MaxOfReals, MinOfReals.
 #include "core/export/PlotReals.h"
 
+#include <cmath>
+
 void CopyReals(const TRData& source, TRData& dest) {
     if (&source == &dest) return;
     dest.Clear();
@@ -12,13 +14,13 @@ void CopyReals(const TRData& source, TRData& dest) {
 double MaxOfReals(const TRData& list) {
     double result = list.Get(0);
     for (double v : list.Values())
-        if (v > result) result = v;
+        if (v > result || std::isnan(result)) result = v;
     return result;
 }
 
 double MinOfReals(const TRData& list) {
     double result = list.Get(0);
     for (double v : list.Values())
-        if (v < result) result = v;
+        if (v < result || std::isnan(result)) result = v;
     return result;
 }

@@ -7,6 +7,8 @@
 void CopyReals(const TRData& source, TRData& dest);
 
 // The largest and the smallest item, scanning from item 0 and replacing the candidate only on a
-// strictly greater (smaller) item. Item 0 is read first, so an empty list throws ERDataListError.
+// strictly greater (smaller) item. Items that are not a number (the gaps of a frames plot) are
+// passed over; NaN only when every item is one. Item 0 is read first, so an empty list throws
+// ERDataListError.
 double MaxOfReals(const TRData& list);
 double MinOfReals(const TRData& list);

@@ -4,6 +4,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TCellWriter.h"
+#include "core/measure/TBlockMeasure.h"
 
 #include <algorithm>
 
@@ -13,13 +14,15 @@ struct TFramesPass::TCells {
 };
 
 void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
-                       const std::vector<int>& enabled, bool negate, double factor,
-                       double* values) {
+                       const std::vector<int>& enabled, const TExportOptions& options,
+                       double factor, double* values) {
     try {
-        const double baseline = block.Mean(frames.Frame(0).Span);
-        for (const int k : enabled)
-            *values++ =
-                ScaledFrameValue(FrameValue(block, frames.Frame(k), baseline, negate), factor);
+        const TBlockMeasure measure(block, frames.Frame(0).Span, options.Measure);
+        for (const int k : enabled) {
+            const TFrame& frame = frames.Frame(k);
+            *values++ = ScaledFrameValue(FrameValue(measure, frame, options.ExportNegate),
+                                         KindFactor(frame.Kind, factor));
+        }
     } catch (const std::exception& error) {
         throw EExportError("block " + std::to_string(numberInBox) + ": " + error.what());
     }
@@ -78,7 +81,7 @@ void TFramesPass::Add(std::int64_t index, const TBlock& block) {
     ++m_Exported;
     if (m_MeasureError) return;
     try {
-        MeasureFramesInto(block, position, m_Frames, m_Enabled, m_Options.ExportNegate, m_Factor,
+        MeasureFramesInto(block, position, m_Frames, m_Enabled, m_Options, m_Factor,
                           m_Values.data());
     } catch (...) {
         m_MeasureError = std::current_exception();

@@ -3,6 +3,7 @@
 
 #include "core/base/Errors.h"
 #include "core/export/ExportPreparation.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <string>
 
@@ -19,12 +20,12 @@ TViewValues::TViewValues(const TBlock& block, std::int64_t numberInBox,
     : m_View(settings.View), m_Scale(block.Scale), m_Offset(block.Offset) {
     try {
         if (m_View == dvReal) return;
-        m_Base = block.Mean(settings.BaseFrame);
+        m_Base = Mean(block, settings.BaseFrame);
         if (m_View == dvNorP) {
-            m_Denominator = block.MaxValue(settings.NormFrame) - m_Base;
+            m_Denominator = MaxValue(block, settings.NormFrame) - m_Base;
             if (m_Denominator == 0.0) throw EDivisionByZero();
         } else if (m_View == dvNorN) {
-            m_Denominator = m_Base - block.MinValue(settings.NormFrame);
+            m_Denominator = m_Base - MinValue(block, settings.NormFrame);
             if (m_Denominator == 0.0) throw EDivisionByZero();
         }
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "core/base/TAtomicFile.h"
 #include "core/base/Utils.h"
 #include "core/frames/Real48.h"
+#include "core/measure/TMeasureKind.h"
 
 #include <algorithm>
 
@@ -103,8 +104,11 @@ void TFrameSet::SaveFrames(const std::filesystem::path& fileName) const {
 }
 
 const std::vector<std::string>& ProgramFrameTypes() {
-    static const std::vector<std::string> names{"Mean", "Maximum", "Minimum", "MinInMax",
-                                                "MinLatency"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const TMeasureKind& kind : MeasureKinds()) list.emplace_back(kind.Name);
+        return list;
+    }();
     return names;
 }
 

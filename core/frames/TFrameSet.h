@@ -78,8 +78,9 @@ private:
     bool m_PainterAttached = false;
 };
 
-// The five type names the program uses, indices 0 .. 4.
+// The type names the program uses: the names of the measurement kinds' table in Kind order
+// ("Mean", "Maximum", "Minimum", "MinInMax", "MinLatency", "Peak", ... "Onset").
 const std::vector<std::string>& ProgramFrameTypes();
 // The frame set the program starts with before a frames file is read: painter attached, five
-// frames (1, 10) .. (41, 50) ms, all enabled and of Kind 0 ("Mean"), the five type names.
+// frames (1, 10) .. (41, 50) ms, all enabled and of Kind 0 ("Mean"), the program's type names.
 TFrameSet DefaultFrameSet();

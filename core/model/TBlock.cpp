@@ -1,8 +1,9 @@
-// TBlock: copying, time and index conversion, window statistics and the view transform.
+// TBlock: copying, time and index conversion and the view transform.
 #include "core/model/TBlock.h"
 
 #include "core/base/Errors.h"
 #include "core/model/Nearest.h"
+#include "core/model/SampleRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,77 +52,25 @@ int TBlock::ClampRound(int low, int high, double x) const {
     return static_cast<int>(r);
 }
 
-double TBlock::Mean(TFrameSpan span) const {
-    if (span.Finish < span.Start) Error();
-    const int a = IndexOf(span.Start);
-    const int b = IndexOf(span.Finish);
-    std::int64_t sum = 0; // wide enough for a sweep of millions of samples
-    if (a <= b) {
-        // Both ends checked once, so that the loop runs over the bare samples.
-        Get(a);
-        Get(b);
-        const std::int16_t* items = Items();
-        for (int i = a; i <= b; ++i) sum += items[i];
-    }
-    return Divide(sum, b - a + 1);
-}
-
-// The index of the first sample of the window that holds pick's choice of all of them (the
-// largest or the smallest), so that the earliest of equal extremes wins. The window is not
-// tested: b <= a gives a. Both ends are checked once; the loops run over the bare samples.
-template <typename Pick> int TBlock::IndexOfExtreme(TFrameSpan span, Pick pick) const {
-    const int a = IndexOf(span.Start);
-    const int b = IndexOf(span.Finish);
-    Get(a);
-    if (b <= a) return a;
-    Get(b);
-    const std::int16_t* items = Items();
-    std::int16_t value = items[a];
-    for (int i = a + 1; i <= b; ++i) value = pick(value, items[i]);
-    return static_cast<int>(std::find(items + a, items + b + 1, value) - items);
-}
-
-int TBlock::IndexOfMax(TFrameSpan span) const {
-    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::max(x, y); });
-}
-
-double TBlock::MaxValue(TFrameSpan span) const {
-    return Get(IndexOfMax(span));
-}
-
-int TBlock::IndexOfMin(TFrameSpan span) const {
-    return IndexOfExtreme(span, [](std::int16_t x, std::int16_t y) { return std::min(x, y); });
-}
-
-double TBlock::MinValue(TFrameSpan span) const {
-    return Get(IndexOfMin(span));
-}
-
-double TBlock::MinInMax(TFrameSpan span) const {
-    const int m = IndexOfMin(span);
-    const double tm = TimeOf(m);
-    const double vm = Get(m);
-    const double left = MaxValue(MakeFrameSpan(span.Start, tm));
-    const double right = MaxValue(MakeFrameSpan(tm, span.Finish));
-    return vm - (left + right) / 2;
-}
-
-double TBlock::NoMeasure(TFrameSpan) const {
-    return 0.0;
-}
-
 TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
                                        TFrameSpan normFrame, int height) const {
     TCurveTransform t;
     t.Height = height;
     t.Middle = height / 2.0;
     t.K = gain * height / DisplayCounts;
-    if (view != dvReal) t.Base = Mean(baseFrame);
+    if (view != dvReal) {
+        // The mean of the baseline window, which must not run backwards.
+        if (baseFrame.Finish < baseFrame.Start) Error();
+        t.Base = RunMean(*this, IndexOf(baseFrame.Start), IndexOf(baseFrame.Finish));
+    }
     if (view == dvNorP || view == dvNorN) {
         // Any failure of the factor (an extreme equal to the baseline, an index error) draws a
         // flat line on the middle row.
         try {
-            const double extreme = view == dvNorP ? MaxValue(normFrame) : MinValue(normFrame);
+            const int a = IndexOf(normFrame.Start);
+            const int b = IndexOf(normFrame.Finish);
+            const double extreme =
+                Get(view == dvNorP ? RunFirstMax(*this, a, b) : RunFirstMin(*this, a, b));
             t.K = Divide(gain * 0.45 * height, std::fabs(extreme - t.Base));
         } catch (const std::exception&) {
             t.K = 0.0;
@@ -149,7 +98,7 @@ TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan b
         // any step, Scale 0 included.
         t.Middle -= (Offset - scale.Center) * perUnit;
     } else {
-        t.Base = Mean(baseFrame);
+        t.Base = RunMean(*this, IndexOf(baseFrame.Start), IndexOf(baseFrame.Finish));
     }
     if (height < 0 && Count() > 0) Error();
     return t;

@@ -1,5 +1,5 @@
 // TBlock: one recorded sweep (samples, time of day, duration, scale and offset, channel, comment,
-// selection mark) and its measurements and view transform.
+// selection mark), its time axis and its view transform.
 #pragma once
 
 #include "core/model/TChannelInfo.h"
@@ -107,15 +107,9 @@ public:
     // nearest(x) limited to low .. high.
     int ClampRound(int low, int high, double x) const;
 
-    // Window statistics over the samples IndexOf(Start) .. IndexOf(Finish), both included.
-    double Mean(TFrameSpan span) const;
-    int IndexOfMax(TFrameSpan span) const;
-    double MaxValue(TFrameSpan span) const;
-    int IndexOfMin(TFrameSpan span) const;
-    double MinValue(TFrameSpan span) const;
-    // The minimum minus the mean of the largest samples before and after it (never positive).
-    double MinInMax(TFrameSpan span) const;
-    double NoMeasure(TFrameSpan span) const;
+    // The time between two samples in ms, Duration / (n - 1), so that sample i lies at i x the
+    // interval as TimeOf and IndexOf have it; 0 for a block of fewer than two samples.
+    double SampleInterval() const { return Count() > 1 ? Duration / (Count() - 1) : 0.0; }
 
     // Fills curve with one pixel row per sample (0 = top of an area height pixels high), the raw
     // counts against the block's DisplayCounts.
@@ -151,8 +145,6 @@ protected:
     [[noreturn]] virtual void Error() const { throw EBlockError(); }
 
 private:
-    template <typename Pick> int IndexOfExtreme(TFrameSpan span, Pick pick) const;
-
     mutable TSampleSummary m_Summary;
 };
 

@@ -105,6 +105,15 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
 
     s.PlotAxes = ini.ReadBool(o, "PlotAxes", d.PlotAxes);
     s.StretchToPane = ini.ReadBool(o, "StretchToPane", d.StretchToPane);
+    TMeasureOptions& m = s.Export.Measure;
+    const int polarity = ini.ReadInteger(o, kKeyMeasurePolarity, static_cast<int>(m.Polarity));
+    if (polarity >= 0 && polarity <= static_cast<int>(TPolarity::Down))
+        m.Polarity = static_cast<TPolarity>(polarity);
+    m.PeakPoints = std::clamp(ini.ReadInteger(o, kKeyPeakPoints, m.PeakPoints), kMinPeakPoints,
+                              kMaxPeakPoints);
+    if (m.PeakPoints % 2 == 0) ++m.PeakPoints; // the next odd count; 99, the largest, is odd
+    m.SlopePoints = std::clamp(ini.ReadInteger(o, kKeySlopePoints, m.SlopePoints), kMinSlopePoints,
+                               kMaxSlopePoints);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -151,6 +160,9 @@ void TSettings::Write(TIniFile& ini) const {
     // After the keys above, so that a file of their order keeps it.
     ini.WriteBool(o, "PlotAxes", PlotAxes);
     ini.WriteBool(o, "StretchToPane", StretchToPane);
+    ini.WriteInteger(o, kKeyMeasurePolarity, static_cast<int>(Export.Measure.Polarity));
+    ini.WriteInteger(o, kKeyPeakPoints, Export.Measure.PeakPoints);
+    ini.WriteInteger(o, kKeySlopePoints, Export.Measure.SlopePoints);
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())

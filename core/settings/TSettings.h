@@ -16,6 +16,11 @@ inline constexpr const char* kSectionOptions = "Options";
 inline constexpr const char* kSectionPathes = "Pathes";
 inline constexpr const char* kKeyPlot = "Plot";
 inline constexpr const char* kKeySweep = "Sweep";
+// "Options": how the frames are measured (TExportOptions::Measure): the polarity as 0 Auto, 1 Up,
+// 2 Down, and the peak and slope points.
+inline constexpr const char* kKeyMeasurePolarity = "MeasurePolarity";
+inline constexpr const char* kKeyPeakPoints = "PeakPoints";
+inline constexpr const char* kKeySlopePoints = "SlopePoints";
 // The files of File > Recent Files, keys "File1" (the most recent) to "File8".
 inline constexpr const char* kSectionRecent = "Recent";
 inline constexpr std::size_t kMaxRecentFiles = 8;
@@ -55,7 +60,9 @@ struct TSettings {
     // The extension the export dialog proposes: "txt", so that exports are not taken for
     // recordings (Oskan files end in ".dat"); a settings file that names another keeps it.
     std::string ExpoExt = "txt";
-    TExportOptions Export;       // "Export", six characters
+    // "Export", six characters; its Measure from "MeasurePolarity", "PeakPoints" and
+    // "SlopePoints".
+    TExportOptions Export;
     bool SavePlaceMain = true;   // "SavePlaces" character 1
     bool SavePlacePlot = false;  // character 2
     bool SavePlaceFrames = true; // character 3
@@ -83,7 +90,9 @@ struct TSettings {
     // the key's default. Integers are decimal or "0x" hexadecimal; Booleans are on when
     // non-zero; a flag is on exactly when its character is "1" (a missing character gives the
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
-    // "Rows" are brought into 1..20. Recent files skip empty values and repeats.
+    // "Rows" are brought into 1..20, "PeakPoints" into the odd numbers 1..99 (an even one goes up
+    // to the next odd), "SlopePoints" into 2..99; a "MeasurePolarity" other than 0, 1 or 2 gives
+    // Auto. Recent files skip empty values and repeats.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,

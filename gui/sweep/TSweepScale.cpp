@@ -1,6 +1,8 @@
 // TSweepScale: the values of a block's samples in a view, their rows and their extent.
 #include "gui/sweep/TSweepScale.h"
 
+#include "core/measure/WindowStatistics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -15,14 +17,14 @@ TSweepScale TSweepScale::Of(const TBlock& block, TViewType view, TFrameSpan base
         s.AtBase = block.Offset;
         return s;
     }
-    s.Base = block.Mean(baseFrame);
+    s.Base = Mean(block, baseFrame);
     if (view == dvLine) {
         s.PerCount = perCount;
         return s;
     }
     try {
         const double extreme =
-            view == dvNorP ? block.MaxValue(normFrame) : block.MinValue(normFrame);
+            view == dvNorP ? MaxValue(block, normFrame) : MinValue(block, normFrame);
         const double distance = std::fabs(extreme - s.Base);
         s.PerCount = distance > 0.0 && std::isfinite(distance) ? 1.0 / distance : 0.0;
     } catch (const std::exception&) {

@@ -2,6 +2,8 @@
 // steps and the session's news.
 #include "gui/sweep/TSweepWindow.h"
 
+#include "core/measure/TBlockMeasure.h"
+
 #include "core/boxes/BlockArithmetic.h"
 #include "core/datafiles/FileInfo.h"
 #include "core/export/FramesExport.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -322,11 +325,11 @@ void TSweepWindow::FillTable() {
     const TExportOptions options =
         m_Settings.ExportOptions ? m_Settings.ExportOptions() : TExportOptions{};
     // As the frames export measures a block: against the mean of frame 0's window, at the factor
-    // of the X it proposes (3000, a factor of 1).
+    // of the X it proposes (3000, a factor of 1), measured as the export options say.
     QString baselineError;
-    double baseline = 0.0;
+    std::optional<TBlockMeasure> measure;
     try {
-        baseline = m_Block->Mean(frames.Frame(0).Span);
+        measure.emplace(*m_Block, frames.Frame(0).Span, options.Measure);
     } catch (const std::exception& e) {
         baselineError = QString::fromStdString(e.what());
     }
@@ -335,11 +338,11 @@ void TSweepWindow::FillTable() {
         const TFrame& frame = frames.Frame(k);
         QString value;
         QString error = baselineError;
-        if (error.isEmpty()) {
+        if (measure) {
             try {
                 value = CellText(
-                    ScaledFrameValue(FrameValue(*m_Block, frame, baseline, options.ExportNegate),
-                                     FrameFactor(kDefaultX)),
+                    ScaledFrameValue(FrameValue(*measure, frame, options.ExportNegate),
+                                     KindFactor(frame.Kind, FrameFactor(kDefaultX))),
                     cells);
             } catch (const std::exception& e) {
                 error = QString::fromStdString(e.what());

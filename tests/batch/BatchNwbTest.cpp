@@ -118,9 +118,9 @@ TEST(BatchNwb, CsvTablesGiveEachBoxsChannelUnitAndValues) {
     EXPECT_EQ(frames.ExitCode, 0) << frames.Err;
     const std::vector<std::string> table = Lines(ReadFileBytes(dir / "f.csv"));
     ASSERT_EQ(table.size(), 5U);
-    EXPECT_THAT(table[1], StartsWith(cell.string() + ",Electrode 1,mV,1,05:06:07,sweep_1,"));
+    EXPECT_THAT(table[1], StartsWith(cell.string() + ",Electrode 1,mV,1,05:06:07,0,sweep_1,"));
     EXPECT_THAT(table[4],
-                StartsWith(cell.string() + ",Electrode 1 stimulus,pA,2,05:06:08,stim_2,"));
+                StartsWith(cell.string() + ",Electrode 1 stimulus,pA,2,05:06:08,1,stim_2,"));
 
     // A damaged NWB file among the inputs: it is named with its fault, and no table is written.
     const auto bad = dir / "bad.nwb";

@@ -128,10 +128,11 @@ TEST(BatchRecordings, CsvTablesNameChannelUnitAndTheBlockWithinItsBox) {
     EXPECT_EQ(frames.ExitCode, 0) << frames.Err;
     const std::vector<std::string> rows = Lines(ReadFileBytes(dir / "f.csv"));
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_THAT(rows[1], StartsWith(kRamp.string() + ",IN 0,pA,1,09:29:21,sweep 1,"));
-    EXPECT_THAT(rows[3], StartsWith(kRamp.string() + ",IN 0,pA,3,09:29:23,sweep 3,"));
-    EXPECT_THAT(rows[4], StartsWith(kRamp.string() + ",IN 1,A,1,09:29:21,sweep 1,"));
-    EXPECT_THAT(rows[7], StartsWith((dir / "a.dat").string() + ",,mV,1,12:00:00,"));
+    // start_s: each sweep's start in the recording; an Oskan record gives none.
+    EXPECT_THAT(rows[1], StartsWith(kRamp.string() + ",IN 0,pA,1,09:29:21,0,sweep 1,"));
+    EXPECT_THAT(rows[3], StartsWith(kRamp.string() + ",IN 0,pA,3,09:29:23,2,sweep 3,"));
+    EXPECT_THAT(rows[4], StartsWith(kRamp.string() + ",IN 1,A,1,09:29:21,0,sweep 1,"));
+    EXPECT_THAT(rows[7], StartsWith((dir / "a.dat").string() + ",,mV,1,12:00:00,,"));
 
     // The samples table: --select picks positions in every box; values as the reader gives them.
     const auto samples =
@@ -231,8 +232,11 @@ TEST(BatchRecordings, ABundleIsDescribedCheckedAndExportedAsItsBoxes) {
     EXPECT_EQ(frames.ExitCode, 0) << frames.Err;
     const std::vector<std::string> rows = Lines(ReadFileBytes(dir / "f.csv"));
     ASSERT_EQ(rows.size(), 51u);
-    EXPECT_THAT(rows[1], StartsWith(bundle.string() + ",1.1 Vmon-1,mV,1,21:58:56,sweep 1,"));
-    EXPECT_THAT(rows[50], StartsWith(bundle.string() + ",1.1 Vmon-1,mV,50,21:59:51,sweep 50,"));
+    // start_s from the root's time, 168 s before the first sweep.
+    EXPECT_THAT(rows[1], StartsWith(bundle.string() +
+                                    ",1.1 Vmon-1,mV,1,21:58:56,168.43239974975586,sweep 1,"));
+    EXPECT_THAT(rows[50], StartsWith(bundle.string() +
+                                     ",1.1 Vmon-1,mV,50,21:59:51,223.45051956176758,sweep 50,"));
 
     // The samples in mV as the reader gives them; the independent reader has -0.0625595 V and
     // -0.0630285 V for the first and last of sweep 50.

@@ -2,6 +2,7 @@
 // and reference subtraction, the equal-blocks check and the result boxes' names.
 #include "core/boxes/BlockArithmetic.h"
 #include "core/boxes/TBlockAverage.h"
+#include "core/measure/WindowStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -251,11 +252,11 @@ TEST(BlockArithmetic, BaselineSubtractionPutsTheBaselineAtZero) {
     for (std::size_t k = 0; k < 4; ++k) {
         const TBlock& source = *box[k];
         const TBlock& r = *result[k];
-        const double baseValue = source.Mean(base) / 4096 * source.Scale + source.Offset;
+        const double baseValue = Mean(source, base) / 4096 * source.Scale + source.Offset;
         std::vector<double> expected = ValuesOf(source);
         for (double& v : expected) v -= baseValue;
         ExpectWithinHalfCount(r, expected);
-        const double baselineMean = r.Mean(base) / 4096 * r.Scale + r.Offset;
+        const double baselineMean = Mean(r, base) / 4096 * r.Scale + r.Offset;
         EXPECT_LE(std::fabs(baselineMean), r.Scale / 4096) << k;
         EXPECT_EQ(r.Comment, "- base");
         EXPECT_EQ(r.Time, source.Time);

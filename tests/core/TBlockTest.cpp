@@ -1,4 +1,4 @@
-// Blocks: copies, time and index conversion, window statistics and the view transform.
+// Blocks: copies, time and index conversion and the view transform.
 #include "core/model/TBlock.h"
 #include "core/base/Errors.h"
 
@@ -83,12 +83,9 @@ TEST(TBlock, DegenerateBlocks) {
     const TBlock one = MakeBlock(1, 100);
     EXPECT_THROW(one.TimeOf(0), EDivisionByZero);
     EXPECT_EQ(one.IndexOf(50), 0);
-    EXPECT_THROW(one.MinInMax(MakeFrameSpan(0, 100)), EDivisionByZero);
 
     const TBlock empty = MakeBlock(0, 100);
     EXPECT_EQ(empty.IndexOf(50), 0);
-    EXPECT_THROW(empty.Mean(MakeFrameSpan(0, 10)), EDataListError);
-    EXPECT_THROW(empty.MaxValue(MakeFrameSpan(0, 10)), EDataListError);
     TData curve;
     empty.GetCurve(dvReal, 1, {}, {}, 200, &curve);
     EXPECT_EQ(curve.Count(), 0);
@@ -102,34 +99,6 @@ TEST(TBlock, ClampRound) {
     EXPECT_EQ(b.ClampRound(0, 200, 2.5), 2);
     EXPECT_EQ(b.ClampRound(-5, 5, -2.5), -2);
     EXPECT_THROW(b.ClampRound(5, 4, 0), EBlockError);
-}
-
-TEST(TBlock, WindowStatistics) {
-    const TBlock b = RampBlock({5, 9, 9, 2, 7});
-    EXPECT_EQ(b.IndexOfMax(MakeFrameSpan(0, 3)), 1);
-    EXPECT_DOUBLE_EQ(b.MaxValue(MakeFrameSpan(0, 3)), 9);
-    EXPECT_DOUBLE_EQ(b.Mean(MakeFrameSpan(0, 3)), (5 + 9 + 9 + 2) / 4.0);
-    EXPECT_DOUBLE_EQ(b.Mean(MakeFrameSpan(1.2, 1.4)), 9); // both ends on one sample
-    EXPECT_THROW(b.Mean(MakeFrameSpan(10, 5)), EBlockError);
-    EXPECT_EQ(b.IndexOfMax(MakeFrameSpan(10, 5)), 10); // not tested: the start wins
-    EXPECT_EQ(b.NoMeasure(MakeFrameSpan(10, 5)), 0.0);
-
-    const TBlock m = RampBlock({3, 1, 1});
-    EXPECT_EQ(m.IndexOfMin(MakeFrameSpan(0, 2)), 1);
-    EXPECT_DOUBLE_EQ(m.MinValue(MakeFrameSpan(0, 2)), 1);
-}
-
-TEST(TBlock, MinInMax) {
-    const TBlock b = RampBlock({5, 10, 2, 6, 4});
-    EXPECT_DOUBLE_EQ(b.MinInMax(MakeFrameSpan(0, 4)), -6);
-    // The minimum is the window's first sample: the left half is that sample alone.
-    const TBlock edge = RampBlock({1, 8, 5});
-    EXPECT_DOUBLE_EQ(edge.MinInMax(MakeFrameSpan(0, 2)), (1 - 8) / 2.0);
-}
-
-TEST(TBlock, MeanUsesA32BitSumOverManySamples) {
-    const TBlock b = MakeBlock(501, 500, [](int) { return std::int16_t{32767}; });
-    EXPECT_DOUBLE_EQ(b.Mean(MakeFrameSpan(0, 500)), 32767);
 }
 
 TEST(TBlock, GetCurveRealRows) {

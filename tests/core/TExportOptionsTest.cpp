@@ -9,9 +9,9 @@ TEST(TExportOptions, DecodeTable) {
         TExportOptions expected;
     };
     const std::vector<Case> cases{
-        {"011130", {0, 1, true, 1, 3, false}}, {"2x1130", {2, 1, true, 1, 3, false}},
-        {"", {0, 1, true, 1, 3, false}},       {"100051", {1, 0, false, 0, 5, true}},
-        {"9a?b?2", {9, 1, true, 1, 3, false}},
+        {"011130", {0, 1, true, 1, 3, false, {}}}, {"2x1130", {2, 1, true, 1, 3, false, {}}},
+        {"", {0, 1, true, 1, 3, false, {}}},       {"100051", {1, 0, false, 0, 5, true, {}}},
+        {"9a?b?2", {9, 1, true, 1, 3, false, {}}},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeExportOptions(c.text), c.expected) << c.text;
 }

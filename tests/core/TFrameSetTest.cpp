@@ -22,8 +22,11 @@ std::string Record(double start, double finish, int enabled, int kind) {
     return bytes;
 }
 
+// The program's set with the first five type names alone, the list of the first frames files.
 TFrameSet FiveWithTypes() {
-    return DefaultFrameSet();
+    TFrameSet set = DefaultFrameSet();
+    set.SetFrameTypes({"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"});
+    return set;
 }
 
 std::unique_ptr<TBlock> BlockOf(int duration) {
@@ -55,11 +58,29 @@ TEST(TFrameSet, DefaultSetOfTheProgram) {
         EXPECT_TRUE(set.Frame(k).Enabled);
         EXPECT_EQ(set.Frame(k).Kind, 0);
     }
+    // The names of the measurement kinds, the first five as they always were.
     EXPECT_EQ(set.FrameTypes(),
-              (std::vector<std::string>{"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"}));
+              (std::vector<std::string>{"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency",
+                                        "Peak", "Peak latency", "Rise 10-90", "Rise 20-80",
+                                        "Half width", "Max rise slope", "Max decay slope", "Area",
+                                        "SD", "Decay 50%", "Onset"}));
     EXPECT_EQ(set.TypeName(4), "MinLatency");
-    EXPECT_EQ(set.TypeName(5), "");
+    EXPECT_EQ(set.TypeName(16), "");
     EXPECT_TRUE(set.PainterAttached());
+}
+
+TEST(TFrameSet, KindsReadWithTheProgramsTypes) {
+    // Kinds 0 .. 4 of an old file read as they were, the new ones by their index, and a kind
+    // beyond the table becomes its last.
+    TTempDir dir;
+    WriteFileBytes(dir / "f.frs", Record(1, 2, 1, 4) + Record(3, 4, 1, 9) + Record(5, 6, 1, 200));
+    TFrameSet set = DefaultFrameSet();
+    set.LoadFrames(dir / "f.frs");
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set.Frame(0).Kind, 4);
+    EXPECT_EQ(set.Frame(1).Kind, 9);
+    EXPECT_EQ(set.Frame(2).Kind, 15);
+    EXPECT_EQ(set.TypeName(set.Frame(2).Kind), "Onset");
 }
 
 TEST(TFrameSet, CountAddsAndRemovesAtTheEnd) {

@@ -103,12 +103,12 @@ TEST(TFramesEditorGeometry, LabelTexts) {
 
 TEST(TFramesEditorGeometry, FrameTypeCaptions) {
     TFrameSet set = DefaultFrameSet();
-    set.SetCount(8); // frames 5, 6, 7 take kinds 0, 1, 2
+    set.SetCount(8); // frames 5, 6, 7 take kinds 5, 6, 7
     EXPECT_EQ(FrameTypeCaption(0, set), "frame for baseline");
     EXPECT_EQ(FrameTypeCaption(1, set), "frame for norma");
     EXPECT_EQ(FrameTypeCaption(2, set), "frame for Mean");
-    EXPECT_EQ(FrameTypeCaption(6, set), "frame for Maximum");
-    EXPECT_EQ(FrameTypeCaption(7, set), "frame for Minimum");
+    EXPECT_EQ(FrameTypeCaption(6, set), "frame for Peak latency");
+    EXPECT_EQ(FrameTypeCaption(7, set), "frame for Rise 10-90");
     set.Frame(3).Kind = 4;
     EXPECT_EQ(FrameTypeCaption(3, set), "frame for MinLatency");
 }

@@ -4,6 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
+#include "core/measure/WindowStatistics.h"
 #include "support/ExportFixtures.h"
 
 #include <gtest/gtest.h>
@@ -173,14 +174,14 @@ TEST(TBlock, WindowStatisticsMatchAPlainScan) {
                 if (block.Get(i) < block.Get(min)) min = i;
                 sum += block.Get(i);
             }
-            EXPECT_EQ(block.IndexOfMax(span), max) << start << " " << finish;
-            EXPECT_EQ(block.IndexOfMin(span), min) << start << " " << finish;
+            EXPECT_EQ(IndexOfMax(block, span), max) << start << " " << finish;
+            EXPECT_EQ(IndexOfMin(block, span), min) << start << " " << finish;
             if (finish >= start) {
-                EXPECT_EQ(block.Mean(span), static_cast<double>(sum) / (b - a + 1));
+                EXPECT_EQ(Mean(block, span), static_cast<double>(sum) / (b - a + 1));
             }
         }
     TBlock empty;
     empty.Duration = 10;
-    EXPECT_ANY_THROW(empty.IndexOfMax(MakeFrameSpan(1, 2)));
-    EXPECT_ANY_THROW(empty.Mean(MakeFrameSpan(1, 2)));
+    EXPECT_ANY_THROW(IndexOfMax(empty, MakeFrameSpan(1, 2)));
+    EXPECT_ANY_THROW(Mean(empty, MakeFrameSpan(1, 2)));
 }

@@ -5,6 +5,7 @@
 #include "core/datafiles/FileInfo.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/oskan/SynthRecording.h"
+#include "core/measure/WindowStatistics.h"
 #include "core/model/TimeOfDay.h"
 #include "support/TestFiles.h"
 
@@ -220,8 +221,8 @@ TEST(SynthRecording, SameSeedSameBytesOtherSeedOtherBytes) {
     EXPECT_EQ(blocks[0]->Duration, 100);
     EXPECT_EQ(FormatTimeOfDay(blocks[1]->Time), "10:00:05");
     // An evoked response: the negative peak a few ms after the artefact lies well below baseline.
-    EXPECT_LT(blocks[0]->MinValue(MakeFrameSpan(3, 12)), -500);
-    EXPECT_GT(blocks[0]->MaxValue(MakeFrameSpan(0.5, 1.5)), 1000);
+    EXPECT_LT(MinValue(*blocks[0], MakeFrameSpan(3, 12)), -500);
+    EXPECT_GT(MaxValue(*blocks[0], MakeFrameSpan(0.5, 1.5)), 1000);
 }
 
 TEST(Utils, MinOfMaxOfKeepTheEarlierOfEqualValues) {

@@ -101,7 +101,24 @@ TEST(TSettings, ReadingEachEncoding) {
              s.SavePlaceFrames = false;
          }},
         {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
-        {"[Options]\nExport=100051", [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true}; }},
+        {"[Options]\nExport=100051",
+         [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true, {}}; }},
+        {"[Options]\nMeasurePolarity=2",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Down; }},
+        {"[Options]\nMeasurePolarity=1",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Up; }},
+        {"[Options]\nMeasurePolarity=3", [](TSettings&) {}},
+        {"[Options]\nMeasurePolarity=-1", [](TSettings&) {}},
+        // The points are brought into their ranges, an even number of peak points up to the next
+        // odd one.
+        {"[Options]\nPeakPoints=7", [](TSettings& s) { s.Export.Measure.PeakPoints = 7; }},
+        {"[Options]\nPeakPoints=4", [](TSettings& s) { s.Export.Measure.PeakPoints = 5; }},
+        {"[Options]\nPeakPoints=0", [](TSettings&) {}},
+        {"[Options]\nPeakPoints=500", [](TSettings& s) { s.Export.Measure.PeakPoints = 99; }},
+        {"[Options]\nPeakPoints=three", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=12", [](TSettings& s) { s.Export.Measure.SlopePoints = 12; }},
+        {"[Options]\nSlopePoints=1", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=100", [](TSettings& s) { s.Export.Measure.SlopePoints = 99; }},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -159,6 +176,9 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "Segment(ms)=1000\r\n"
                                                        "PlotAxes=0\r\n"
                                                        "StretchToPane=0\r\n"
+                                                       "MeasurePolarity=0\r\n"
+                                                       "PeakPoints=1\r\n"
+                                                       "SlopePoints=2\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
@@ -221,7 +241,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.YTitle = "\xC2\xB5V";
     s.TileVertical = true;
     s.ExpoExt = "dat";
-    s.Export = {2, 0, false, 0, 5, true};
+    s.Export = {2, 0, false, 0, 5, true, {}};
     s.SavePlaceMain = true;
     s.SavePlacePlot = true;
     s.SavePlaceFrames = true;
@@ -233,6 +253,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.TxtDir = "/t";
     s.PlotAxes = true;
     s.StretchToPane = true;
+    s.Export.Measure = {TPolarity::Down, 9, 5};
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
 }
@@ -365,7 +386,7 @@ TEST(LoadExportOptions, FromASettingsFile) {
     WriteFileBytes(file, "[Options]\nColumns=5\n");
     EXPECT_EQ(LoadExportOptions(file), TExportOptions{});
     WriteFileBytes(file, "[OPTIONS]\r\nexport = 2x0051\r\nExport=011130\r\n");
-    EXPECT_EQ(LoadExportOptions(file), (TExportOptions{2, 1, false, 0, 5, true}));
+    EXPECT_EQ(LoadExportOptions(file), (TExportOptions{2, 1, false, 0, 5, true, {}}));
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     EXPECT_THROW(LoadExportOptions(file), EInOutError);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -307,6 +308,28 @@ TEST(ExportFrames, OptionsAndFactor) {
     for (const auto& c : cases) EXPECT_EQ(Frames(c.Options, c.X), c.Text) << c.Name;
 }
 
+// The kinds after MinLatency: their headings fit a cell, what cannot be found is a blank cell, the
+// times and SD take neither "Multiply -1" nor 3000 / X, Peak and Area both, MinLatency the factor.
+TEST(ExportFrames, KineticsKinds) {
+    const std::string heading =
+        "       sec      Peak   PeakLat Rise10-90  Decay50%        SD      AreaMinLatency\r\n";
+    EXPECT_EQ(
+        Frames(FrameOptions(1), 3000, KineticsFixture()),
+        heading +
+            "  36000.00    800.00      3.00      1.60      0.80    264.58   1150.00      5.45\r\n"
+            "  36090.00   -700.00      8.00      5.60              100.00   -400.00      7.27\r\n");
+    EXPECT_EQ(
+        Frames(FrameOptions(1, 1, true), 1500, KineticsFixture()),
+        heading +
+            "  36000.00  -1600.00      3.00      1.60      0.80    264.58  -2300.00     10.91\r\n"
+            "  36090.00   1400.00      8.00      5.60              100.00    800.00     14.55\r\n");
+    const std::vector<double> values =
+        MeasureFrames(FrameBlocks()[1], KineticsFixture(), FrameOptions(1, 1, true), 2.0);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_TRUE(std::isnan(values[3]));
+    EXPECT_EQ(values[0], 1400.0);
+}
+
 TEST(ExportFrames, NoEnabledMeasurementFrame) {
     TFrameSet set = FrameFixture();
     for (int k = 2; k < set.Count(); ++k) set.Frame(k).Enabled = false;
@@ -321,9 +344,11 @@ TEST(ExportFrames, MeasureFramesGivesTheWrittenValues) {
     const TFrameSet set = FrameFixture();
     const TExpoList list = FrameBlocks();
     EXPECT_EQ(EnabledFrames(set), (std::vector<int>{2, 3, 5, 6}));
-    const std::vector<double> values = MeasureFrames(list[0], set, false, 1.0);
+    const std::vector<double> values = MeasureFrames(list[0], set, TExportOptions{}, 1.0);
     EXPECT_EQ(values, (std::vector<double>{500.0, 6.0 / 11 * 10, -800.0, -1450.0}));
-    const std::vector<double> twice = MeasureFrames(list[1], set, true, FrameFactor(1500));
+    TExportOptions negated;
+    negated.ExportNegate = true;
+    const std::vector<double> twice = MeasureFrames(list[1], set, negated, FrameFactor(1500));
     EXPECT_EQ(twice, (std::vector<double>{400.0, 8.0 / 11 * 10 * 2, 1400.0, 600.0}));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,12 @@ TEST_F(TParamsFormTest, LayoutCaptionsAndLimits) {
         {Form.CBMain->text(), "&Main Form"},
         {Form.CBPlot->text(), "&Plot"},
         {Form.CBFrames->text(), "Frames &Dialog"},
+        {Form.PolarityL->text(), "Measure &polarity"},
+        {Form.CBPolarity->itemText(0), "Auto"},
+        {Form.CBPolarity->itemText(1), "Up"},
+        {Form.CBPolarity->itemText(2), "Down"},
+        {Form.PeakL->text(), "Pea&k points"},
+        {Form.SlopeL->text(), "S&lope points"},
     };
     for (const auto& [actual, expected] : captions) EXPECT_EQ(actual, expected);
     EXPECT_EQ(Form.RGBlockTitle->Count(), 3);
@@ -245,6 +252,12 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return f.RGFramePoint->Button(5)->isChecked(); }},
         {"CBPointValues", [](TSettings& s) { s.Export.ExportNegate = true; },
          [](const TParamsForm& f) { return f.CBPointValues->isChecked(); }},
+        {"CBPolarity", [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Down; },
+         [](const TParamsForm& f) { return f.CBPolarity->currentText() == "Down"; }},
+        {"PeakE", [](TSettings& s) { s.Export.Measure.PeakPoints = 99; },
+         [](const TParamsForm& f) { return f.PeakE->text() == "99"; }},
+        {"SlopeE", [](TSettings& s) { s.Export.Measure.SlopePoints = 7; },
+         [](const TParamsForm& f) { return f.SlopeE->text() == "7"; }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -451,6 +464,58 @@ TEST_F(TParamsFormTest, NumbersOutOfRangeAreRefusedAndTheDialogStaysOpen) {
         TSettings expected = Defaults;
         c.Expect(expected);
         EXPECT_EQ(settings, expected);
+    }
+}
+
+// Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, and
+// nothing of the dialog is stored.
+// Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, the
+// dialog stays open on its page, and nothing of it is stored.
+TEST_F(TParamsFormTest, PointsOutsideTheirRangeAreRefusedNamingIt) {
+    const struct {
+        const char* Peak;
+        const char* Slope;
+        const char* Message; // nullptr: accepted
+        bool StaysOpen;
+    } cases[] = {
+        {"1", "2", nullptr, false},
+        {"99", "99", nullptr, false},
+        {"0", "2", "Peak points: 0 is outside the range 1 to 99", true},
+        {"4", "2", "Peak points: 4 is not an odd number from 1 to 99", true},
+        {"-1", "2", "Peak points: -1 is outside the range 1 to 99", true},
+        {"3", "1", "Slope points: 1 is outside the range 2 to 99", true},
+        {"3", "0", "Slope points: 0 is outside the range 2 to 99", true},
+        {"x", "2", "'x' is not a valid integer value", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Peak) + " " + c.Slope);
+        Questions.Asked.clear();
+        TSettings settings = Defaults;
+        bool stayedOpen = false, onItsPage = false;
+        const bool confirmed = Run(settings, [&] {
+            Form.TabSet->setCurrentIndex(1); // the points' page is not on show
+            Form.CBPointValues->setChecked(true);
+            Form.PeakE->setText(c.Peak);
+            Form.SlopeE->setText(c.Slope);
+            Form.accept();
+            stayedOpen = Form.isVisible();
+            onItsPage = Form.Notebook->currentWidget()->isAncestorOf(Form.PeakE);
+            if (stayedOpen) Form.reject();
+        });
+        EXPECT_EQ(confirmed, c.Message == nullptr);
+        EXPECT_EQ(stayedOpen, c.StaysOpen);
+        if (c.Message == nullptr) {
+            EXPECT_TRUE(Questions.Asked.empty());
+            EXPECT_EQ(settings.Export.Measure.PeakPoints, std::stoi(c.Peak));
+            EXPECT_EQ(settings.Export.Measure.SlopePoints, std::stoi(c.Slope));
+            continue;
+        }
+        if (c.StaysOpen) {
+            EXPECT_TRUE(onItsPage);
+        }
+        ASSERT_EQ(Questions.Asked.size(), 1u);
+        EXPECT_EQ(Questions.Asked[0].Text, c.Message);
+        EXPECT_EQ(settings, Defaults);
     }
 }
 

@@ -127,6 +127,8 @@ public:
         const THekaBoxLayout& b = m_Layout.Boxes[static_cast<std::size_t>(box)];
         const THekaTraceLayout& t = Trace(box, k);
         block.Time = t.Time;
+        // From the recording's start, which is the root's time or the first sweep's.
+        block.StartMs = (t.Clock - m_Layout.StartClock) * 1000.0;
         block.Duration = SpanMs(t.Points - 1, t.IntervalMs);
         if (t.Format == EHekaDataFormat::Int16) {
             block.Scale = t.Scaler * b.UnitFactor * 4096.0;

@@ -86,7 +86,7 @@ public:
     void Build() {
         int group = 0, series = 0, sweep = 0, trace = 0;
         std::string sweepComment;
-        double sweepTime = 0;
+        double sweepTime = 0, sweepClock = 0;
         for (const THekaNode& node : m_Tree.Nodes()) {
             switch (node.Level) {
             case kGroupLevel:
@@ -103,11 +103,12 @@ public:
                 ++m_Layout.SweepCount;
                 sweepComment = m_Tree.Text(node, kLabelAt, kLabelBytes);
                 if (sweepComment.empty()) sweepComment = "sweep " + std::to_string(sweep);
+                sweepClock = HekaClockSeconds(m_Tree.F64(node, kSweepTimeAt));
                 sweepTime = HekaTimeDays(m_Tree.F64(node, kSweepTimeAt));
                 break;
             case kTraceLevel:
                 ++trace;
-                AddTrace(node, {group, series, sweep, trace}, sweepComment, sweepTime);
+                AddTrace(node, {group, series, sweep, trace}, sweepComment, sweepTime, sweepClock);
                 break;
             default: // the root, and anything below the traces
                 break;
@@ -126,11 +127,13 @@ private:
         int Group, Series, Sweep, Trace;
     };
 
-    void AddTrace(const THekaNode& node, TNumbers n, const std::string& comment, double time) {
+    void AddTrace(const THekaNode& node, TNumbers n, const std::string& comment, double time,
+                  double clock) {
         THekaTraceLayout t;
         t.Group = n.Group, t.Series = n.Series, t.Sweep = n.Sweep, t.Trace = n.Trace;
         t.Comment = comment;
         t.Time = time;
+        t.Clock = clock;
         const std::string where = t.Where() + ": ";
         const int format = m_Tree.Byte(node, kTraceDataFormatAt);
         if (format > static_cast<int>(EHekaDataFormat::Real64))
@@ -268,15 +271,21 @@ std::int64_t THekaLayout::Blocks() const {
     return blocks;
 }
 
-double HekaTimeDays(double stored) {
+double HekaClockSeconds(double stored) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (stored == 0 || !std::isfinite(stored)) return nan;
     double seconds = stored - kClockBase;
     if (seconds < 0) seconds += kClockWrap;
-    const double days = (seconds + kSecondsFrom1601) / 86400.0 - kDays1601To1899;
+    seconds += kSecondsFrom1601;
+    const double days = seconds / 86400.0 - kDays1601To1899;
     static const double first = RecordingDateTime(1900, 1, 1, 0);
     static const double end = RecordingDateTime(2200, 12, 31, 0) + 1;
-    return days >= first && days < end ? days : nan;
+    return days >= first && days < end ? seconds : nan;
+}
+
+double HekaTimeDays(double stored) {
+    const double seconds = HekaClockSeconds(stored);
+    return std::isnan(seconds) ? seconds : seconds / 86400.0 - kDays1601To1899;
 }
 
 THekaLayout ReadHekaLayout(TReadOnlyFile& file, const std::filesystem::path& fileName) {
@@ -332,11 +341,15 @@ THekaLayout ReadHekaLayout(TReadOnlyFile& file, const std::filesystem::path& fil
         layout.Version = VersionOf(tree.Text(root, kRootVersionNameAt, kLabelBytes));
     TLayoutBuilder(fileName, fileSize, tree, layout).Build();
     layout.Start = HekaTimeDays(tree.F64(root, kRootStartTimeAt));
+    layout.StartClock = HekaClockSeconds(tree.F64(root, kRootStartTimeAt));
     if (std::isnan(layout.Start)) {
         // Without the root's time the recording starts with its earliest sweep that has one.
         for (const THekaBoxLayout& box : layout.Boxes)
             for (const THekaTraceLayout& t : box.Blocks)
-                if (!std::isnan(t.Time) && !(t.Time >= layout.Start)) layout.Start = t.Time;
+                if (!std::isnan(t.Time) && !(t.Time >= layout.Start)) {
+                    layout.Start = t.Time;
+                    layout.StartClock = t.Clock;
+                }
     }
     return layout;
 }

@@ -33,6 +33,9 @@ struct THekaTraceLayout {
     std::int64_t InterleaveSkip = 0;
     // Local date and time of the sweep, days since 30 December 1899; NaN without a valid one.
     double Time = std::numeric_limits<double>::quiet_NaN();
+    // The same as seconds of the bundle's clock (HekaClockSeconds), for differences that keep the
+    // tree's own precision; NaN without a valid time.
+    double Clock = std::numeric_limits<double>::quiet_NaN();
     std::string Comment; // the sweep's label, or "sweep N"
 
     std::int64_t DataBytes() const { return Points * HekaSampleBytes(Format); }
@@ -57,6 +60,7 @@ struct THekaLayout {
     bool LittleEndian = true; // of the bundle header and the samples
     // Local date and time of the recording's start, days since 30 December 1899; NaN without one.
     double Start = std::numeric_limits<double>::quiet_NaN();
+    double StartClock = std::numeric_limits<double>::quiet_NaN(); // the same in clock seconds
     std::int64_t SeriesCount = 0; // in the whole tree
     std::int64_t SweepCount = 0;
     std::vector<THekaBoxLayout> Boxes; // in the tree's order: group, series, trace
@@ -73,3 +77,5 @@ THekaLayout ReadHekaLayout(TReadOnlyFile& file, const std::filesystem::path& fil
 // A time of the tree (seconds, as the bundle stores it) as days since 30 December 1899; NaN for
 // 0 (no time) and for a time outside the years 1900 to 2200.
 double HekaTimeDays(double stored);
+// The same time as seconds since 1601 (the clock's wrap undone); NaN where HekaTimeDays is.
+double HekaClockSeconds(double stored);

@@ -77,6 +77,7 @@ public:
         const TNwbChannel& channel = m_Layout.Channels[c];
         const double step = UnitsPerCount(c);
         block.Time = m_Layout.Start + series.StartS / kSecondsPerDay;
+        block.StartMs = series.StartS * 1000.0;
         block.Duration = SpanMs(series.Points - 1, 1000.0 / series.RateHz);
         block.Scale = step * 4096.0;
         block.Offset = channel.KeepsCounts ? channel.ChannelOffset : 0.0;
