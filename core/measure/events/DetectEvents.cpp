@@ -12,8 +12,8 @@
 
 namespace {
 
-// The events of one trace, in its own samples and times.
-std::vector<TEvent> TraceEvents(const TEventTrace& trace, const TEventOptions& options) {
+// The events of one trace.
+std::vector<TTraceEvent> TraceEvents(const TEventTrace& trace, const TEventOptions& options) {
     const double dt = trace.SampleInterval();
     if (options.Method == TEventMethod::Threshold) return ThresholdSpikes(trace, options);
     // The template's length from its time constant alone: a trace shorter than it has no event,
@@ -42,17 +42,19 @@ TEventSearch DetectEvents(std::span<const TBlock* const> blocks, const TEventOpt
     search.Blocks.resize(blocks.size());
     for (const TEventTrace& trace : EventTraces(blocks)) {
         const double dt = trace.SampleInterval();
-        for (TEvent& e : TraceEvents(trace, options)) {
-            // From the trace's samples and times to those of the onset's block.
-            const std::size_t part = trace.PartOf(e.OnsetSample);
+        for (const TTraceEvent& found : TraceEvents(trace, options)) {
+            // From the trace's samples to those of the onset's block, and times from them.
+            const auto onset = static_cast<std::int64_t>(std::floor(found.Onset));
+            const std::size_t part = trace.PartOf(onset);
             const std::int64_t first = trace.FirstSample(part);
-            const double shift = static_cast<double>(first) * dt;
+            const auto base = static_cast<double>(first);
+            TEvent e = found.Event;
             e.Block = trace.BlockIndex(part);
-            e.OnsetSample -= first;
-            e.PeakSample -= first;
-            e.OnsetMs -= shift;
-            e.PeakMs -= shift;
-            e.AhpMs -= shift;
+            e.OnsetSample = onset - first;
+            e.PeakSample = static_cast<std::int64_t>(found.Peak) - first;
+            e.OnsetMs = (found.Onset - base) * dt;
+            e.PeakMs = (found.Peak - base) * dt;
+            e.AhpMs = (found.Ahp - base) * dt;
             TEventBlockSummary& summary = search.Blocks[e.Block];
             e.Number = ++summary.Count;
             if (e.Number == 1) summary.FirstLatencyMs = e.OnsetMs;

@@ -76,15 +76,15 @@ std::vector<TPickedEvent> DeconvolutionOnsets(const TEventTrace& trace,
     return picker.Finish();
 }
 
-std::vector<TEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
-                                             const std::vector<TPickedEvent>& onsets,
-                                             std::int64_t templateLength,
-                                             const TEventOptions& options) {
+std::vector<TTraceEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
+                                                  const std::vector<TPickedEvent>& onsets,
+                                                  std::int64_t templateLength,
+                                                  const TEventOptions& options) {
     const double dt = trace.SampleInterval();
     const std::int64_t n = trace.Count();
     const std::int64_t baselineSamples =
         std::max<std::int64_t>(1, std::llround(options.BaselineMs / dt));
-    std::vector<TEvent> events;
+    std::vector<TTraceEvent> events;
     events.reserve(onsets.size());
     std::vector<double> y;
     for (std::size_t k = 0; k < onsets.size(); ++k) {
@@ -109,12 +109,11 @@ std::vector<TEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
         const TSampleWindow window{o, e};
         const TPeak peak = FindPeak(y, window, baseline, measure);
 
-        TEvent ev;
+        TTraceEvent found;
+        found.Onset = static_cast<double>(t0);
+        found.Peak = static_cast<double>(from + peak.Index);
+        TEvent& ev = found.Event;
         ev.Sign = onset.Sign;
-        ev.OnsetSample = t0;
-        ev.PeakSample = from + peak.Index;
-        ev.OnsetMs = static_cast<double>(t0) * dt;
-        ev.PeakMs = static_cast<double>(ev.PeakSample) * dt;
         ev.Baseline = baseline;
         ev.Amplitude = PeakValue(peak);
         // The rise may have begun in the baseline window when the onset came late.
@@ -126,7 +125,7 @@ std::vector<TEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
         ev.MaxDecaySlope = MaxDecaySlope(y, window, peak, options.SlopePoints, dt);
         ev.Criterion = onset.Value;
         if (k > 0) ev.IntervalMs = static_cast<double>(t0 - onsets[k - 1].Sample) * dt;
-        events.push_back(ev);
+        events.push_back(found);
     }
     return events;
 }

@@ -1,5 +1,5 @@
 // Spontaneous events of a gap-free trace, by the template fit or by deconvolution, and their
-// measures. Samples and times here count from the trace's first sample.
+// measures.
 #pragma once
 
 #include "core/measure/events/HistogramGaussian.h"
@@ -28,9 +28,9 @@ std::vector<TPickedEvent> DeconvolutionOnsets(const TEventTrace& trace,
 THistogramGaussian DeconvolutionNoise(const TEventTrace& trace,
                                       const TDeconvolution& deconvolution);
 
-// The events of the onsets with their measures (Criterion the onset's value), in samples and ms
-// of the trace. templateLength: the samples of the template, the longest an event's window runs.
-std::vector<TEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
-                                             const std::vector<TPickedEvent>& onsets,
-                                             std::int64_t templateLength,
-                                             const TEventOptions& options);
+// The events of the onsets with their measures (Criterion the onset's value). templateLength: the
+// samples of the template, the longest an event's window runs.
+std::vector<TTraceEvent> MeasureSpontaneousEvents(const TEventTrace& trace,
+                                                  const std::vector<TPickedEvent>& onsets,
+                                                  std::int64_t templateLength,
+                                                  const TEventOptions& options);

@@ -2,6 +2,7 @@
 // as one: the segments of a continuous recording, or one sweep alone.
 #pragma once
 
+#include "core/measure/events/TEvent.h"
 #include "core/model/TBlock.h"
 
 #include <cstddef>
@@ -46,6 +47,16 @@ private:
     std::vector<TPart> m_Parts;
     std::int64_t m_Count = 0;
     double m_Interval = 0;
+};
+
+// An event found in a trace before it is placed in its block: the event with its measures (its
+// samples, times and block still to be set) and where its onset, peak and AHP lie in the trace's
+// samples (the onset of a spike between two samples).
+struct TTraceEvent {
+    TEvent Event;
+    double Onset = 0;
+    double Peak = 0;
+    double Ahp = TEvent::kNaN;
 };
 
 // The blocks cut into their gap-free traces, in order; a block of fewer than two samples makes

@@ -91,7 +91,7 @@ double SpikeLevel(const TEventTrace& trace, const TEventOptions& options) {
     return median + options.LevelSDs * kMadToSD * MedianOf(kept);
 }
 
-std::vector<TEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options) {
+std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options) {
     const double dt = trace.SampleInterval();
     const std::int64_t n = trace.Count();
     const double level = SpikeLevel(trace, options);
@@ -100,7 +100,7 @@ std::vector<TEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOption
     const std::int64_t ahpSamples = std::llround(options.AhpMs / dt);
     const std::int64_t longest = std::llround(kLongestSpikeMs / dt);
 
-    std::vector<TEvent> events;
+    std::vector<TTraceEvent> events;
     events.reserve(spikes.size());
     std::vector<double> y;
     for (std::size_t k = 0; k < spikes.size(); ++k) {
@@ -135,14 +135,13 @@ std::vector<TEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOption
         for (int i = p + 1; i <= std::min<std::int64_t>(last, p + ahpSamples); ++i)
             if (ahp < 0 || at(i) < at(ahp)) ahp = i;
 
-        TEvent ev;
-        ev.OnsetSample = static_cast<std::int64_t>(std::floor(s.Position));
-        ev.OnsetMs = s.Position * dt;
-        ev.PeakSample = s.Peak;
-        ev.PeakMs = static_cast<double>(s.Peak) * dt;
+        TTraceEvent found;
+        found.Onset = s.Position;
+        found.Peak = static_cast<double>(s.Peak);
+        TEvent& ev = found.Event;
         if (ahp >= 0) {
             ev.AhpMinimum = at(ahp);
-            ev.AhpMs = static_cast<double>(lo + ahp) * dt;
+            found.Ahp = static_cast<double>(lo + ahp);
         }
         const TPeak peak{1, p, threshold >= 0 ? at(p) - at(threshold) : TEvent::kNaN};
         const int rise = threshold >= 0 ? threshold : c - 1;
@@ -161,7 +160,7 @@ std::vector<TEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOption
             ev.Area = Area(y, {threshold, std::min(back, last)}, base, dt);
         }
         if (k > 0) ev.IntervalMs = (s.Position - spikes[k - 1].Position) * dt;
-        events.push_back(ev);
+        events.push_back(found);
     }
     return events;
 }

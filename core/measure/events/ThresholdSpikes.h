@@ -1,5 +1,5 @@
 // Spikes of a gap-free trace: upward crossings of a level, with their threshold, peak, widths,
-// slopes and afterhyperpolarisation. Samples and times here count from the trace's first sample.
+// slopes and afterhyperpolarisation.
 #pragma once
 
 #include "core/measure/events/TEvent.h"
@@ -29,4 +29,4 @@ double SpikeLevel(const TEventTrace& trace, const TEventOptions& options);
 // threshold. The AHP is the lowest sample after the peak, up to the next spike's crossing or
 // options.AhpMs after the peak. A spike whose rise never reaches the rate has no threshold and
 // none of the measures from it.
-std::vector<TEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options);
+std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options);
