@@ -53,6 +53,7 @@ const std::vector<THelpTopic>& THelpWindow::Topics() {
         {QStringLiteral("frames.html"), QStringLiteral("Frames and measurements"), 9},
         {QStringLiteral("formats.html"), QStringLiteral("File formats"), 0},
         {QStringLiteral("batch.html"), QStringLiteral("The batch tool tervako-batch"), 0},
+        {QStringLiteral("events.html"), QStringLiteral("Events: spikes and spontaneous events"), 0},
     };
     return topics;
 }
