@@ -54,6 +54,9 @@ bool IsPositive(double value) {
 bool IsLevel(double value) {
     return IsEventLevel(value);
 }
+bool IsLowpass(double hz) {
+    return IsEventLowpass(hz);
+}
 
 const TRealOption kRealOptions[] = {
     {"--level", "MV", &TEventOptions::Level, IsLevel, "a level (a number)", kThreshold,
@@ -82,7 +85,7 @@ const TRealOption kRealOptions[] = {
     {"--criterion", "K", &TEventOptions::Criterion, IsPositive, "a number above 0", kTemplate,
      "Template: an event where the detection criterion (the fitted scale over its standard "
      "error) has a maximum beyond K"},
-    {"--lowpass-hz", "HZ", &TEventOptions::LowpassHz, IsPositive, "a frequency above 0",
+    {"--lowpass-hz", "HZ", &TEventOptions::LowpassHz, IsLowpass, "a frequency of at least 1 Hz",
      kDeconvolution,
      "Deconvolution: the -3 dB frequency of the Gaussian low-pass of the divided trace, Hz"},
     {"--sigmas", "K", &TEventOptions::Sigmas, IsPositive, "a number of SDs above 0", kDeconvolution,
@@ -329,9 +332,11 @@ std::unique_ptr<TBatchCommandLine> AddEventsCommand(CLI::App& app, int& exitCode
     for (const TRealOption& o : kRealOptions) {
         line.RealOptions.push_back(
             AddRealOption(*cmd, o.Name, line.Given.*o.Field,
-                          std::string(o.Help) + " (default " + DefaultText(defaults.*o.Field) +
-                              (o.Field == &TEventOptions::LevelSDs ? ", when given" : "") +
-                              ", or as --settings says)",
+                          std::string(o.Help) +
+                              (o.Field == &TEventOptions::LevelSDs
+                                   ? " (default: --level, or as --settings says)"
+                                   : " (default " + DefaultText(defaults.*o.Field) +
+                                         ", or as --settings says)"),
                           o.Usable, o.Takes)
                 ->type_name(o.Unit));
     }

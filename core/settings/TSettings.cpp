@@ -95,7 +95,7 @@ TEventOptions ReadEventOptions(const TIniFile& ini) {
     if (polarity >= 0 && polarity <= static_cast<int>(TPolarity::Down))
         e.Polarity = static_cast<TPolarity>(polarity);
     e.Criterion = EventsReal(ini, "Criterion", d.Criterion, IsEventPositive);
-    e.LowpassHz = EventsReal(ini, "Lowpass(Hz)", d.LowpassHz, IsEventPositive);
+    e.LowpassHz = EventsReal(ini, "Lowpass(Hz)", d.LowpassHz, IsEventLowpass);
     e.Sigmas = EventsReal(ini, "Sigmas", d.Sigmas, IsEventPositive);
     e.BaselineMs = EventsReal(ini, "Baseline(ms)", d.BaselineMs, IsEventWindow);
     const int peakPoints = ini.ReadInteger(s, "PeakPoints", d.PeakPoints);

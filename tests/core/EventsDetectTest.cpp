@@ -149,7 +149,8 @@ TEST(EventsDetect, RefusesOptionsItCannotUse) {
     for (const TCase c : {
              TCase{[](TEventOptions& o) { o.TauDecayMs = 0; }, "decay time constant"},
              TCase{[](TEventOptions& o) { o.TauRiseMs = std::nan(""); }, "rise time constant"},
-             TCase{[](TEventOptions& o) { o.LowpassHz = -5; }, "low-pass"},
+             TCase{[](TEventOptions& o) { o.LowpassHz = 0.5; },
+                   "low-pass frequency must be at least 1 Hz"},
              TCase{[](TEventOptions& o) { o.Criterion = 0; }, "criterion"},
              TCase{[](TEventOptions& o) { o.RefractoryMs = -1; }, "refractory"},
              TCase{[](TEventOptions& o) { o.Level = INFINITY; }, "level"},
@@ -165,4 +166,11 @@ TEST(EventsDetect, RefusesOptionsItCannotUse) {
             EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
         }
     }
+    // A template of fewer than 3 samples at the blocks' 0.05 ms: 5 x 0.015 ms spans 1.5 of them.
+    TEventOptions options;
+    options.TauRiseMs = 0.001;
+    options.TauDecayMs = 0.015;
+    EXPECT_THROW(DetectEvents(blocks, options), EEventOptionsError);
+    options.TauDecayMs = 0.02; // 3 samples: usable
+    EXPECT_NO_THROW(DetectEvents(blocks, options));
 }

@@ -22,7 +22,12 @@ std::vector<TTraceEvent> TraceEvents(const TEventTrace& trace, const TEventOptio
                             std::floor(kTemplateDecays * options.TauDecayMs / dt * (1 + 1e-12))) +
                         1;
     if (options.Method == TEventMethod::Template) {
-        if (length < 3 || length > trace.Count()) return {};
+        if (length < 3)
+            throw EEventOptionsError("Events: the template (5 decay time constants, " +
+                                     std::to_string(kTemplateDecays * options.TauDecayMs) +
+                                     " ms) spans fewer than 3 samples of " + std::to_string(dt) +
+                                     " ms; the fit needs at least 3");
+        if (length > trace.Count()) return {};
         const TTemplateMatch match(EventTemplate(dt, options.TauRiseMs, options.TauDecayMs));
         return MeasureSpontaneousEvents(trace, TemplateOnsets(trace, match, options), length,
                                         options);

@@ -28,6 +28,7 @@ struct TEventSearch {
 // after another) are searched as one, so that an event across a segment's end is found once, in
 // the block of its onset, and its measures run on into the next segment; every other block is
 // searched alone. Intervals run from event to event within one such trace. Throws
-// EEventOptionsError for options that cannot be used.
+// EEventOptionsError for options that cannot be used, and for a template that spans fewer than 3
+// samples of a trace's sample interval.
 TEventSearch DetectEvents(std::span<const TBlock* const> blocks, const TEventOptions& options);
 TEventSearch DetectEvents(const TBlockList& blocks, const TEventOptions& options);

@@ -10,7 +10,7 @@ namespace {
 
 // The kernel is found on a grid of at least this many samples, and of this many filter SDs.
 constexpr std::size_t kLeastKernelGrid = 1024;
-constexpr double kGridPerSD = 64;
+constexpr double kGridPerSD = 16;
 // Kernel values below this fraction of its largest are dropped.
 constexpr double kNegligible = 1e-9;
 // The transform of the convolution holds at least this many values, and this many kernels.

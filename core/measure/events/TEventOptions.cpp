@@ -12,7 +12,7 @@ std::string EventOptionsFault(const TEventOptions& o) {
     if (!IsEventTime(o.TauRiseMs)) return "the rise time constant must be above 0" + most;
     if (!IsEventTime(o.TauDecayMs)) return "the decay time constant must be above 0" + most;
     if (!IsEventPositive(o.Criterion)) return "the detection criterion must be above 0";
-    if (!IsEventPositive(o.LowpassHz)) return "the low-pass frequency must be above 0";
+    if (!IsEventLowpass(o.LowpassHz)) return "the low-pass frequency must be at least 1 Hz";
     if (!IsEventPositive(o.Sigmas)) return "the threshold SDs must be above 0";
     if (!IsEventWindow(o.BaselineMs)) return "the baseline window must be 0 or more" + most;
     if (!IsPeakPoints(o.PeakPoints))

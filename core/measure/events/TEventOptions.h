@@ -74,8 +74,14 @@ constexpr bool IsEventTime(double ms) { // the time constants: above 0
 constexpr bool IsEventWindow(double ms) { // refractory, AHP and baseline: 0 or more
     return ms >= 0 && ms <= kMaxEventMs;
 }
-constexpr bool IsEventPositive(double value) { // rate, criterion, SDs, low-pass: above 0
+constexpr bool IsEventPositive(double value) { // rate, criterion, SDs: above 0
     return value > 0 && value < 1e300;
+}
+// The low-pass of the deconvolution: at least 1 Hz (a lower one would spread each event over
+// seconds and its kernel over millions of samples).
+inline constexpr double kMinLowpassHz = 1.0;
+constexpr bool IsEventLowpass(double hz) {
+    return hz >= kMinLowpassHz && hz < 1e300;
 }
 inline bool IsEventLevel(double value) {
     return std::isfinite(value);

@@ -14,9 +14,11 @@ namespace {
 constexpr std::size_t kDirectLength = 48;
 // Offsets per run of a direct correlation.
 constexpr std::size_t kDirectRun = 4096;
-// The transform holds at least this many values, and at least kFftPerLength templates.
+// The transform holds at least this many values, and at least kFftPerLength templates; a template
+// of kLongTemplate samples or more, two (its memory then matters more than the transforms saved).
 constexpr std::size_t kLeastFft = 4096;
 constexpr std::size_t kFftPerLength = 8;
+constexpr std::size_t kLongTemplate = 65536;
 
 } // namespace
 
@@ -45,7 +47,8 @@ TTemplateMatch::TTemplateMatch(std::vector<double> shape) : m_Shape(std::move(sh
         m_Run = kDirectRun;
         return;
     }
-    const std::size_t size = TFft::PowerOfTwoAtLeast(std::max(kLeastFft, kFftPerLength * n));
+    const std::size_t size =
+        TFft::PowerOfTwoAtLeast(std::max(kLeastFft, (n < kLongTemplate ? kFftPerLength : 2) * n));
     m_Fft.emplace(size);
     m_Run = size - n + 1;
     m_Spectrum.assign(size, {});
