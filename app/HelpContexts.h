@@ -11,4 +11,5 @@ enum THelpContext : int {
     hcPlots = 7,  // Plots submenu, the multi-file open dialog
     hcAbout = 8,  // About
     hcFrames = 9, // the frames editor
+    hcSweep = 10, // the sweep window
 };

@@ -9,6 +9,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/datafiles/FileFormats.h"
 #include "gui/base/DialogFilters.h"
+#include "gui/base/ScreenFit.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/controls/TMultiOpenDialog.h"
 #include "gui/controls/TNeatoMeter.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <langinfo.h>
 
@@ -138,6 +140,7 @@ void TMainForm::BuildWindow() {
     row->setSpacing(0);
     m_SPKolvo = MakePanel(sp, "0 : 0", 80, "SPKolvo");
     m_SPView = MakePanel(sp, "R", 31, "SPView");
+    m_SPGain = MakePanel(sp, "x1", 56, "SPGain");
     m_SPMouse = MakePanel(sp, "-", 173, "SPMouse");
     m_SPStatus = MakePanel(sp, "", 0, "SPStatus");
     m_SPStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -146,6 +149,7 @@ void TMainForm::BuildWindow() {
     m_SPStatus->setStyleSheet("color: red;");
     row->addWidget(m_SPKolvo);
     row->addWidget(m_SPView);
+    row->addWidget(m_SPGain);
     row->addWidget(m_SPMouse);
     row->addWidget(m_SPStatus, 1);
     spLayout->addLayout(row, 1);
@@ -179,6 +183,7 @@ void TMainForm::BuildWindow() {
     m_Boxes->SetTimePattern(nl_langinfo(T_FMT));
     connect(m_Boxes, &TCustomBlockPainter::ViewChange, this,
             [this](TViewType view) { ShowView(view); });
+    connect(m_Boxes, &TCustomBlockPainter::ViewStateChanged, this, [this] { ShowGain(); });
     connect(m_Boxes, &TBoxer::MouseReadoutChanged, this,
             [this](const TMouseReadout& readout) { ShowReadout(readout); });
     connect(m_Boxes, &TCustomBlockPainter::PaintError, this, [this](const QString& message) {
@@ -195,11 +200,7 @@ void TMainForm::BuildWindow() {
     m_Dialogs.DlgSave.Title = "Save As";
     m_Dialogs.DlgSave.Filters = DialogFilters("Mirvel files (*.mvl)|*.mvl|All files (*.*)|*");
     m_Dialogs.DlgSave.DefaultSuffix = "mvl";
-    m_Dialogs.DlgExpo.Title = "Export Data to Text File";
-    m_Dialogs.DlgExpo.Filters =
-        DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
-    m_Dialogs.DlgExpo.FilterIndex = 1; // the second filter, "Text for Origin"
-    m_Dialogs.DlgExpo.DefaultSuffix = "dat";
+    SetUpExportDialog(m_Dialogs.DlgExpo);
 
     auto* frames = new TFramesDialog(m_Session->EditFrames(), this);
     frames->SetHelpContext(hcFrames);
@@ -245,12 +246,14 @@ void TMainForm::BuildCommands() {
     m_PlotCommands = std::make_unique<TPlotCommands>(context);
     m_FramesCommands = std::make_unique<TFramesCommands>(context);
     m_DragCommands = std::make_unique<TDragCommands>(context, m_Boxes);
+    m_SweepCommands = std::make_unique<TSweepCommands>(context, m_Boxes, hcSweep);
     m_FileCommands->AddTo(m_Commands);
     m_EditCommands->AddTo(m_Commands);
     m_BlocksCommands->AddTo(m_Commands);
     m_ExportCommands->AddTo(m_Commands);
     m_PlotCommands->AddTo(m_Commands);
     m_FramesCommands->AddTo(m_Commands);
+    m_SweepCommands->AddTo(m_Commands);
     // The window's own: its layout, options, help and end.
     m_Commands.Add(TCommand::FileExit, [this] { close(); });
     m_Commands.Add(TCommand::ToolsBlocksCount, [this] { m_Boxes->EditLayout(); });
@@ -274,6 +277,7 @@ void TMainForm::BuildCommands() {
         m_Menu->UpdateEnabled(m_Commands);
     });
     m_Menu->UpdateEnabled(m_Commands);
+    ShowGain();
 }
 
 void TMainForm::Guard(const std::function<void()>& command) {
@@ -330,6 +334,17 @@ void TMainForm::ShowView(TViewType view) {
     m_SPView->setText(view <= dvNorN ? kLetters[view] : "Err");
 }
 
+void TMainForm::ShowGain() {
+    // Up to four significant digits in the locale's decimal separator: x1, x2.5, x0.15, x18. The
+    // rounding left over by steps of Increment / 100 through 0 reads as 0.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const double gain = std::fabs(m_Boxes->Gain()) < 1e-9 ? 0.0 : m_Boxes->Gain();
+    const QString text =
+        std::fabs(gain) < 10000 ? locale.toString(gain, 'g', 4) : locale.toString(gain, 'f', 0);
+    m_SPGain->setText("x" + text);
+}
+
 void TMainForm::ShowReadout(const TMouseReadout& r) {
     if (!r.Valid || !r.Block) {
         m_SPMouse->setText("-");
@@ -338,10 +353,13 @@ void TMainForm::ShowReadout(const TMouseReadout& r) {
     // The locale's decimal separator, but no digit grouping: 2500.00, not 2,500.00.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const TAxisUnits units = AxisUnitsOf(*r.Block, m_Settings.XTitle, m_Settings.YTitle);
-    m_SPMouse->setText(QString("%1 %2 : %3 %4")
-                           .arg(locale.toString(r.Time, 'f', 2), Q(units.Time),
-                                locale.toString(r.Value, 'f', 2), Q(units.Value)));
+    const TAxisUnits units = ReadoutUnitsOf(r, m_Settings.XTitle, m_Settings.YTitle);
+    // A ratio (the normalised views) has no unit.
+    QString text =
+        QString("%1 %2 : %3")
+            .arg(locale.toString(r.Time, 'f', 2), Q(units.Time), locale.toString(r.Value, 'f', 2));
+    if (!units.Value.empty()) text += " " + Q(units.Value);
+    m_SPMouse->setText(text);
 }
 
 TExportMeter TMainForm::MeterCallbacks() {
@@ -465,6 +483,7 @@ void TMainForm::FormCreate(const QStringList& arguments) {
         Guard([&] { WritePlotPlacement(m_Files.SettingsFile, text.toStdString()); });
     };
     TPlot::SetPlacementHooks(hooks);
+    m_SweepCommands->KeepPlacementIn(m_Files.SettingsFile);
 
     setWindowTitle(QApplication::applicationName());
     ShowStatus(true, "");
@@ -477,10 +496,17 @@ void TMainForm::FormCreate(const QStringList& arguments) {
 
 void TMainForm::ApplySettings() {
     const TSettings& s = m_Settings;
-    LoadPlacement(Q(s.PlaceMain), this);
+    if (s.PlaceMain == TSettings{}.PlaceMain) {
+        // No place of its own saved (the first run): room for the labels of the panes, centred.
+        const QSize size =
+            FittedClientSize(kFirstRunSize, ScreenAreaOf(frameGeometry()), kFirstRunSize);
+        LoadPlacement(QString("1,1,%1,%2,p").arg(size.width()).arg(size.height()), this);
+    } else {
+        LoadPlacement(Q(s.PlaceMain), this);
+    }
     m_Dialogs.DlgFrames->SetPlacement(Q(s.PlaceFrames));
     ApplyGridOptions();
-    m_Dialogs.DlgExpo.DefaultSuffix = Q(s.ExpoExt);
+    SetExportExtension(m_Dialogs.DlgExpo, Q(s.ExpoExt));
     m_Dialogs.DlgOpen.InitialDir = DialogDir(s.InDir);
     m_Dialogs.DlgSave.InitialDir = DialogDir(s.OutDir);
     m_Dialogs.DlgExpo.InitialDir = DialogDir(s.ExpDir);
@@ -501,6 +527,7 @@ void TMainForm::ApplyGridOptions() {
     m_Boxes->SetGridVertical(s.GridVertical);
     m_Boxes->SetGridHorisontal(s.GridHorisontal);
     m_Boxes->SetIncrement(s.Increment);
+    m_Boxes->SetStretchToPane(s.StretchToPane);
 }
 
 void TMainForm::CollectSettings() {
@@ -516,6 +543,7 @@ void TMainForm::CollectSettings() {
     s.GridVertical = static_cast<std::uint8_t>(m_Boxes->GridVertical());
     s.GridHorisontal = static_cast<std::uint8_t>(m_Boxes->GridHorisontal());
     s.Increment = static_cast<std::uint8_t>(m_Boxes->Increment());
+    s.StretchToPane = m_Boxes->StretchToPane();
     s.ExpoExt = S(m_Dialogs.DlgExpo.DefaultSuffix);
     s.InDir = S(m_Dialogs.DlgOpen.InitialDir);
     s.OutDir = S(m_Dialogs.DlgSave.InitialDir);
@@ -570,6 +598,7 @@ void TMainForm::FormDestroy() {
     // The plot windows go first: each hands its placement to the settings file when so set.
     TPlotWindows::Instance().CloseAll();
     TPlot::SetPlacementHooks({});
+    m_SweepCommands->CloseAll();
     // The program ends with its main window: the help window goes too, or it would keep the
     // program running.
     CloseHelpWindow();

@@ -11,6 +11,7 @@
 #include "app/commands/FileCommands.h"
 #include "app/commands/FramesCommands.h"
 #include "app/commands/PlotCommands.h"
+#include "app/commands/SweepCommands.h"
 #include "app/commands/TCommandTable.h"
 #include "core/export/TExportMeter.h"
 #include "core/session/TSession.h"
@@ -52,6 +53,8 @@ public:
     TListBtnPanel* SBPanel() const { return m_SBPanel; }
     QLabel* SPKolvo() const { return m_SPKolvo; }
     QLabel* SPView() const { return m_SPView; }
+    // The gain of the view on show, "x2.5".
+    QLabel* SPGain() const { return m_SPGain; }
     QLabel* SPMouse() const { return m_SPMouse; }
     QLabel* SPStatus() const { return m_SPStatus; }
     TNeatoMeter* Meteo() const { return m_Meteo; }
@@ -119,6 +122,7 @@ private:
     void ReportError(const QString& text);
     void UpdateRecentMenu();
     void ShowView(TViewType view);
+    void ShowGain();
     void ShowReadout(const TMouseReadout& readout);
     void CollectSettings();
     // The grid view's options of Settings(): display, layout, accessories, ticks, scale step.
@@ -139,6 +143,7 @@ private:
     TListBtnPanel* m_SBPanel = nullptr;
     QLabel* m_SPKolvo = nullptr;
     QLabel* m_SPView = nullptr;
+    QLabel* m_SPGain = nullptr;
     QLabel* m_SPMouse = nullptr;
     QLabel* m_SPStatus = nullptr;
     TNeatoMeter* m_Meteo = nullptr;
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<TPlotCommands> m_PlotCommands;
     std::unique_ptr<TFramesCommands> m_FramesCommands;
     std::unique_ptr<TDragCommands> m_DragCommands;
+    std::unique_ptr<TSweepCommands> m_SweepCommands;
 
     qint64 m_TitleStamp = 0;
     QString m_TitleName;

@@ -54,6 +54,7 @@ const TMenuRow kRows[] = {
      C::BlocksSetReference},
     {"MMBlocksSubtractReference", "&Blocks", "", "Subtract R&eference", 5, "F7", false,
      C::BlocksSubtractReference},
+    {"MMViewSweep", "&View", "", "&Sweep", 1, "", false, C::ViewSweep},
     {"MMExportBPlot", "E&xport", "", "&Overlay Blocks", 1, "F9", false, C::ExportOverlayBlocks},
     {"MMExportFPlot", "E&xport", "", "Fra&mes -> Plot", 2, "F8", false, C::ExportFramesPlot},
     {"MMExportBFile", "E&xport", "", "&Blocks -> File", 3, "F4", true, C::ExportBlocksFile},
@@ -126,6 +127,7 @@ TMainMenu::TMainMenu(QMenuBar* bar, TRunner run, QObject* parent) : QObject(pare
     // F1 over an open menu shows the topic of the item under the mouse or of the menu.
     Item("MMHelpContents")->setProperty("helpContext", hcBoxes);
     Item("MMHelpAbout")->setProperty("helpContext", hcAbout);
+    Item("MMViewSweep")->setProperty("helpContext", hcSweep);
     // File > Recent Files, before the separator above Exit.
     QMenu* file = top["&File"];
     m_Recent = new QMenu("Recent &Files", file);

@@ -6,6 +6,7 @@
 #include "core/base/StrToInt.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TRadioGroup.h"
+#include "gui/base/TValueDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,12 +27,12 @@
 namespace {
 
 // Characters the user may type into each edit.
-constexpr int kTitleLength = 2;     // the unit texts
-constexpr int kGridTicksLength = 6; // the two grid-tick edits
-constexpr int kScaleLength = 3;     // the scale step, percent
-constexpr int kSegmentLength = 7;   // the segment of continuous recordings, ms
-constexpr int kPointsLength = 2;    // the peak and slope points
-constexpr int kPointsEditWidth = 30;
+constexpr int kTitleLength = 2;      // the unit texts
+constexpr int kGridTicksLength = 6;  // the two grid-tick edits
+constexpr int kScaleLength = 3;      // the scale step, percent
+constexpr int kSegmentLength = 7;    // the segment of continuous recordings, ms
+constexpr int kPointsLength = 2;     // the peak and slope points
+constexpr int kPointsEditWidth = 30; // pixels: two digits
 // Width of the short edits, pixels.
 constexpr int kEditWidth = 56;
 // The tab set's font height, pixels.
@@ -150,20 +151,20 @@ QWidget* TParamsForm::CreateExportPage() {
     frame->addStretch();
 
     // One row under the frame options: the page has no height left for another group.
-    GBMeasure = new QWidget(page);
-    PolarityL = new QLabel("Measure &polarity", GBMeasure);
-    CBPolarity = new QComboBox(GBMeasure);
+    MeasurePanel = new QWidget(page);
+    PolarityL = new QLabel("Measure &polarity", MeasurePanel);
+    CBPolarity = new QComboBox(MeasurePanel);
     CBPolarity->addItems({"Auto", "Up", "Down"});
-    PeakL = new QLabel("Pea&k points", GBMeasure);
-    PeakE = NewEdit(GBMeasure, kPointsLength);
-    SlopeL = new QLabel("S&lope points", GBMeasure);
-    SlopeE = NewEdit(GBMeasure, kPointsLength);
+    PeakL = new QLabel("Pea&k points", MeasurePanel);
+    PeakE = NewEdit(MeasurePanel, kPointsLength);
+    SlopeL = new QLabel("S&lope points", MeasurePanel);
+    SlopeE = NewEdit(MeasurePanel, kPointsLength);
     PeakE->setFixedWidth(kPointsEditWidth);
     SlopeE->setFixedWidth(kPointsEditWidth);
     PolarityL->setBuddy(CBPolarity);
     PeakL->setBuddy(PeakE);
     SlopeL->setBuddy(SlopeE);
-    auto* measure = Tight(new QHBoxLayout(GBMeasure));
+    auto* measure = Tight(new QHBoxLayout(MeasurePanel));
     measure->setContentsMargins(0, 0, 0, 0);
     measure->addWidget(PolarityL);
     measure->addWidget(CBPolarity);
@@ -176,7 +177,7 @@ QWidget* TParamsForm::CreateExportPage() {
     auto* layout = Tight(new QVBoxLayout(page));
     layout->addWidget(GBBlock);
     layout->addWidget(GBFrame);
-    layout->addWidget(GBMeasure);
+    layout->addWidget(MeasurePanel);
     layout->addStretch();
     return page;
 }
@@ -220,10 +221,17 @@ QWidget* TParamsForm::CreateViewPage() {
     scale->addWidget(SFSL);
     scale->addStretch();
 
+    // Off: a block shorter than the box's longest is drawn over its share of the cell's width.
+    GBPanes = new QGroupBox("Blocks in Cells", page);
+    CBStretch = new QCheckBox("Stretch to &pane", GBPanes);
+    auto* panes = Tight(new QVBoxLayout(GBPanes));
+    panes->addWidget(CBStretch);
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(AxeTitles, 0, 0, Qt::AlignTop);
     layout->addWidget(GridSteps, 0, 1, Qt::AlignTop);
     layout->addWidget(StepForScale, 1, 0, Qt::AlignTop);
+    layout->addWidget(GBPanes, 1, 1, Qt::AlignTop);
     layout->setRowStretch(2, 1);
     layout->setColumnStretch(2, 1);
     return page;
@@ -287,6 +295,7 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBPlot->setChecked(settings.SavePlacePlot);
     CBFrames->setChecked(settings.SavePlaceFrames);
     CBPlotAxes->setChecked(settings.PlotAxes);
+    CBStretch->setChecked(settings.StretchToPane);
     const TExportOptions& e = settings.Export;
     RGBlockTitle->SetItemIndex(e.ExportBlockTitle);
     RGBlockPoint->SetItemIndex(e.ExportRowTitle);
@@ -301,17 +310,18 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
 }
 
 void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
-    // The points are refused before anything is stored.
+    // The points are refused before anything is stored (the dialog refuses them before it
+    // closes; this holds for any other caller too).
     const int peakPoints = EditInteger(PeakE);
     if (!IsPeakPoints(peakPoints))
-        throw EConvertError("Peak points must be an odd number from " +
-                            std::to_string(kMinPeakPoints) + " to " +
-                            std::to_string(kMaxPeakPoints));
+        throw EConvertError("Peak points: " + std::to_string(peakPoints) +
+                            " is not an odd number from " + std::to_string(kMinPeakPoints) +
+                            " to " + std::to_string(kMaxPeakPoints));
     const int slopePoints = EditInteger(SlopeE);
     if (!IsSlopePoints(slopePoints))
-        throw EConvertError("Slope points must be a number from " +
-                            std::to_string(kMinSlopePoints) + " to " +
-                            std::to_string(kMaxSlopePoints));
+        throw EConvertError(OutOfRangeText("Slope points", slopePoints, kMinSlopePoints,
+                                           kMaxSlopePoints)
+                                .toStdString());
     settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
     settings.GridVertical = Low8Bits(EditInteger(GSE1));
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
@@ -325,6 +335,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     settings.SavePlacePlot = CBPlot->isChecked();
     settings.SavePlaceFrames = CBFrames->isChecked();
     settings.PlotAxes = CBPlotAxes->isChecked();
+    settings.StretchToPane = CBStretch->isChecked();
     TExportOptions& e = settings.Export;
     e.ExportBlockTitle = RGBlockTitle->ItemIndex();
     e.ExportRowTitle = RGBlockPoint->ItemIndex();
@@ -339,7 +350,60 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     e.Measure.SlopePoints = slopePoints;
 }
 
+namespace {
+
+// The integer edits whose number lies outside what its setting can hold: the first such edit is
+// named in an error message with its range, shown on its page and focused; true when there is
+// none. A text that is not a number is left to storing, which reports it.
+bool IntegersInRange(TParamsForm& form) {
+    struct TRange {
+        QLineEdit* Edit;
+        QString Name;
+        int Page;
+        int Min, Max;
+        bool Odd = false; // only the odd numbers of the range
+    };
+    const QString ticks = form.GridSteps->title() + ", ";
+    const QString peak = form.PeakL->text().remove('&');
+    const QString slope = form.SlopeL->text().remove('&');
+    const TRange ranges[] = {
+        {form.PeakE, peak, 0, kMinPeakPoints, kMaxPeakPoints, true},
+        {form.SlopeE, slope, 0, kMinSlopePoints, kMaxSlopePoints},
+        {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
+        {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
+        {form.SFSE, form.StepForScale->title(), 1, 0, 255},
+        {form.SegE, form.SegL1->text(), 2, 0, 9999999},
+    };
+    for (const TRange& r : ranges) {
+        int value = 0;
+        try {
+            value = EditInteger(r.Edit);
+        } catch (const EConvertError&) {
+            continue;
+        }
+        const bool inRange = value >= r.Min && value <= r.Max;
+        if (inRange && (!r.Odd || value % 2 != 0)) continue;
+        form.TabSet->setCurrentIndex(r.Page);
+        const QString text =
+            inRange ? QStringLiteral("%1: %2 is not an odd number from %3 to %4")
+                          .arg(r.Name)
+                          .arg(value)
+                          .arg(r.Min)
+                          .arg(r.Max)
+                    : OutOfRangeText(r.Name, value, r.Min, r.Max);
+        TQuestions::Current().Message(&form, text, TMsgStyle::Error, mbOK);
+        r.Edit->setFocus();
+        r.Edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TParamsForm::done(int result) {
+    // Refused numbers keep the dialog open, so that the user can mend them.
+    if (result == QDialog::Accepted && !IntegersInRange(*this)) return;
     m_Closing = true;
     QDialog::done(result);
 }

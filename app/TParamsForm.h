@@ -30,12 +30,12 @@ public:
     // Fills every control from settings.
     void LoadOptionsDialog(const TSettings& settings);
     // Writes every control's value into settings, in a fixed order: display, the three integer
-    // edits, tile, the unit texts, the three save flags, the plots' axes, the six export options,
-    // the measure options. An integer edit holding a text that is not an integer throws
-    // EConvertError; the values written before it stay written and the rest are left as they
-    // were. The peak and slope points are checked first: a text that is not an integer, or one
-    // outside their range, throws EConvertError ("Peak points must be an odd number from 1 to
-    // 99") before anything is written.
+    // edits, tile, the unit texts, the three save flags, the plots' axes, the stretching of blocks
+    // to their cells, the six export options, the measure options. An integer edit holding a text
+    // that is not an integer throws EConvertError; the values written before it stay written and
+    // the rest are left as they were. The peak and slope points are checked first: a text that is
+    // not an integer, or one outside their range, throws EConvertError before anything is
+    // written.
     void StoreOptionsDialog(TSettings& settings) const;
 
     // The controls, named by their role in the program. The notebook's pages, in tab order.
@@ -57,7 +57,7 @@ public:
     QCheckBox* CBPointValues;
     // How the peak and kinetics kinds measure: the response's direction, the points averaged at
     // the peak (odd, 1 .. 99) and the points of a slope's fit (2 .. 99).
-    QWidget* GBMeasure;
+    QWidget* MeasurePanel;
     QLabel* PolarityL;
     QComboBox* CBPolarity;
     QLabel* PeakL;
@@ -79,6 +79,8 @@ public:
     QGroupBox* StepForScale;
     QLineEdit* SFSE;
     QLabel* SFSL;
+    QGroupBox* GBPanes;
+    QCheckBox* CBStretch; // every block drawn across its whole cell
 
     // Page "&General".
     TRadioGroup* RGTile;
@@ -96,6 +98,9 @@ public:
     QGroupBox* GBPlots;
     QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
 
+    // Confirming with an integer edit whose number its setting cannot hold (grid ticks and scale
+    // step 0 to 255, block length 0 to 9999999) is refused with a message naming the range; the
+    // dialog stays open on that edit.
     void done(int result) override;
 
     // Runs the dialog and returns its result (QDialog::Accepted or Rejected). Empty: exec(), the

@@ -128,7 +128,8 @@ void RunArithmetic(TOperation operation, const TArithmeticCommandLine& line, int
     const TExportCommandLine& common = line.Common;
     if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
     const std::string valueTitle = CommandSettings(common).YTitle;
-    // A frames file that cannot be read fails the command before any input is read.
+    // A frames file that cannot be read, or a --frame, fails the command before any input is
+    // read.
     (void)CommandFrameSet(common);
     const std::int64_t blocks = WriteCsvTable(
         common, line.Csv, kBlocksCsvHeader,
@@ -166,10 +167,12 @@ void AddArithmeticOptions(CLI::App& cmd, TArithmeticCommandLine& line) {
                    "Take the unit of files that name none from this settings file (section "
                    "\"Options\", key \"YTitle\")")
         ->check(NonEmptyPath);
-    cmd.add_option("--frames", common.FramesFile,
-                   "The frame set from this frames file; its frame 0 is the baseline window "
-                   "(default: the program's frames, frame 0 1-10 ms)")
-        ->check(NonEmptyPath);
+    CLI::Option* framesFile =
+        cmd.add_option("--frames", common.FramesFile,
+                       "The frame set from this frames file; its frame 0 is the baseline window "
+                       "(default: the program's frames, frame 0 1-10 ms)")
+            ->check(NonEmptyPath);
+    AddFrameOption(cmd, common, framesFile);
     common.SelectOption = cmd.add_option(
         "--select", common.Select,
         "The 1-based box positions that take part, as \"1-3,5,7-9\" (default: all blocks)");

@@ -75,14 +75,7 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
                        "The frame set from this frames file (default: the program's five frames, "
                        "1-10 .. 41-50 ms, all enabled, all \"Mean\")")
             ->check(NonEmptyPath);
-    cmd.add_option("--frame", line.Frames,
-                   "A frame of the frame set instead of a frames file, once per frame from frame "
-                   "0 (the baseline) on: its window in ms and its kind, a name or an index of "
-                   "the frame types (" +
-                       KindNamesText() + "), as \"0-5:Mean\" or \"10-40:Rise 10-90\"")
-        ->type_name("START-FINISH:KIND")
-        ->allow_extra_args(false) // one frame per --frame, so that the files are not taken
-        ->excludes(framesFile);
+    AddFrameOption(cmd, line, framesFile);
     line.SelectOption = cmd.add_option(
         "--select", line.Select,
         "The 1-based box positions to export, as \"1-3,5,7-9\" (default: all blocks)");
@@ -105,6 +98,17 @@ void AddExportOptions(CLI::App& cmd, TExportCommandLine& line) {
     AddDecimalOption(cmd, "--jobs", line.Jobs,
                      "Files processed in parallel (default: the number of cores)", 1u);
     cmd.add_option("FILE", line.Files, RecordingsHelp())->required();
+}
+
+void AddFrameOption(CLI::App& cmd, TExportCommandLine& line, CLI::Option* framesFile) {
+    cmd.add_option("--frame", line.Frames,
+                   "A frame of the frame set instead of a frames file, once per frame from frame "
+                   "0 (the baseline) on: its window in ms and its kind, a name or an index of "
+                   "the frame types (" +
+                       KindNamesText() + "), as \"0-5:Mean\" or \"10-40:Rise 10-90\"")
+        ->type_name("START-FINISH:KIND")
+        ->allow_extra_args(false) // one frame per --frame, so that the files are not taken
+        ->excludes(framesFile);
 }
 
 void AddSegmentOption(CLI::App& cmd, double& segmentMs) {

@@ -117,6 +117,10 @@ inline bool IsSelected(const std::vector<bool>& selected, std::int64_t position)
                                 selected[static_cast<std::size_t>(position)]);
 }
 
+// Adds --frame (START-FINISH:KIND, repeatable, into line.Frames), which cannot go with the
+// option framesFile (--frames).
+void AddFrameOption(CLI::App& cmd, TExportCommandLine& line, CLI::Option* framesFile);
+
 // How the inputs are read: the locale's time separator and --segment.
 TReadOptions CommandReadOptions(const TExportCommandLine& line);
 // Adds --segment to a command that reads recordings.

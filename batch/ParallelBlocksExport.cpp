@@ -100,10 +100,9 @@ TBlocksTableShape CheckBlocksBox(TFileReader& reader, const std::filesystem::pat
     const std::int64_t firstPosition = positions.empty() ? 1 : positions.front();
     if (!selectionError && firstPosition <= count) {
         try {
-            reader.ForEachBlock(file, first + firstPosition - 1, first + firstPosition,
-                                [&](std::int64_t, TBlock& block) {
-                                    reference = TBlocksTableShape{block.Count(), block.Duration};
-                                });
+            reader.ForEachBlock(
+                file, first + firstPosition - 1, first + firstPosition,
+                [&](std::int64_t, TBlock& block) { reference = BlocksTableShapeOf(block); });
         } catch (const std::exception&) {
         }
     }

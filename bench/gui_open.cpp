@@ -3,7 +3,9 @@
 // samples (cut into 192 blocks of 1000 ms) and a 4-channel episodic file; and 1.2 million samples
 // kept as one block (segment 0). Target: 0.3 s each. And a large Oskan file (the one named by
 // TERVAKO_BENCH_RECORDING, or else a synthetic one of 100,000 blocks), with the memory the program
-// then holds for it; target for 1,000,000 blocks: 2 s and 1.3 times the file's size.
+// then holds for it; target for 1,000,000 blocks: 2 s and 1.3 times the file's size. And the NWB
+// sample (two boxes of 16 sweeps of 7,168 samples, deflated reals) when it is on the machine,
+// with the memory its boxes hold: targets 0.2 s and 1.5 times its 16-bit samples' bytes.
 #include "app/TMainForm.h"
 
 #include "core/datafiles/oskan/SynthRecording.h"
@@ -19,6 +21,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +59,59 @@ void BM_OpenToDrawnGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToDrawnGrid)
     ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3);
+
+const std::filesystem::path kNwbSample =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shared" /
+    "formats" / "samples" / "nwb" / "BluePyEfe_99111002.nwb";
+
+// The window made with the NWB sample on its command line, shown and painted once; held is the
+// heap it holds beyond the same window without a file, after the grid was drawn.
+void BM_OpenNwbSampleToDrawnGrid(benchmark::State& state) {
+    if (!std::filesystem::exists(kNwbSample)) {
+        state.SkipWithError("the NWB sample is not on this machine");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tervako-bench-open-nwb-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const TProgramFiles files{dir / "t.ini", dir / "t.frs", dir.string() + "/"};
+    double blockBytes = 0; // what the blocks themselves hold: samples, drawing summaries
+    const auto drawn = [&](const QStringList& arguments, double* heap) {
+        auto form = std::make_unique<TMainForm>(files, arguments);
+        form->resize(800, 600);
+        form->show();
+        QImage image(form->Boxes()->size(), QImage::Format_RGB32);
+        form->Boxes()->render(&image);
+        benchmark::DoNotOptimize(image.bits());
+        if (heap != nullptr) *heap = static_cast<double>(::mallinfo2().uordblks);
+        blockBytes = 0;
+        for (const TBlockList* list : form->Session().Boxes().Lists())
+            for (const auto& block : *list)
+                blockBytes += sizeof(TBlock) + 2.0 * block->Capacity() +
+                              static_cast<double>(block->SummaryBytes());
+        return form;
+    };
+    const QStringList withFile{QString::fromStdString(kNwbSample.string())};
+    for (auto _ : state) {
+        auto form = drawn(withFile, nullptr);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    double empty = 0, loaded = 0;
+    drawn({}, &empty).reset();
+    drawn(withFile, &loaded).reset();
+    // 32 blocks of 7,168 16-bit samples.
+    const double sampleBytes = 32 * 7168 * 2.0;
+    state.counters["held_per_sample_bytes"] = (loaded - empty) / sampleBytes;
+    state.counters["blocks_per_sample_bytes"] = blockBytes / sampleBytes;
+    state.SetLabel("BluePyEfe_99111002.nwb");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OpenNwbSampleToDrawnGrid)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3);

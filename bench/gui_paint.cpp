@@ -1,8 +1,13 @@
 // Repaint speed of the box grid view: a 20 x 20 grid of synthetic blocks rendered offscreen into
 // an image, for a box of 400 blocks, for a box of 100,000 blocks scrolled to its middle, and for
-// 400 long blocks of 200,000 samples; and the first grid of a long recording held in memory.
+// 400 long blocks of 200,000 samples; the first grid of a long recording held in memory; and the
+// sweep window on a block of 1.9 million samples: opened and first drawn, then a zoom or pan step
+// drawn anew.
 #include "core/datafiles/oskan/OskanRecord.h"
 #include "core/datafiles/oskan/SynthRecording.h"
+#include "core/session/TSession.h"
+#include "gui/sweep/TSweepView.h"
+#include "gui/sweep/TSweepWindow.h"
 #include "gui/view/TBoxer.h"
 
 #include <QApplication>
@@ -160,6 +165,72 @@ void BM_FirstGridLongRecording(benchmark::State& state) {
     state.counters["blocks"] = static_cast<double>(recording.size());
 }
 
+// The sweep window's size in these cases, pixels.
+constexpr int kSweepWidth = 1600;
+constexpr int kSweepHeight = 900;
+constexpr int kSweepSamples = 1900000;
+
+// From the command that opens the window to its first picture: the window made on a block
+// without its summary (a copy, as a block just read), and drawn whole, the side table included.
+void BM_SweepOpen(benchmark::State& state) {
+    const std::unique_ptr<TBlock> source = LongBlock(kSweepSamples, 7, (kSweepSamples - 1) * 0.1);
+    TSweepWindow::SetPlacementHooks({});
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSession session;
+        TBlockList list;
+        list.push_back(std::make_unique<TBlock>());
+        list.back()->Assign(*source);
+        session.Boxes().AddResultBox("LONG", std::move(list));
+        state.ResumeTiming();
+        auto* window = new TSweepWindow(session, 1, 0, {});
+        window->resize(kSweepWidth, kSweepHeight);
+        const QPixmap picture = window->grab();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["samples"] = kSweepSamples;
+}
+
+// One step of the wheel (in and out by turns, the whole sweep in sight or nearly) or of a drag
+// (right and left by turns, zoomed in to a tenth, so that each step brings new samples into sight)
+// on the open window, and the drawing repainted at once.
+void SweepStep(benchmark::State& state, bool zoom) {
+    TSession session;
+    TBlockList list;
+    list.push_back(LongBlock(kSweepSamples, 7, (kSweepSamples - 1) * 0.1));
+    session.Boxes().AddResultBox("LONG", std::move(list));
+    TSweepWindow::SetPlacementHooks({});
+    TSweepWindow window(session, 1, 0, {});
+    window.resize(kSweepWidth, kSweepHeight);
+    window.grab(); // the summary made, the fonts warm
+    TSweepView* view = window.SweepView();
+    if (!zoom) view->ZoomTimeAt(0.1, view->PlotArea().center().x());
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);
+    const int x = view->PlotArea().left() + view->PlotArea().width() / 3;
+    bool back = false;
+    for (auto _ : state) {
+        if (zoom) {
+            view->ZoomTimeAt(back ? 1.0 / TSweepView::kNotchZoom : TSweepView::kNotchZoom, x);
+        } else {
+            view->PanBy(back ? -40 : 40, 0);
+        }
+        back = !back;
+        view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["columns"] = view->PlotArea().width();
+}
+void BM_SweepZoomStep(benchmark::State& state) {
+    SweepStep(state, true);
+}
+void BM_SweepPanStep(benchmark::State& state) {
+    SweepStep(state, false);
+}
+
 void BM_Repaint400Blocks(benchmark::State& state) {
     RepaintGrid(state, 400, dvReal);
 }
@@ -214,6 +285,16 @@ BENCHMARK(BM_FirstGridLongRecording)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_Repaint400ColdText)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_SweepOpen)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SweepZoomStep)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SweepPanStep)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

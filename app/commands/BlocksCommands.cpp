@@ -46,7 +46,7 @@ void TBlocksCommands::AddResults(std::string_view mark, TBlockList results, cons
 void TBlocksCommands::Average(bool withDeviation) {
     const QString taking = TakingPartCount();
     AddResults(
-        kAverageBoxMark,
+        AverageBoxMark(withDeviation),
         AverageBlocks(*m_Context.Session.Boxes().Current(), withDeviation, m_Context.Progress()),
         taking + " blocks averaged in %1");
 }

@@ -8,6 +8,7 @@
 #include "core/export/TViewSettings.h"
 #include "core/session/TSession.h"
 #include "core/settings/TSettings.h"
+#include "gui/base/DialogFilters.h"
 #include "gui/base/FilePaths.h"
 
 #include <QFileInfo>
@@ -32,6 +33,18 @@ const TBlockList& CurrentOrNone(const TSession& session) {
 }
 
 } // namespace
+
+void SetUpExportDialog(TFileRequest& dialog) {
+    dialog.Title = "Export Data to Text File";
+    dialog.Filters =
+        DialogFilters("Text files (*.txt)|*.txt|Text for Origin (*.dat)|*.dat|All files (*.*)|*");
+    SetExportExtension(dialog, "txt");
+}
+
+void SetExportExtension(TFileRequest& dialog, const QString& extension) {
+    dialog.DefaultSuffix = extension;
+    dialog.FilterIndex = extension == "txt" ? 0 : extension == "dat" ? 1 : 2;
+}
 
 void TExportCommands::AddTo(TCommandTable& table) {
     table.Add(TCommand::ExportBlocksFile, [this] { BlocksToFile(); });

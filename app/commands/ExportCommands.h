@@ -9,6 +9,14 @@
 #include <optional>
 #include <string>
 
+// The export dialog of Blocks -> File and Frames -> File: its title and its filters, "Text files
+// (*.txt)" first, then "Text for Origin (*.dat)" and "All files (*.*)", with the default
+// extension "txt".
+void SetUpExportDialog(TFileRequest& dialog);
+// The export dialog's default extension (the settings' "ExpoExt") and the filter chosen with it:
+// "Text files" for "txt", "Text for Origin" for "dat", "All files" for any other.
+void SetExportExtension(TFileRequest& dialog, const QString& extension);
+
 class TExportCommands {
 public:
     explicit TExportCommands(const TCommandContext& context) : m_Context(context) {}

@@ -22,6 +22,7 @@ enum class TCommand {
     BlocksSubtractBaseline,
     BlocksSetReference,
     BlocksSubtractReference,
+    ViewSweep,
     ExportOverlayBlocks,
     ExportFramesPlot,
     ExportBlocksFile,

@@ -103,6 +103,7 @@ TBlockList AverageBlocks(const TBlockList& box, bool withDeviation, const TExpor
     TBlockList results;
     results.push_back(std::make_unique<TBlock>(average.Average()));
     if (withDeviation) results.push_back(std::make_unique<TBlock>(average.Deviation()));
+    ShareDisplayScale(results);
     return results;
 }
 
@@ -117,6 +118,7 @@ TBlockList SubtractBaselines(const TBlockList& box, TFrameSpan baseWindow,
         results.push_back(std::make_unique<TBlock>(SubtractBaseline(At(box, k), baseWindow, k)));
         run.Step();
     }
+    ShareDisplayScale(results);
     return results;
 }
 
@@ -132,12 +134,17 @@ TBlockList SubtractReferenceFrom(const TBlockList& box, const TBlock& reference,
             std::make_unique<TBlock>(SubtractReference(At(box, k), reference, referencePosition)));
         run.Step();
     }
+    ShareDisplayScale(results);
     return results;
+}
+
+std::string_view AverageBoxMark(bool withDeviation) {
+    return withDeviation ? kDeviationBoxMark : kAverageBoxMark;
 }
 
 std::string ResultBoxName(std::string_view mark, std::string_view sourceBox) {
     std::string name(mark);
     name += ' ';
     name += sourceBox;
-    return ShownBoxName(name);
+    return name;
 }

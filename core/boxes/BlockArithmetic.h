@@ -3,8 +3,10 @@
 //
 // Every result is a new block. Its values are computed in double on the physical values of the
 // sources and stored with a Scale and Offset chosen for that block (StoreValues), so that its
-// 16-bit samples span its range; its comment says what it is ("avg of 12", "- base", "- ref 3"),
-// its time of day, duration and channel are those of its first source, and it is not selected.
+// 16-bit samples span its range; the results of one operation share the scale of their panes
+// (ShareDisplayScale), so that equal heights show equal values. Its comment says what it is
+// ("avg of 12", "- base", "- ref 3"), its time of day, duration and channel are those of its
+// first source, and it is not selected.
 //
 // The blocks that take part are the selected blocks of the box, or all of them when none is
 // selected, as for the exports. Where blocks are combined sample by sample (the average, the
@@ -14,6 +16,7 @@
 // message of the exports) and makes nothing.
 #pragma once
 
+#include "core/boxes/BoxNames.h"
 #include "core/boxes/ResultBlocks.h"
 #include "core/export/TExportMeter.h"
 #include "core/model/TBlock.h"
@@ -52,10 +55,9 @@ TBlockList SubtractBaselines(const TBlockList& box, TFrameSpan baseWindow,
 TBlockList SubtractReferenceFrom(const TBlockList& box, const TBlock& reference,
                                  std::int64_t referencePosition, const TExportMeter& meter = {});
 
-// The marks of the result boxes' names.
-inline constexpr std::string_view kAverageBoxMark = "AVG";
-inline constexpr std::string_view kBaselineBoxMark = "BASE";
-inline constexpr std::string_view kReferenceBoxMark = "SUB";
-// The name of a result box: mark, a blank and the source box's name, cut as the box bar shows
-// names ("AVG A200.DAT"; "BASE SWEEP0001.DAT" gives "BASE SWEEP00").
+// The mark of the box of an average: kDeviationBoxMark with the standard deviation, else
+// kAverageBoxMark (BoxNames.h).
+std::string_view AverageBoxMark(bool withDeviation);
+// The name of a result box: mark, a blank and the source box's whole name ("AVG A200.DAT",
+// "BASE SWEEP0001.DAT"); the bar shows what ShownBoxName keeps of it.
 std::string ResultBoxName(std::string_view mark, std::string_view sourceBox);

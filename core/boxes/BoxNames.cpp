@@ -1,6 +1,8 @@
 // The texts of boxes and of the status panel.
 #include "core/boxes/BoxNames.h"
 
+#include <algorithm>
+
 std::string NotExistsText(const std::filesystem::path& file) {
     return file.string() + " not exists!";
 }
@@ -54,14 +56,58 @@ std::string ShownBoxName(std::string_view name) {
     return std::string(FirstChars(name, kBoxNameChars));
 }
 
+namespace {
+
+// text without the blanks at its end.
+std::string_view TrimEnd(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The length of the result marks at the start of name, each with the blank after it.
+std::size_t MarksLength(std::string_view name) {
+    static constexpr std::string_view kMarks[] = {kAverageBoxMark, kDeviationBoxMark,
+                                                  kBaselineBoxMark, kReferenceBoxMark};
+    std::size_t length = 0;
+    for (bool found = true; found;) {
+        found = false;
+        const std::string_view rest = name.substr(length);
+        for (const std::string_view mark : kMarks)
+            if (rest.size() > mark.size() && rest.starts_with(mark) && rest[mark.size()] == ' ') {
+                length += mark.size() + 1;
+                found = true;
+                break;
+            }
+    }
+    return length;
+}
+
+} // namespace
+
 std::string ShownBoxName(std::string_view name, std::string_view channel) {
     const std::string suffix = " " + std::string(channel);
     const bool named = !channel.empty() && name.size() > suffix.size() &&
                        name.substr(name.size() - suffix.size()) == suffix;
-    // The channel keeps its place when it leaves a few characters of the file's name.
-    const int room = kBoxNameChars - CharCount(suffix);
-    if (!named || room < 3) return ShownBoxName(name);
-    return std::string(FirstChars(name.substr(0, name.size() - suffix.size()), room)) + suffix;
+    if (!named) return ShownBoxName(name);
+    // Marks, file part, channel: the file part gives way first.
+    const std::string_view rest = name.substr(0, name.size() - suffix.size());
+    const std::size_t marks = std::min(MarksLength(rest), rest.size());
+    const std::string_view head = rest.substr(0, marks);
+    const std::string_view file = rest.substr(marks);
+    const int room = kBoxNameChars - CharCount(head) - CharCount(suffix);
+    std::string shown(head);
+    if (room > 0 && !TrimEnd(FirstChars(file, room)).empty()) {
+        shown += TrimEnd(FirstChars(file, room));
+        shown += suffix;
+    } else {
+        shown += channel;
+    }
+    return std::string(TrimEnd(FirstChars(shown, kBoxNameChars)));
+}
+
+std::string NumberedBoxName(std::string_view shown, int number) {
+    const std::string mark = " (" + std::to_string(number) + ")";
+    return std::string(TrimEnd(FirstChars(shown, kBoxNameChars - CharCount(mark)))) + mark;
 }
 
 std::string BlockCounterText(int selectedCount, int blockCount) {

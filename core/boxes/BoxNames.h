@@ -33,13 +33,26 @@ std::string FileNamePart(std::string_view path);
 std::string BoxNameOfFile(const std::filesystem::path& fileName);
 // The name of an empty box: "Data" + counter in decimal (Data3).
 std::string EmptyBoxName(int counter);
+// The marks that begin the names of the boxes the Blocks menu makes ("AVG A200.DAT"): the
+// average, the average with its standard deviation, the baseline and the reference subtractions.
+inline constexpr std::string_view kAverageBoxMark = "AVG";
+inline constexpr std::string_view kDeviationBoxMark = "SD";
+inline constexpr std::string_view kBaselineBoxMark = "BASE";
+inline constexpr std::string_view kReferenceBoxMark = "SUB";
+
 // What a box button shows of a name: its first kBoxNameChars characters (SWEEP0001.DA). Counts
 // UTF-8 characters, so a name is never cut inside one.
 std::string ShownBoxName(std::string_view name);
-// The same for the box of one channel of a file of several, named name + " " + channel: the
-// channel stays whole at the end, so that the boxes of one file can be told apart on the bar
-// ("187020 IN 0", "187020 IN 1"), unless it leaves fewer than 3 characters of the file's name.
+// The same for a box whose name ends with " " + channel (the box of one channel of a file of
+// several, or a result made from one): the channel stays in sight at the end, and so do the marks
+// of results at the start ("AVG ", "SD BASE "); the file's part between them is cut to the room
+// left, to nothing when there is none ("1842510 IN 0", "05 Voltage 0", "SD Voltage 0"). Marks
+// and channel longer than the bar's characters are cut at their end. A name that does not end
+// with the channel is cut as any name.
 std::string ShownBoxName(std::string_view name, std::string_view channel);
+// shown with " (number)" appended within kBoxNameChars characters, shown being cut before it:
+// the name of a box whose shown name another box of the bar already has ("SWEEP000 (2)").
+std::string NumberedBoxName(std::string_view shown, int number);
 
 // The block counter of the status area: "selected : count" ("3 : 120").
 std::string BlockCounterText(int selectedCount, int blockCount);

@@ -1,10 +1,12 @@
 // The result blocks of the sweep arithmetic: storing, size rule, comments.
 #include "core/boxes/ResultBlocks.h"
 
+#include "core/boxes/TBoxView.h"
 #include "core/export/ExportPreparation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -57,6 +59,31 @@ void StoreValues(TBlock& block, std::span<const double> values) {
     }
     block.Clear();
     block.AddValues(counts);
+}
+
+void ShareDisplayScale(TBlockList& results) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const auto& block : results) {
+        if (!block) continue;
+        const int n = block->Count();
+        if (n == 0) continue;
+        const TSampleExtremes e = TMinMaxPyramid<std::int16_t>::Scan(block->Items(), 0, n);
+        for (const std::int16_t count : {e.Min, e.Max}) {
+            const double v = count / 4096.0 * block->Scale + block->Offset;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    TDisplayScale scale{0.0, 1.0};
+    if (low <= high) {
+        const double magnitude = std::max(std::fabs(low), std::fabs(high));
+        scale.Center = (low + high) / 2;
+        scale.Span = high > low ? (high - low) / kFitShare : (magnitude > 0 ? 2 * magnitude : 1.0);
+        if (!scale.Physical()) scale = {0.0, 1.0};
+    }
+    for (auto& block : results)
+        if (block) block->Display = scale;
 }
 
 std::string_view UnitOf(const TBlock& block) {

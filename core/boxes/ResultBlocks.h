@@ -1,5 +1,6 @@
 // The result blocks of the sweep arithmetic: their errors, the storing of computed values in
-// 16-bit samples, the size rule of blocks combined sample by sample and the results' comments.
+// 16-bit samples, the scale their panes share, the size rule of blocks combined sample by sample
+// and the results' comments.
 #pragma once
 
 #include "core/model/TBlock.h"
@@ -27,6 +28,12 @@ constexpr int kResultFullScale = 32767;
 // value (0 when empty) and counts 0. The other fields of block stay. Throws EArithmeticError for a
 // value that is not a finite number.
 void StoreValues(TBlock& block, std::span<const double> values);
+
+// Gives every block of results the Display scale of all of them, so that a box of them draws
+// every block at one scale: the middle at the mid-range of all their values, which span kFitShare
+// (0.9) of a pane's height at gain 1. Values that do not vary get a span of twice their magnitude
+// (1 for zeros). Their samples stay as they are.
+void ShareDisplayScale(TBlockList& results);
 
 // The unit of a block's values: its channel's; "" for a block of a file that names none.
 std::string_view UnitOf(const TBlock& block);

@@ -1,6 +1,8 @@
-// TBox, a named list of blocks, and the loading of one data file into new boxes.
+// TBox, a named list of blocks with how the grid shows them, and the loading of one data file
+// into new boxes.
 #pragma once
 
+#include "core/boxes/TBoxView.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/model/TBlock.h"
 
@@ -22,6 +24,8 @@ struct TBox {
     // The box holds work that is not in any file: it was made by a command (an average, a
     // subtraction), or the user changed its blocks or its name.
     bool Changed = false;
+    // How the grid shows the box: its view, gains and offset, kept while other boxes are shown.
+    TBoxView View;
 };
 
 // How the box commands talk to the user. Each callback receives the text to show, exactly as the

@@ -4,6 +4,8 @@
 #include "core/datafiles/TReadOnlyFile.h"
 #include "core/datafiles/abf/TAbfFileReader.h"
 #include "core/datafiles/atf/TAtfFileReader.h"
+#include "core/datafiles/heka/THekaFileReader.h"
+#include "core/datafiles/nwb/TNwbFileReader.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
 
 #include <algorithm>
@@ -51,6 +53,13 @@ const std::vector<TFileFormat>& FileFormats() {
                     (head[3] == '\t' || head[3] == ' ');
          },
          Make<TAtfFileReader>},
+        {"HEKA",
+         "HEKA bundles",
+         {{"HEKA bundles (*.dat)", "*.dat"}},
+         // A bundle with a filled header; its .dat name is shared with Oskan files.
+         [](std::span<const unsigned char> head) { return StartsWith(head, "DAT2"); },
+         Make<THekaFileReader>},
+        {"NWB", "NWB 2", {{"NWB files (*.nwb)", "*.nwb"}}, HasHdf5Signature, Make<TNwbFileReader>},
     };
     return kFormats;
 }

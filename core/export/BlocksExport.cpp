@@ -34,8 +34,8 @@ std::string ExportBlocks(std::ostream& out, std::string_view fileName,
     TBlocksTableRun how;
     how.Threads = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
     how.LineDone = [&run] { run.Step(); };
-    WriteBlocksTable(out, TExpoListSource(list), {n, first.Duration}, settings, options, format,
-                     how);
+    WriteBlocksTable(out, TExpoListSource(list), BlocksTableShapeOf(first), settings, options,
+                     format, how);
     return std::to_string(list.size()) + " blocks exported in " + std::string(fileName) + " file";
 }
 

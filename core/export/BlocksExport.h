@@ -17,8 +17,9 @@
 
 // Writes the table to out: a title line (the row heading "NN" or "ms", then per block its time of
 // day, its NumberInBox, or the first 9 characters of its comment written without padding, as
-// options.ExportBlockTitle says), then one line per sample j: j (Row Title "Number") or
-// (j + 1) / N * Duration (Row Title "Time"), then one real cell per block. An option value beyond
+// options.ExportBlockTitle says), then one line per sample j: j (Row Title "Number") or its time
+// (Row Title "Time": j x the sample interval for a recording that has one, (j + 1) / N * Duration
+// for Oskan blocks; TBlocksTableShape), then one real cell per block. An option value beyond
 // its choices takes the option's default (Time). Returns "<blocks> blocks exported in <fileName>
 // file"; fileName is the name shown there (the file name without its folder). The meter runs
 // with "EXPORTING" and N + 1 steps. Every measurement is made before the first byte is written,

@@ -186,6 +186,8 @@ std::string ProposedExportName(std::string_view boxCaption, std::string_view suf
         ++end;
     }
     std::string name(stem.substr(0, end));
+    for (char& c : name)
+        if (c == ' ') c = '_';
     name += suffix;
     name += '.';
     name += extension;

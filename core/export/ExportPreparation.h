@@ -78,6 +78,7 @@ constexpr const char* kFramesExportSuffix = "-f";
 
 // The file name proposed for an export: the box caption without its extension (everything from
 // the last "." after the last "/", "\" or ":"), its first 6 characters, then suffix, "." and
-// extension. "SWEEP01.DAT", "-l", "dat" gives "SWEEP0-l.dat". The name is not cut further.
+// extension. "SWEEP01.DAT", "-l", "txt" gives "SWEEP0-l.txt". The name is not cut further; its
+// blanks become "_" ("05 Vol-r.txt" would be "05_Vol-r.txt"), so that it stays one word.
 std::string ProposedExportName(std::string_view boxCaption, std::string_view suffix,
                                std::string_view extension);

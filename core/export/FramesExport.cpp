@@ -8,6 +8,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/TCellWriter.h"
 #include "core/export/TFramesPass.h"
+#include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 
 #include <charconv>

@@ -8,7 +8,6 @@
 #include "core/export/TExportOptions.h"
 #include "core/export/TTextFormat.h"
 #include "core/frames/TFrameSet.h"
-#include "core/measure/TBlockMeasure.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TBlockMeasure;
 
 // The time of day of a date-time (days since 30 December 1899) in ms since midnight, whole
 // seconds only: 10:00:00.7 gives 36000000. The date part is ignored.

@@ -4,6 +4,7 @@
 #include "core/base/Errors.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
+#include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 #include "core/measure/WindowStatistics.h"
 
@@ -128,7 +129,6 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
 
     std::vector<double> baselines;
     baselines.reserve(list.size());
-    std::vector<double> scratch;
     int c = 0;
     for (int k = 2; k < frames.Count(); ++k) {
         const TFrame& frame = frames.Frame(k);
@@ -140,7 +140,7 @@ TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames
             const TExpoBlock& block = list[b];
             try {
                 if (baselines.size() == b) baselines.push_back(Mean(block, frames.Frame(0).Span));
-                const TBlockMeasure measure(block, baselines[b], options.Measure, scratch);
+                const TBlockMeasure measure(block, baselines[b], options.Measure);
                 curve.Add(FrameValue(measure, frame, options.ExportNegate));
             } catch (const std::exception& error) {
                 throw EExportError("block " + std::to_string(block.NumberInBox) + ": " +

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+TBlocksTableShape BlocksTableShapeOf(const TBlock& block) {
+    return {block.Count(), block.Duration, block.Channel != nullptr};
+}
+
 void TExpoListSource::Read(std::int64_t first, std::int64_t last, const TColumnVisit& visit) const {
     for (std::int64_t c = first; c < last; ++c) {
         const TExpoBlock& block = m_List[static_cast<std::size_t>(c)];

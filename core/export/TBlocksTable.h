@@ -39,11 +39,19 @@ private:
     const TExpoList& m_List;
 };
 
-// The sample count and Duration that every exported block has (those of the first one).
+// The sample count and Duration that every exported block has (those of the first one), and how
+// the rows are timed.
 struct TBlocksTableShape {
     int Count = 0;
     double Duration = 0;
+    // The row time (Row Title "Time") of sample j: its own time, j / (Count - 1) x Duration, the
+    // time the CSV table and the measurements give it (recordings with a sample interval: every
+    // format but Oskan); otherwise (j + 1) / Count x Duration, as Oskan exports have always had it.
+    bool SampleTimes = false;
 };
+// The shape of the table whose first exported block is block: its blocks are timed by their
+// samples when it comes from a recording with a sample interval (it has a channel).
+TBlocksTableShape BlocksTableShapeOf(const TBlock& block);
 
 // How the table is worked out.
 struct TBlocksTableRun {

@@ -169,6 +169,11 @@ void TBlocksTableWork::AppendRowTitle(TTableText& text, std::int64_t row) const 
     std::string cell;
     if (m_RowNumbers)
         AppendIntegerCell(cell, row);
+    else if (m_Shape.SampleTimes)
+        // Divided first, as the CSV table does, so that both give each sample the same time.
+        m_Reals.Append(cell, m_Shape.Count > 1
+                                 ? static_cast<double>(row) / (m_Shape.Count - 1) * m_Shape.Duration
+                                 : 0.0);
     else
         m_Reals.Append(cell,
                        Divide(static_cast<double>(row + 1), m_Shape.Count) * m_Shape.Duration);

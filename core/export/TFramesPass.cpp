@@ -4,6 +4,7 @@
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TCellWriter.h"
+#include "core/measure/TBlockMeasure.h"
 
 #include <algorithm>
 
@@ -15,10 +16,8 @@ struct TFramesPass::TCells {
 void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
                        const std::vector<int>& enabled, const TExportOptions& options,
                        double factor, double* values) {
-    // The physical values of one block at a time, kept for the next block of the thread.
-    thread_local std::vector<double> scratch;
     try {
-        const TBlockMeasure measure(block, frames.Frame(0).Span, options.Measure, scratch);
+        const TBlockMeasure measure(block, frames.Frame(0).Span, options.Measure);
         for (const int k : enabled) {
             const TFrame& frame = frames.Frame(k);
             *values++ = ScaledFrameValue(FrameValue(measure, frame, options.ExportNegate),

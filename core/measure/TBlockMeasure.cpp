@@ -5,38 +5,34 @@
 #include "core/measure/WindowStatistics.h"
 
 TBlockMeasure::TBlockMeasure(const TBlock& block, TFrameSpan baselineSpan,
-                             const TMeasureOptions& options, std::vector<double>& scratch)
-    : TBlockMeasure(block, Mean(block, baselineSpan), options, scratch) {}
+                             const TMeasureOptions& options)
+    : TBlockMeasure(block, Mean(block, baselineSpan), options) {}
 
 TBlockMeasure::TBlockMeasure(const TBlock& block, double baselineCounts,
-                             const TMeasureOptions& options, std::vector<double>& scratch)
-    : m_Block(block), m_Options(options), m_BaselineCounts(baselineCounts), m_Values(scratch) {}
+                             const TMeasureOptions& options)
+    : m_Block(block), m_Options(options), m_BaselineCounts(baselineCounts) {}
 
 double TBlockMeasure::Baseline() const {
     return m_BaselineCounts / 4096.0 * m_Block.Scale + m_Block.Offset;
 }
 
-std::span<const double> TBlockMeasure::Values() const {
-    if (!m_HaveValues) {
-        const int n = m_Block.Count();
-        m_Values.resize(static_cast<std::size_t>(n));
-        const std::int16_t* samples = m_Block.Items();
-        const double scale = m_Block.Scale;
-        const double offset = m_Block.Offset;
-        // As PhysicalValue has it: raw / 4096 * Scale + Offset.
-        for (int i = 0; i < n; ++i)
-            m_Values[static_cast<std::size_t>(i)] = samples[i] / 4096.0 * scale + offset;
-        m_HaveValues = true;
-    }
-    return {m_Values.data(), static_cast<std::size_t>(m_Block.Count())};
+TCountValues TBlockMeasure::Values() const {
+    return {m_Block.Items(), static_cast<std::size_t>(m_Block.Count()), m_Block.Scale,
+            m_Block.Offset};
 }
 
 std::optional<TSampleWindow> TBlockMeasure::Window(TFrameSpan span) const {
-    if (m_Block.Count() == 0) return std::nullopt;
-    const int first = m_Block.IndexOf(span.Start);
-    const int last = m_Block.IndexOf(span.Finish);
-    if (last < first) return std::nullopt;
-    return TSampleWindow{first, last};
+    if (m_Span == span) return m_Window;
+    std::optional<TSampleWindow> window;
+    if (m_Block.Count() > 0) {
+        // IndexOf may throw (a block of no duration): then nothing is kept.
+        const int first = m_Block.IndexOf(span.Start);
+        const int last = m_Block.IndexOf(span.Finish);
+        if (last >= first) window = TSampleWindow{first, last};
+    }
+    m_Span = span;
+    m_Window = window;
+    return window;
 }
 
 const TPeak& TBlockMeasure::Peak(TSampleWindow window) const {

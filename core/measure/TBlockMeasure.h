@@ -8,20 +8,15 @@
 #include "core/model/TFrameSpan.h"
 
 #include <optional>
-#include <span>
-#include <vector>
 
 class TBlockMeasure {
 public:
     // block measured against the mean of baselineSpan (frame 0's window), which is taken here:
     // it throws as Mean does (EBlockError for a window that runs backwards, EDataListError for a
-    // block without samples). scratch holds the physical values once a kind needs them; it is
-    // reused from block to block and must outlive this object.
-    TBlockMeasure(const TBlock& block, TFrameSpan baselineSpan, const TMeasureOptions& options,
-                  std::vector<double>& scratch);
+    // block without samples). The block must outlive this object.
+    TBlockMeasure(const TBlock& block, TFrameSpan baselineSpan, const TMeasureOptions& options);
     // The same with the baseline mean in raw counts already taken.
-    TBlockMeasure(const TBlock& block, double baselineCounts, const TMeasureOptions& options,
-                  std::vector<double>& scratch);
+    TBlockMeasure(const TBlock& block, double baselineCounts, const TMeasureOptions& options);
     TBlockMeasure(const TBlockMeasure&) = delete;
     TBlockMeasure& operator=(const TBlockMeasure&) = delete;
 
@@ -30,8 +25,8 @@ public:
     // The baseline mean in raw counts (the existing kinds' arithmetic) and as a physical value.
     double BaselineCounts() const { return m_BaselineCounts; }
     double Baseline() const;
-    // The physical value of every sample, raw x Scale / 4096 + Offset.
-    std::span<const double> Values() const;
+    // The physical value of every sample, raw x Scale / 4096 + Offset, as it is read.
+    TCountValues Values() const;
     // ms between two samples (Duration / (n - 1); 0 for one sample).
     double SampleInterval() const { return m_Block.SampleInterval(); }
     // The samples IndexOf(Start) .. IndexOf(Finish); none when the window runs backwards.
@@ -45,10 +40,11 @@ public:
 
 private:
     const TBlock& m_Block;
-    const TMeasureOptions& m_Options;
+    TMeasureOptions m_Options;
     double m_BaselineCounts = 0;
-    std::vector<double>& m_Values;
-    mutable bool m_HaveValues = false;
+    // The window of the last span asked for: the frames of a set often share one.
+    mutable std::optional<TFrameSpan> m_Span;
+    mutable std::optional<TSampleWindow> m_Window;
     mutable std::optional<TSampleWindow> m_PeakWindow;
     mutable TPeak m_Peak;
 };

@@ -17,6 +17,7 @@ void TBlock::Assign(const TBlock& source) {
     Scale = source.Scale;
     Offset = source.Offset;
     DisplayCounts = source.DisplayCounts;
+    Display = source.Display;
     Channel = source.Channel;
     Comment = source.Comment;
     Selected = source.Selected;
@@ -80,13 +81,41 @@ TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan b
     return t;
 }
 
+TCurveTransform TBlock::CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
+                                       TFrameSpan normFrame, int height,
+                                       const TDisplayScale& scale) const {
+    if (DrawsRawCounts() || !scale.Physical() || (view != dvReal && view != dvLine))
+        return CurveTransform(view, gain, baseFrame, normFrame, height);
+    TCurveTransform t;
+    t.Height = height;
+    t.Middle = height / 2.0;
+    // Pixels per physical unit, and per raw count of this block.
+    const double perUnit = gain * height / scale.Span;
+    t.K = Scale / 4096.0 * perUnit;
+    if (view == dvReal) {
+        // Row of a physical value v: Middle - (v - Center) x perUnit, with v = s x Scale / 4096 +
+        // Offset; a raw 0 (the value Offset) moves off the middle row, which holds for a block of
+        // any step, Scale 0 included.
+        t.Middle -= (Offset - scale.Center) * perUnit;
+    } else {
+        t.Base = RunMean(*this, IndexOf(baseFrame.Start), IndexOf(baseFrame.Finish));
+    }
+    if (height < 0 && Count() > 0) Error();
+    return t;
+}
+
 void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
                       int height, TData* curve) const {
+    GetCurve(view, gain, baseFrame, normFrame, height, TDisplayScale{}, curve);
+}
+
+void TBlock::GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
+                      int height, const TDisplayScale& scale, TData* curve) const {
     if (curve == nullptr) Error();
     const int n = Count();
     curve->Clear();
     curve->SetCapacity(n);
-    const TCurveTransform t = CurveTransform(view, gain, baseFrame, normFrame, height);
+    const TCurveTransform t = CurveTransform(view, gain, baseFrame, normFrame, height, scale);
     const std::int16_t* samples = Items();
     for (int i = 0; i < n; ++i) curve->Add(static_cast<std::int16_t>(t.Row(samples[i])));
 }

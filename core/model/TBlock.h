@@ -53,6 +53,11 @@ public:
     // kOskanRangeCounts for Oskan blocks (their samples span -2048 .. 2048), kFullRangeCounts for
     // blocks of 16-bit recordings and computed blocks, whose samples span -32768 .. 32767.
     int DisplayCounts = kOskanRangeCounts;
+    // The scale a pane shows the block at in the real and linearised views when it is not the
+    // digitizer's range (Offset in the middle, DisplayCounts counts high): the results of the
+    // sweep arithmetic hold the range of all the results made together. None (no span) for the
+    // blocks of recordings.
+    TDisplayScale Display;
     // The channel of the samples; none for Oskan files.
     std::shared_ptr<const TChannelInfo> Channel;
     // At most 20 characters for Oskan files, as bytes from the file.
@@ -62,8 +67,19 @@ public:
     // Makes this block an exact copy of source, selection mark included.
     void Assign(const TBlock& source);
 
-    // The physical units that a pane's height spans at gain 1 in the real and linearised views.
+    // The physical units that DisplayCounts raw counts span: a pane's height at gain 1 in the
+    // real and linearised views of the block's raw counts (the digitizer's range).
     double DisplayRange() const { return Scale * DisplayCounts / 4096.0; }
+    // The scale of the block's own pane: Display when it has one, else the digitizer's range with
+    // the physical value of a raw 0 in the middle (a channel of negative step spans it all the
+    // same, its counts falling as its values rise).
+    TDisplayScale DisplayScale() const {
+        return Display.Physical() ? Display : TDisplayScale{Offset, std::fabs(DisplayRange())};
+    }
+    // Whether the block is drawn in its raw counts whatever the scale of its box: the blocks of
+    // Oskan files, which name no channel and span kOskanRangeCounts, each at the step of its own
+    // record.
+    bool DrawsRawCounts() const { return !Channel && DisplayCounts == kOskanRangeCounts; }
 
     // TData's own, which also drop the summary of the samples.
     void Clear() {
@@ -95,13 +111,24 @@ public:
     // interval as TimeOf and IndexOf have it; 0 for a block of fewer than two samples.
     double SampleInterval() const { return Count() > 1 ? Duration / (Count() - 1) : 0.0; }
 
-    // Fills curve with one pixel row per sample (0 = top of an area height pixels high).
+    // Fills curve with one pixel row per sample (0 = top of an area height pixels high), the raw
+    // counts against the block's DisplayCounts.
     void GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
                   int height, TData* curve) const;
+    // The same against a physical scale (CurveTransform).
+    void GetCurve(TViewType view, double gain, TFrameSpan baseFrame, TFrameSpan normFrame,
+                  int height, const TDisplayScale& scale, TData* curve) const;
     // The rows GetCurve gives, as a rule: GetCurve's row of sample i is Row(Get(i)). Fails where
     // GetCurve fails before its first row (the baseline window, a negative height).
     TCurveTransform CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
                                    TFrameSpan normFrame, int height) const;
+    // The rows against scale, the physical scale that the panes of the block's box share: in the
+    // real view the physical value scale.Center on the middle row, in the linearised view the
+    // baseline there; in both gain x height / scale.Span pixels per physical unit. The normalised
+    // views, a block that draws raw counts and a scale without a span give the rows above.
+    TCurveTransform CurveTransform(TViewType view, double gain, TFrameSpan baseFrame,
+                                   TFrameSpan normFrame, int height,
+                                   const TDisplayScale& scale) const;
     // The smallest and largest sample of first .. last (both included), in raw counts; from the
     // summary for a block of kSummaryMinSamples or more (made at the first call). Throws
     // EDataListError when first or last is outside the block or last < first.

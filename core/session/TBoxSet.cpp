@@ -9,7 +9,8 @@
 #include <system_error>
 
 TBoxSet::TBoxSet(const TSessionObservers* observers) : m_Observers(observers) {
-    m_Boxes.push_back(std::make_unique<TBox>(TBox{std::string(kTrashName), {}, {}, {}, false}));
+    m_Boxes.push_back(std::make_unique<TBox>(TBox{std::string(kTrashName), {}, {}, {}, false, {}}));
+    m_Shown.emplace_back(kTrashName);
 }
 
 void TBoxSet::Notify(TSessionChange change, int box) const {
@@ -33,9 +34,23 @@ std::vector<const TBlockList*> TBoxSet::Lists() const {
     return lists;
 }
 
-std::string TBoxSet::ShownName(int index) const {
-    const TBox& box = Box(index);
-    return box.Channel.empty() ? ShownBoxName(box.Name) : ShownBoxName(box.Name, box.Channel);
+const std::string& TBoxSet::ShownName(int index) const {
+    (void)Box(index); // checks the index
+    return m_Shown[static_cast<std::size_t>(index)];
+}
+
+std::string TBoxSet::DistinctShownName(const TBox& box, int skip) const {
+    const std::string shown =
+        box.Channel.empty() ? ShownBoxName(box.Name) : ShownBoxName(box.Name, box.Channel);
+    const auto taken = [&](const std::string& name) {
+        for (std::size_t i = 0; i < m_Shown.size(); ++i)
+            if (static_cast<int>(i) != skip && m_Shown[i] == name) return true;
+        return false;
+    };
+    if (!taken(shown)) return shown;
+    for (int number = 2;; ++number)
+        if (std::string numbered = NumberedBoxName(shown, number); !taken(numbered))
+            return numbered;
 }
 
 void TBoxSet::SetItemIndex(int index) {
@@ -67,12 +82,14 @@ void TBoxSet::SelectionChanged(int index) {
 }
 
 void TBoxSet::Add(TBox box) {
+    m_Shown.push_back(DistinctShownName(box, -1));
     m_Boxes.push_back(std::make_unique<TBox>(std::move(box)));
     Notify(TSessionChange::BoxAdded, Count() - 1);
 }
 
 void TBoxSet::Remove(int index) {
     m_Boxes.erase(m_Boxes.begin() + index);
+    m_Shown.erase(m_Shown.begin() + index);
     Notify(TSessionChange::BoxRemoved, index);
 }
 
@@ -227,6 +244,7 @@ bool TBoxSet::RenameCurrent(const std::string& name) {
     box.Name = ShownBoxName(name);
     box.Channel.clear();
     box.Changed = true;
+    m_Shown[static_cast<std::size_t>(m_ItemIndex)] = DistinctShownName(box, m_ItemIndex);
     Notify(TSessionChange::BoxRenamed, m_ItemIndex);
     return true;
 }

@@ -38,10 +38,16 @@ public:
     TBlockList& List(int index);
     const TBlockList& List(int index) const { return Box(index).List; }
     TBlockList& Trash() { return m_Boxes.front()->List; }
+    // How the grid shows box index (its view, gains and offset); the view that shows the box
+    // keeps it up to date. Throws as Box does.
+    TBoxView& View(int index) { return const_cast<TBoxView&>(Box(index).View); }
     // The lists of all boxes, in order (for finding a list again: compare, do not keep).
     std::vector<const TBlockList*> Lists() const;
-    // What the bar shows of box index's name: ShownBoxName of it, the channel kept in sight.
-    std::string ShownName(int index) const;
+    // What the bar shows of box index's name: ShownBoxName of it, the channel and the marks of
+    // results kept in sight; a box whose shown name an earlier box of the bar had when it came
+    // (or was renamed) gets NumberedBoxName of it, " (2)", " (3)", ..., so that no two boxes look
+    // alike. A box keeps its shown name while others come and go.
+    const std::string& ShownName(int index) const;
 
     // The current box, -1 for none.
     int ItemIndex() const { return m_ItemIndex; }
@@ -73,6 +79,7 @@ public:
     // when the file cannot be opened.
     bool AddBox(const std::filesystem::path& fileName, const TBoxPrompts& prompts = {});
     // Appends a box made by a command (it holds work) and makes it current. Returns its index.
+    // A result of box source is named ResultBoxName(mark, source's name) with source's channel.
     int AddResultBox(std::string name, TBlockList blocks, std::string channel = {});
 
     // Releases every block, "Trash"'s included, closes every box after "Trash" and makes "Trash"
@@ -127,6 +134,8 @@ public:
 
 private:
     void Notify(TSessionChange change, int box) const;
+    // The shown name of box, distinct from those of the boxes but the one at index skip.
+    std::string DistinctShownName(const TBox& box, int skip) const;
     void Add(TBox box);
     void Remove(int index);
     void SetTitle(std::string title);
@@ -140,6 +149,7 @@ private:
 
     const TSessionObservers* m_Observers = nullptr;
     std::vector<std::unique_ptr<TBox>> m_Boxes;
+    std::vector<std::string> m_Shown; // ShownName of each box
     int m_ItemIndex = 0;
     int m_BoxCounter = 1;
     std::string m_Title;

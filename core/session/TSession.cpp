@@ -93,7 +93,9 @@ const TReferenceBlock& TSession::Reference() {
 
 std::string TSession::AddResults(std::string_view mark, TBlockList results) {
     const int source = m_Boxes.ItemIndex();
-    std::string name = ResultBoxName(mark, source >= 0 ? m_Boxes.ShownName(source) : std::string());
-    m_Boxes.AddResultBox(name, std::move(results));
-    return name;
+    // The whole name of the source, and its channel, which the bar keeps in sight.
+    const TBox* box = source >= 0 ? &m_Boxes.Box(source) : nullptr;
+    const int index = m_Boxes.AddResultBox(ResultBoxName(mark, box ? box->Name : std::string()),
+                                           std::move(results), box ? box->Channel : std::string());
+    return m_Boxes.ShownName(index);
 }

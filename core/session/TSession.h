@@ -71,8 +71,8 @@ public:
     // The mark, checked against the boxes there are: a block that has gone is forgotten.
     const TReferenceBlock& Reference();
 
-    // The results of a Blocks command as a new box "<mark> <current box's shown name>" after the
-    // others, made current. Returns the new box's name.
+    // The results of a Blocks command as a new box "<mark> <current box's name>" after the
+    // others, made current. Returns the name the bar shows for it.
     std::string AddResults(std::string_view mark, TBlockList results);
 
 private:

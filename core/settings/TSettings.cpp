@@ -173,6 +173,7 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     s.TxtDir = ini.ReadString(p, "TxtDir", programDir);
 
     s.PlotAxes = ini.ReadBool(o, "PlotAxes", d.PlotAxes);
+    s.StretchToPane = ini.ReadBool(o, "StretchToPane", d.StretchToPane);
     TMeasureOptions& m = s.Export.Measure;
     const int polarity = ini.ReadInteger(o, kKeyMeasurePolarity, static_cast<int>(m.Polarity));
     if (polarity >= 0 && polarity <= static_cast<int>(TPolarity::Down))
@@ -228,6 +229,7 @@ void TSettings::Write(TIniFile& ini) const {
 
     // After the keys above, so that a file of their order keeps it.
     ini.WriteBool(o, "PlotAxes", PlotAxes);
+    ini.WriteBool(o, "StretchToPane", StretchToPane);
     ini.WriteInteger(o, kKeyMeasurePolarity, static_cast<int>(Export.Measure.Polarity));
     ini.WriteInteger(o, kKeyPeakPoints, Export.Measure.PeakPoints);
     ini.WriteInteger(o, kKeySlopePoints, Export.Measure.SlopePoints);
@@ -254,17 +256,18 @@ void SaveSettings(const std::filesystem::path& fileName, const TSettings& settin
     ini.SaveToFile(fileName);
 }
 
-std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
+std::string ReadWindowPlacement(const std::filesystem::path& fileName, const char* key) {
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    return PlacementOf(ini, kKeyPlot, "");
+    return PlacementOf(ini, key, "");
 }
 
-void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement) {
+void WriteWindowPlacement(const std::filesystem::path& fileName, const char* key,
+                          const std::string& placement) {
     if (!UsablePlacementText(placement)) return;
     TIniFile ini;
     ini.LoadFromFile(fileName);
-    ini.WriteString(kSectionPlaces, kKeyPlot, placement);
+    ini.WriteString(kSectionPlaces, key, placement);
     ini.SaveToFile(fileName);
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* kSectionPlaces = "Places";
 inline constexpr const char* kSectionOptions = "Options";
 inline constexpr const char* kSectionPathes = "Pathes";
 inline constexpr const char* kKeyPlot = "Plot";
+inline constexpr const char* kKeySweep = "Sweep";
 // "Options": how the frames are measured (TExportOptions::Measure): the polarity as 0 Auto, 1 Up,
 // 2 Down, and the peak and slope points.
 inline constexpr const char* kKeyMeasurePolarity = "MeasurePolarity";
@@ -52,11 +53,16 @@ struct TSettings {
     std::uint8_t GridVertical = 4;   // "GridXLines", ticks
     std::uint8_t GridHorisontal = 4; // "GridYLines", ticks
     std::uint8_t Increment = 50;     // "ScaleStep(%)", percent
+    // "StretchToPane": every block drawn across its whole cell; off, a block shorter than the
+    // box's longest takes its share of the cell's width.
+    bool StretchToPane = false;
     // "Options": the main window, the export dialog, the exports.
     std::string XTitle = "ms";
     std::string YTitle = "mV";
     bool TileVertical = false;
-    std::string ExpoExt = "dat";
+    // The extension the export dialog proposes: "txt", so that exports are not taken for
+    // recordings (Oskan files end in ".dat"); a settings file that names another keeps it.
+    std::string ExpoExt = "txt";
     // "Export", six characters; its Measure from "MeasurePolarity", "PeakPoints" and
     // "SlopePoints".
     TExportOptions Export;
@@ -100,9 +106,9 @@ struct TSettings {
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,
-    // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot"; a placement of no usable
-    // window is not written, so the file keeps the place it held), every "Options" key,
-    // the five "Pathes" keys, then "Recent": one key per recent file, and an empty value for a
+    // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot" nor "Sweep"; a placement
+    // of no usable window is not written, so the file keeps the place it held), every "Options"
+    // key, the five "Pathes" keys, then "Recent": one key per recent file, and an empty value for a
     // key of a longer list read before, then every "Events" key. Other keys of ini stay as they
     // are.
     void Write(TIniFile& ini) const;
@@ -117,12 +123,22 @@ TSettings LoadSettings(const std::filesystem::path& fileName, const std::string&
 // "Unable to read <file>: reason" when the existing file cannot be read) the file is unchanged.
 void SaveSettings(const std::filesystem::path& fileName, const TSettings& settings);
 
-// "Places"/"Plot", the placement text of new plot windows; empty when missing or of no usable
-// window. Throws EInOutError when the file exists but cannot be read.
-std::string ReadPlotPlacement(const std::filesystem::path& fileName);
-// Sets "Places"/"Plot" in the settings file, keeping every other key; written as SaveSettings. A
+// "Places"/key, the placement text that new windows of a kind take ("Plot" for the plot windows,
+// "Sweep" for the sweep windows); empty when missing or of no usable window. Throws EInOutError
+// when the file exists but cannot be read.
+std::string ReadWindowPlacement(const std::filesystem::path& fileName, const char* key);
+// Sets "Places"/key in the settings file, keeping every other key; written as SaveSettings. A
 // placement of no usable window leaves the file as it is.
-void WritePlotPlacement(const std::filesystem::path& fileName, const std::string& placement);
+void WriteWindowPlacement(const std::filesystem::path& fileName, const char* key,
+                          const std::string& placement);
+// The same for "Places"/"Plot".
+inline std::string ReadPlotPlacement(const std::filesystem::path& fileName) {
+    return ReadWindowPlacement(fileName, kKeyPlot);
+}
+inline void WritePlotPlacement(const std::filesystem::path& fileName,
+                               const std::string& placement) {
+    WriteWindowPlacement(fileName, kKeyPlot, placement);
+}
 
 // The settings of a settings file that the batch tool was told to use. A file that does not exist
 // or cannot be read throws EInOutError naming it; missing keys give their defaults.

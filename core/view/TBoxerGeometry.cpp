@@ -111,3 +111,9 @@ int TBoxerGeometry::GridLineOffset(int k, int size, int parts) {
 int TBoxerGeometry::CurveX(int x0, int k, int n, int width) {
     return static_cast<int>(Nearest(x0 + static_cast<double>(k) / (n - 1) * width));
 }
+
+int TBoxerGeometry::CurveWidth(double duration, double paneDuration, int width) {
+    if (!(paneDuration > 0) || !(duration < paneDuration)) return width;
+    if (!(duration > 0)) return 0;
+    return static_cast<int>(Nearest(width * (duration / paneDuration)));
+}

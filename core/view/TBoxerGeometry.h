@@ -105,6 +105,11 @@ public:
     // Column of curve point k of n across a drawing area starting at x0, width pixels wide:
     // nearest(x0 + k / (n - 1) x width), formed in floating point and rounded as a whole.
     static int CurveX(int x0, int k, int n, int width);
+    // The width in pixels of a block of duration ms drawn over its share of a drawing area width
+    // pixels wide whose width stands for paneDuration ms: nearest(width x duration /
+    // paneDuration). The whole width for a block as long as the pane or longer, and for a pane
+    // duration of 0 (every block stretched to the pane).
+    static int CurveWidth(double duration, double paneDuration, int width);
 
 private:
     int m_Columns = 4;

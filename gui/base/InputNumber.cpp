@@ -2,6 +2,7 @@
 #include "gui/base/InputNumber.h"
 
 #include "gui/base/TPlaceForm.h"
+#include "gui/base/TValueDialog.h"
 #include "gui/base/ValueDialogButtons.h"
 
 #include "core/base/ValueDialogLayout.h"
@@ -12,10 +13,10 @@
 #include <QPushButton>
 #include <memory>
 
-int InputNumber(const QString& title, const QString& prompt, int minValue, int maxValue,
-                int value) {
+int InputNumber(const QString& title, const QString& prompt, int minValue, int maxValue, int value,
+                const QString& fieldName) {
     // The window goes with the unique_ptr on every way out; an error goes on to the caller.
-    auto window = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto window = std::make_unique<TValueDialog>();
     window->setWindowTitle(title);
     const QFontMetrics metrics(window->font());
 
@@ -25,6 +26,7 @@ int InputNumber(const QString& title, const QString& prompt, int minValue, int m
     field->setObjectName(QStringLiteral("Field"));
     field->SetRange(minValue, maxValue);
     field->SetValue(value);
+    window->AddChecked(field, fieldName.isEmpty() ? title : fieldName);
     const auto [ok, cancel] = AddOkCancel(*window);
 
     const TInputNumberLayout l =

@@ -1,8 +1,10 @@
 // ScreenFit: the frame of a window fitted into its screen's available area.
 #include "gui/base/ScreenFit.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -84,4 +86,35 @@ void FitOnScreen(QWidget* window, const QSize& fallback) {
     if (fitted.topLeft() != frame.topLeft()) window->move(fitted.topLeft());
     const QSize size = fitted.size().shrunkBy(margins);
     if (size != client.size()) window->resize(size);
+}
+
+QRect CascadeFrame(const QSize& client, const QRect& area, int index, const QSize& fallback) {
+    const int step = kCascadeStep * (std::max(0, index) % kCascadePlaces);
+    const QRect frame(area.topLeft() + QPoint(step, step), client.grownBy(kFrameReserve));
+    return FittedFrame(frame, kFrameReserve, area, fallback);
+}
+
+void PlaceInCascade(QWidget* window, int index, const QSize& fallback) {
+    if (!window) return;
+    const QWidget* active = QApplication::activeWindow();
+    const QRect area = ScreenAreaOf(active && active != window ? active->frameGeometry() : QRect());
+    if (area.isEmpty()) return;
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const QRect frame =
+        CascadeFrame(window->size().expandedTo(least), area, index, fallback.expandedTo(least));
+    window->resize(frame.size().shrunkBy(kFrameReserve).expandedTo(least));
+    window->move(frame.topLeft());
+}
+
+void RefitWhenFramed(QWidget* window, const QSize& fallback) {
+    if (!window) return;
+    // The frame comes some time after the window is mapped; the timers die with the window.
+    for (const int ms : {0, 100, 400}) {
+        QTimer::singleShot(ms, window, [window, fallback] {
+            if (!window->isVisible() ||
+                (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                return;
+            FitOnScreen(window, fallback);
+        });
+    }
 }

@@ -35,3 +35,24 @@ QRect ScreenAreaOf(const QRect& frame);
 // Moves and resizes a top-level window as FittedFrame says, on the screen it lies on most; its
 // frame is kFrameReserve while the window manager has not told it.
 void FitOnScreen(QWidget* window, const QSize& fallback);
+
+// The client size of the main window when no placement of it was saved (the first run): room for
+// the labels of its panes, at most what the screen has.
+inline constexpr QSize kFirstRunSize{800, 600};
+
+// New windows that the program places itself (plot windows) step this many pixels right and down
+// from the area's corner, one place per window open, and start again after kCascadePlaces.
+inline constexpr int kCascadeStep = 24;
+inline constexpr int kCascadePlaces = 10;
+// The frame (framed by kFrameReserve) of a new window of that client size at place index of the
+// cascade in area, fitted as FittedFrame says: all of it inside area, a window too large for the
+// room at its place moved in towards the area's corner.
+QRect CascadeFrame(const QSize& client, const QRect& area, int index, const QSize& fallback);
+// Places a top-level window that is about to be shown at place index of the cascade on the screen
+// of the active window (the primary screen without one), its size fitted to the room there. The
+// window system then keeps that place instead of choosing one that may reach off the screen.
+void PlaceInCascade(QWidget* window, int index, const QSize& fallback);
+// A window just shown is fitted onto its screen again (FitOnScreen) once the window manager has
+// put its frame around it, in case that frame is larger than kFrameReserve. A maximized window
+// is left as it is.
+void RefitWhenFramed(QWidget* window, const QSize& fallback);

@@ -51,6 +51,7 @@ const std::vector<THelpTopic>& THelpWindow::Topics() {
          7},
         {QStringLiteral("about.html"), QStringLiteral("About Tervako"), 8},
         {QStringLiteral("frames.html"), QStringLiteral("Frames and measurements"), 9},
+        {QStringLiteral("sweep.html"), QStringLiteral("The sweep window"), 10},
         {QStringLiteral("formats.html"), QStringLiteral("File formats"), 0},
         {QStringLiteral("batch.html"), QStringLiteral("The batch tool tervako-batch"), 0},
         {QStringLiteral("events.html"), QStringLiteral("Events: spikes and spontaneous events"), 0},
@@ -204,17 +205,24 @@ void Raise(THelpWindow& window) {
     if (modal && modal != &window && !modal->isAncestorOf(&window))
         window.setParent(modal, Qt::Window);
     // Opening, it comes onto the screen of the window that asks for it, at most as large as that
-    // screen.
-    if (!window.isVisible()) {
+    // screen: the first time centred on it, later where the user left it. Its place is always
+    // set, so that the window system does not choose one that reaches off the screen.
+    const bool opening = !window.isVisible();
+    if (opening) {
         const QWidget* asking = QApplication::activeWindow();
-        if (asking && asking != &window) {
-            const QRect area = ScreenAreaOf(asking->frameGeometry());
-            if (!area.isEmpty() && !area.intersects(window.frameGeometry()))
-                window.move(area.topLeft());
+        const QRect area = asking && asking != &window ? ScreenAreaOf(asking->frameGeometry())
+                                                       : ScreenAreaOf(window.frameGeometry());
+        if (!area.isEmpty() &&
+            (!window.testAttribute(Qt::WA_Moved) || !area.intersects(window.frameGeometry()))) {
+            QRect frame(QPoint(0, 0), window.size().grownBy(kFrameReserve));
+            frame.moveCenter(area.center());
+            window.move(frame.topLeft());
         }
         FitOnScreen(&window, kHelpSize);
+        window.move(window.pos()); // the place is the program's, not the window system's
     }
     window.show();
+    if (opening) RefitWhenFramed(&window, kHelpSize);
     window.raise();
     window.activateWindow();
 }

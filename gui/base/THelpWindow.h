@@ -27,8 +27,8 @@ public:
     // Every page of the help, the contents page first.
     static const std::vector<THelpTopic>& Topics();
     // The page of a help context number (1 main window, 2 File, 3 Edit, 4 View, 5 Export,
-    // 6 Tools, 7 plots and the multi-file open dialog, 8 About, 9 frames); the contents page for
-    // any other number.
+    // 6 Tools, 7 plots and the multi-file open dialog, 8 About, 9 frames, 10 the sweep window);
+    // the contents page for any other number.
     static QUrl TopicUrl(int contextNumber);
     static QUrl ContentsUrl();
     // The titles of the topics whose text holds every word of words (without regard to case), in

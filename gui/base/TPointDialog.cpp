@@ -2,6 +2,7 @@
 #include "gui/base/TPointDialog.h"
 
 #include "gui/base/TPlaceForm.h"
+#include "gui/base/TValueDialog.h"
 #include "gui/base/ValueDialogButtons.h"
 
 #include "core/base/ValueDialogLayout.h"
@@ -12,14 +13,11 @@
 #include <QPushButton>
 #include <memory>
 
-namespace {} // namespace
-
 TPointDialog::TPointDialog(QObject* owner) : QObject(owner) {}
 
 bool TPointDialog::Execute() {
     try {
-        auto window =
-            std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        auto window = std::make_unique<TValueDialog>();
         window->setWindowTitle(Title);
         const QFontMetrics metrics(window->font());
 
@@ -35,6 +33,8 @@ bool TPointDialog::Execute() {
         auto* label1 = new QLabel(Label1, window.get());
         label1->setObjectName(QStringLiteral("Label1"));
         label1->setBuddy(field1);
+        window->AddChecked(field1, Label1);
+        window->AddChecked(field2, Label2);
         auto* label2 = new QLabel(Label2, window.get());
         label2->setObjectName(QStringLiteral("Label2"));
         label2->setBuddy(field2);

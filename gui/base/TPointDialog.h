@@ -22,8 +22,9 @@ public:
     int Value2 = 4;
 
     // True when the user confirmed (OK, or Enter in a field) two values that both lie in
-    // MinItems .. MaxItems, which are then stored in Value1 and Value2. Cancel, Escape, closing the
-    // window or a value out of range give false and leave the values as they were. An error while
-    // the window is built or run sets both values to 1 and gives false.
+    // MinItems .. MaxItems, which are then stored in Value1 and Value2. A value out of range is
+    // refused with a message naming its label and the range, and the window stays open
+    // (TValueDialog). Cancel, Escape and closing the window give false and leave the values as
+    // they were. An error while the window is built or run sets both values to 1 and gives false.
     bool Execute();
 };

@@ -5,9 +5,7 @@
 #include "core/export/PlotColor.h"
 #include "core/export/PlotReals.h"
 #include "core/export/TPlotMapping.h"
-#include "core/model/ColumnPolyline.h"
 #include "core/model/TPlacement.h"
-#include "gui/base/PixelPolyline.h"
 #include "gui/base/RgbColor.h"
 #include "gui/base/ScreenFit.h"
 #include "gui/base/TPlaceForm.h"
@@ -143,46 +141,32 @@ void TPlot::SetData(const TPlotSeries& data) {
     update();
 }
 
-int TPlot::CurveByColumns(const TPlotMapping& map, std::size_t index, int width) const {
+void TPlot::TraceCurve(const TPlotMapping& map, std::size_t index, int width) const {
     const TPlotData& curve = (*m_Curves)[index];
     const int n = curve.Count();
-    if (!m_XMonotone || n <= width + 1 || n > m_XData.Count()) return 0;
-    TCurveSummary& summary = m_Summaries[index];
-    if (!summary.Made) {
-        summary.Made = true;
-        summary.Usable = !HasNaN(curve);
-        if (summary.Usable) summary.Pyramid.Build(curve.Items(), n);
+    const int columns = width + 1;
+    // By columns only where every point has its x value and the extremes of a run of values are
+    // known; the summary is made at the curve's first paint by columns.
+    TCurveSummary* summary = nullptr;
+    if (m_XMonotone && n > columns && n <= m_XData.Count()) {
+        summary = &m_Summaries[index];
+        if (!summary->Made) {
+            summary->Made = true;
+            summary->Usable = !HasNaN(curve);
+            if (summary->Usable) summary->Pyramid.Build(curve.Items(), n);
+        }
+        if (!summary->Usable) summary = nullptr;
     }
-    if (!summary.Usable) return 0;
-    const double* x = m_XData.Items();
     const double* y = curve.Items();
-    ColumnRunsOf(
-        n, [&](int k) { return map.Column(x[k]); }, m_Runs);
-    m_Corners.clear();
-    AppendColumnCorners(
-        m_Runs, [&](int k) { return map.Row(y[k]); },
+    m_Raster.Trace(
+        n, columns, summary != nullptr, [&](int k) { return map.Column(m_XData.Get(k)); },
+        [&](int k) { return map.Row(curve.Get(k)); },
         [&](int first, int last) {
-            const TMinMax<double> values = summary.Pyramid.Range(y, first, last);
+            const TMinMax<double> values = summary->Pyramid.Range(y, first, last);
             const int a = map.Row(values.Min);
             const int b = map.Row(values.Max);
             return a <= b ? TMinMax<int>{a, b} : TMinMax<int>{b, a};
-        },
-        m_Corners);
-    const int count = static_cast<int>(m_Corners.size());
-    m_Points.resize(count);
-    for (int k = 0; k < count; ++k) m_Points[k] = QPoint(m_Corners[k].X, m_Corners[k].Y);
-    return count;
-}
-
-int TPlot::CurvePoints(const TPlotMapping& map, std::size_t index, int width) const {
-    if (const int count = CurveByColumns(map, index, width)) return count;
-    const TPlotData& curve = (*m_Curves)[index];
-    const int n = curve.Count();
-    m_Points.resize(n);
-    m_Points[0] = QPoint(map.Column(m_XData.Get(0)), map.Row(curve.Get(0)));
-    for (int i = 1; i < n; ++i)
-        m_Points[i] = QPoint(map.Column(m_XData.Get(i)), map.Row(curve.Get(i)));
-    return n;
+        });
 }
 
 namespace {
@@ -214,13 +198,14 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
         const QColor colour = ToQColor(PlotColor(static_cast<int>(i)));
         // A curve of more points than pixel columns comes from the extremes of each column's
         // points (the same pixels), when its x values are in order.
-        const int n = CurvePoints(map, i, size.width());
+        TraceCurve(map, i, size.width());
+        const int n = m_Raster.Count();
         if (n < 2) continue;
-        const QPoint* points = m_Points.constData();
+        const QPoint* points = m_Raster.Points();
         if (image) {
             // One-pixel lines without their end points, and the polyline's end point when its
             // last line has a length.
-            DrawPixelPolyline(*image, points, n, colour.rgb());
+            m_Raster.Draw(*image, colour.rgb());
             const QPoint end = points[n - 1];
             if (end != points[n - 2] && image->rect().contains(end))
                 image->setPixel(end, colour.rgb());
@@ -389,8 +374,12 @@ TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnit
     plot->SetData(data);
     plot->SetUnits(units);
     TPlot* shown = plot.release();
+    const QSize fallback(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight);
+    // Each new window has a place of its own inside the screen (this one is among the plots).
+    PlaceInCascade(shown, static_cast<int>(TPlotWindows::Instance().Plots().size()) - 1, fallback);
     if (shown->StartsMaximized()) shown->setWindowState(shown->windowState() | Qt::WindowMaximized);
     shown->show();
+    RefitWhenFramed(shown, fallback);
     shown->raise();
     shown->activateWindow();
     TPlotWindows::Instance().Activated(shown);

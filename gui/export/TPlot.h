@@ -4,11 +4,10 @@
 #include "core/export/TPlotData.h"
 #include "core/export/TPlotMapping.h"
 #include "core/export/TPlotRanges.h"
-#include "core/model/ColumnPolyline.h"
 #include "core/model/TMinMaxPyramid.h"
+#include "gui/base/TCurveRaster.h"
 
 #include <QImage>
-#include <QPolygon>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -113,13 +112,11 @@ private:
     TAxesLayout AxesLayout(const QSize& size) const;
     // Paints into painter; on an error drops the curves and reports it once.
     void RenderOrDrop(QPainter& painter, const QSize& size);
-    // Puts the points of curve index into m_Points and returns their number: the corners of the
-    // curve drawn by pixel columns (CurveByColumns) or else every point. Throws ERDataListError
-    // for a curve longer than the x values.
-    int CurvePoints(const TPlotMapping& map, std::size_t index, int width) const;
-    // The corners of curve index drawn from the extremes of each pixel column's points; 0 for a
-    // curve drawn point by point (no more points than columns, x values out of order, or a NaN).
-    int CurveByColumns(const TPlotMapping& map, std::size_t index, int width) const;
+    // Traces curve index into m_Raster on a client area width pixels wide: by pixel columns, from
+    // the extremes of each column's points, when it has more points than columns, its x values
+    // are in order and it holds no NaN; else every point. Throws ERDataListError for a curve
+    // longer than the x values.
+    void TraceCurve(const TPlotMapping& map, std::size_t index, int width) const;
     void DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMapping& map,
                   const QSize& size) const;
 
@@ -132,9 +129,9 @@ private:
     std::optional<std::vector<TPlotData>> m_Curves; // the y series in drawing order
     TPlotData m_XData;                              // shared by all curves
     TPlotRanges m_Ranges;
-    mutable QPolygon m_Points; // reused by every curve of every paint
-    QImage m_Surface;          // what the window shows, drawn at every paint
-    bool m_XMonotone = false;  // the x values never fall or never rise
+    mutable TCurveRaster m_Raster; // reused by every curve of every paint
+    QImage m_Surface;              // what the window shows, drawn at every paint
+    bool m_XMonotone = false;      // the x values never fall or never rise
     // Per curve, made at its first paint by columns: the extremes of runs of its values.
     struct TCurveSummary {
         bool Made = false;
@@ -142,8 +139,6 @@ private:
         TMinMaxPyramid<double> Pyramid;
     };
     mutable std::vector<TCurveSummary> m_Summaries;
-    mutable std::vector<TColumnRun> m_Runs;
-    mutable std::vector<TPixelPoint> m_Corners;
     QPoint m_RestoredPos; // last normal (not maximized) position, pixels
     QSize m_RestoredSize; // last normal size, pixels
     bool m_StartMaximized = false;

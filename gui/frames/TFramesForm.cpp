@@ -1,5 +1,5 @@
-// TFramesForm: layout, frame buttons, labels, type menu, keys and dragging of the frames editor
-// (its drawing is in TFramesFormDraw.cpp).
+// TFramesForm: layout, frame buttons, labels, type menu, keys and dragging of the frames editor;
+// its drawing area shows a TFramesPicture.
 #include "gui/frames/TFramesForm.h"
 
 #include "core/frames/TFrameSet.h"
@@ -86,7 +86,8 @@ private:
 } // namespace
 
 TFramesForm::TFramesForm(TFrameSet& frames, const TFramesFormSettings& settings, QWidget* parent)
-    : TPlaceForm(parent, Qt::Dialog), m_Frames(frames), m_Settings(settings) {
+    : TPlaceForm(parent, Qt::Dialog), m_Frames(frames), m_Settings(settings),
+      m_Picture([this](const QString& message) { ReportPaintError(message); }) {
     setObjectName(QStringLiteral("FramesForm"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kSilver);
@@ -216,8 +217,35 @@ double TFramesForm::XToTime(int x) const {
 }
 
 TFrameSpan TFramesForm::SpanOf(int i) const {
-    // A set of fewer than two frames (possible only without a painter) draws with empty windows.
     return ValidFrame(i) ? m_Frames.Frame(i).Span : TFrameSpan{};
+}
+
+TFramesScene TFramesForm::Scene() const {
+    return {&m_Frames, m_Settings.Blocks, m_View, m_PB->size(), font()};
+}
+
+void TFramesForm::RepaintPB() {
+    m_Picture.Invalidate();
+    m_PB->update();
+}
+
+QImage TFramesForm::Canvas() {
+    return m_Picture.Surface(Scene());
+}
+
+void TFramesForm::PBPaint(QPainter& painter) {
+    painter.drawImage(0, 0, m_Picture.Surface(Scene()));
+}
+
+void TFramesForm::DrawFrame(int i) {
+    if (!ValidFrame(i)) return;
+    m_Picture.DrawFrame(Scene(), i);
+    m_PB->update();
+}
+
+void TFramesForm::DrawMarker(const QString& text, int x, QColor colour, bool shortMarker) {
+    m_Picture.DrawMarker(Scene(), text, x, colour, shortMarker);
+    m_PB->update();
 }
 
 void TFramesForm::LayoutControls() {
@@ -294,7 +322,7 @@ void TFramesForm::PopupClick(QAction* item) {
 void TFramesForm::BtnSetClick() {
     const int answer =
         InputNumber(QStringLiteral("Set number of frames"), QStringLiteral("      Input number"),
-                    kMinFrameCount, kMaxFrameCount, m_Frames.Count());
+                    kMinFrameCount, kMaxFrameCount, m_Frames.Count(), QStringLiteral("Set Number"));
     const int count = FrameCountAfterSetNumber(m_Frames.Count(), answer);
     if (count != m_Frames.Count()) m_Frames.SetCount(count);
     m_PaintErrorReported = false;
@@ -394,5 +422,23 @@ void TFramesForm::PBMouseUp(Qt::MouseButton button, int x) {
         m_FrameType->setChecked(true);
         m_Btns->SetItemIndex(i);
         RepaintPB();
+    });
+}
+
+void TFramesForm::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        TQuestions::Current().Message(this, QString::fromStdString(e.what()), TMsgStyle::Error,
+                                      mbOK);
+    }
+}
+
+void TFramesForm::ReportPaintError(const QString& message) {
+    // Once until the frames or the view change, not at every repaint; shown after the paint.
+    if (m_PaintErrorReported) return;
+    m_PaintErrorReported = true;
+    QTimer::singleShot(0, this, [this, message] {
+        TQuestions::Current().Message(this, message, TMsgStyle::Error, mbOK);
     });
 }

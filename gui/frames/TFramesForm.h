@@ -2,19 +2,16 @@
 // lets the user pick, drag, switch on or off, type and count the frames.
 #pragma once
 
-#include "core/model/ColumnPolyline.h"
 #include "core/model/TBlock.h"
-#include "core/model/TData.h"
 #include "core/model/TFrameSpan.h"
 #include "gui/base/TPlaceForm.h"
+#include "gui/frames/TFramesPicture.h"
 
 #include <QColor>
 #include <QIcon>
 #include <QImage>
-#include <QPolygon>
 #include <QString>
 #include <functional>
-#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -43,9 +40,9 @@ struct TFramesFormSettings {
 
 // Edits the frame set it is given in place; the one that opens it puts the frames back when the
 // window closes without OK, and keeps the window's Placement for the next opening. The selected
-// frame is the one whose button is down on Btns. The drawing area PB keeps what is drawn on a
-// surface of its own, so that markers can be drawn and erased at once between full repaints, as a
-// drag does.
+// frame is the one whose button is down on Btns. The drawing area PB shows a TFramesPicture, which
+// keeps what is drawn on a surface of its own, so that markers can be drawn and erased at once
+// between full repaints, as a drag does.
 class TFramesForm : public TPlaceForm {
     Q_OBJECT
 public:
@@ -138,16 +135,8 @@ private:
     TFramesEditorGeometry Geometry() const;
     TFrameSpan SpanOf(int i) const;
     bool ValidFrame(int i) const;
-    void RenderAll(QPainter& painter);
-    // Draws the curve of a long block from the extremes of each pixel column's samples; false
-    // for a block drawn point by point.
-    bool DrawCurveByColumns(const TBlock& block, const TFramesEditorGeometry& geometry, int height);
-    void DrawFrameOn(QPainter& painter, int i);
-    void DrawMarkerOn(QPainter& painter, const QString& text, int x, QColor colour,
-                      bool shortMarker);
-    // Runs step on PB's surface at once, over what is drawn.
-    void DrawNow(const std::function<void(QPainter&)>& step);
-    void EnsureSurface();
+    // What PB's picture shows now: the frames, the blocks, the view, PB's size and the font.
+    TFramesScene Scene() const;
     void PlaceMousePos();
     // Runs a handler; an error that leaves it is shown in a message box.
     void Guard(const std::function<void()>& handler);
@@ -172,14 +161,8 @@ private:
     TViewType m_View = dvReal;
     int m_DownX = 0;
     bool m_Dragging = false;
-    TData m_Curve;
-    // Reused from curve to curve: the points per pixel column and the corners of a long curve.
-    std::vector<TColumnRun> m_Runs;
-    std::vector<TPixelPoint> m_Corners;
-    QPolygon m_CornerPoints;
 
-    QImage m_Surface;
-    bool m_FullPaintPending = true;
+    TFramesPicture m_Picture;
     bool m_PaintErrorReported = false;
 
     int m_ModalResult = mrNone;

@@ -1,4 +1,5 @@
-// TBoxer: layout, cells and grid lines, mouse selection and scrolling of the box grid view.
+// TBoxer: layout, mouse selection and scrolling of the box grid view; its cells are drawn by
+// TBoxerCellPainter.
 #include "gui/view/TBoxer.h"
 
 #include "gui/base/TPointDialog.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kTagTime = 1;
 constexpr int kTagComment = 2;
 constexpr int kTagGrid = 3;
+constexpr int kTagFit = 4;
 
 QPoint ToQt(TGridPoint p) {
     return {p.X, p.Y};
@@ -66,7 +68,9 @@ TBoxer::TBoxer(QWidget* parent) : TCustomBlockPainter(parent) {
         m_Geometry.SetPosition(value);
         // Moving the thumb alone redraws nothing; the end of the scroll action does.
         if (!m_ScrollBar->isSliderDown()) Paint();
+        RefreshReadout();
     });
+    connect(this, &TCustomBlockPainter::ViewStateChanged, this, [this] { RefreshReadout(); });
     connect(m_ScrollBar, &QScrollBar::sliderReleased, this, [this] { Paint(); });
     setMouseTracking(true);
     m_Geometry.Width = width();
@@ -84,8 +88,30 @@ int TBoxer::BlockCount() const {
 
 void TBoxer::SetBlocks(TBlockList* list) {
     UpdateScrollBar(list ? static_cast<std::int64_t>(list->size()) : 0);
+    m_BoxScale = list ? BoxDisplayScale(*list) : TDisplayScale{};
+    m_LongestDuration = list ? LongestDuration(*list) : 0.0;
     TCustomBlockPainter::SetBlocks(list);
     RecountSelected();
+    RefreshReadout();
+}
+
+TPaneMapping TBoxer::PaneMapping() const {
+    return TPaneMapping{View(), Gain(), ViewState().Shown(m_BoxScale),
+                        m_StretchToPane ? 0.0 : m_LongestDuration};
+}
+
+void TBoxer::Fit() {
+    if (!Blocks()) return;
+    TBoxView state = ViewState();
+    FitView(state, View(), *Blocks(), BaseFrame());
+    SetViewState(state);
+}
+
+void TBoxer::SetStretchToPane(bool value) {
+    if (value == m_StretchToPane) return;
+    m_StretchToPane = value;
+    Invalidate();
+    RefreshReadout();
 }
 
 void TBoxer::UpdateScrollBar(std::int64_t count) {
@@ -177,6 +203,11 @@ void TBoxer::RecountSelected() {
 void TBoxer::SetMenu(QMenu* value) {
     if (value != nullptr) {
         AppendMenuSeparator(value);
+        auto* fit = new QAction(QStringLiteral("&Fit"), value);
+        fit->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+        fit->setData(kTagFit);
+        connect(fit, &QAction::triggered, this, [this] { Fit(); });
+        value->addAction(fit);
         struct TItem {
             const char* Caption;
             int Tag;
@@ -217,13 +248,6 @@ void TBoxer::ToggleClick(QAction* item) {
     Paint();
 }
 
-void TBoxer::DrawCellFrame(TGridPoint cell) {
-    DrawCellBorder(cell, ColorBoxBorder());
-    const TGridPoint o = m_Geometry.CellOrigin(cell);
-    const TGridPoint size = m_Geometry.CellSize();
-    FillRect(o.X, o.Y, size.X, size.Y, ColorField());
-}
-
 void TBoxer::EraseBackground() {
     // Every cell is drawn whole by DrawBlocks: only the gaps and margins around them are filled.
     const int px = m_Geometry.PitchX();
@@ -240,57 +264,62 @@ void TBoxer::EraseBackground() {
     FillRect(0, Rows() * py, w, height() - Rows() * py, colour);
 }
 
-void TBoxer::DrawCellBorder(TGridPoint cell, QColor colour) {
-    const TGridRect r = m_Geometry.CellRect(cell);
-    const int w = r.Right - r.Left;
-    const int h = r.Bottom - r.Top;
-    if (w <= 0 || h <= 0) return;
-    FillRect(r.Left, r.Top, 1, h, colour);
-    FillRect(r.Left, r.Bottom - 1, w, 1, colour);
-    FillRect(r.Right - 1, r.Top, 1, h, colour);
-    FillRect(r.Left, r.Top, w, 1, colour);
-}
-
 void TBoxer::ClearTextCache() {
     m_Texts.Clear();
 }
 
-void TBoxer::DrawBlocks(QPainter&) {
-    const int columns = Columns();
-    const int rows = Rows();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) DrawCellFrame({c, r});
-    if (Blocks()) {
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) DrawCellBlock({c, r});
-    }
-    DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+TBoxerCellPass TBoxer::CellPass() {
+    TBoxerCellPass pass;
+    pass.Blocks = Blocks();
+    pass.View = View();
+    pass.Gain = Gain();
+    pass.Scale = ViewState().Shown(m_BoxScale);
+    pass.PaneDuration = m_StretchToPane ? 0.0 : m_LongestDuration;
+    pass.BaseFrame = BaseFrame();
+    pass.NormFrame = NormFrame();
+    pass.ColorField = ColorField();
+    pass.ColorData = ColorData();
+    pass.ColorDataSelected = m_ColorDataSelected;
+    pass.ColorBoxBorder = ColorBoxBorder();
+    pass.ColorCurrentBoxBorder = m_ColorCurrentBoxBorder;
+    pass.ColorGrid = ColorGrid();
+    pass.GridVertical = GridVertical();
+    pass.GridHorisontal = GridHorisontal();
+    pass.ShowGrid = ShowGrid();
+    pass.ShowTime = m_ShowTime;
+    pass.ShowComment = m_ShowComment;
+    pass.BlackWhite = m_BlackWhite;
+    pass.TimePattern = m_TimePattern;
+    pass.CurrentCell = m_CurrentCell;
+    pass.Font = font();
+    pass.Texts = &m_Texts;
+    pass.Curve = &Curve();
+    return pass;
 }
 
-void TBoxer::DrawCellGrid(TGridPoint cell) {
-    // Lines stop one pixel short of their end point: a vertical line covers rows 0 .. CellSize.Y
-    // - 1 of the area, a horizontal one columns 0 .. CellSize.X - 1.
-    const TGridPoint o = m_Geometry.CellOrigin(cell);
-    const TGridPoint size = m_Geometry.CellSize();
-    for (int k = 1; k < GridVertical(); ++k)
-        FillRect(o.X + TBoxerGeometry::GridLineOffset(k, size.X, GridVertical()), o.Y, 1, size.Y,
-                 ColorGrid());
-    for (int k = 1; k < GridHorisontal(); ++k)
-        FillRect(o.X, o.Y + TBoxerGeometry::GridLineOffset(k, size.Y, GridHorisontal()), size.X, 1,
-                 ColorGrid());
+void TBoxer::TCellSurface::FillRect(int x, int y, int w, int h, QColor colour) {
+    m_Boxer.FillRect(x, y, w, h, colour);
+}
+
+void TBoxer::TCellSurface::CopyImage(int x, int y, const QImage& image) {
+    m_Boxer.CopyImage(x, y, image);
+}
+
+void TBoxer::TCellSurface::DrawPolyline(const QPoint* points, int n, QColor colour) {
+    m_Boxer.DrawPolyline(points, n, colour);
+}
+
+void TBoxer::TCellSurface::NotePaintError(const std::string& message) {
+    m_Boxer.NotePaintError(message);
+}
+
+void TBoxer::DrawBlocks(QPainter&) {
+    m_Cells.DrawCells(CellPass());
 }
 
 void TBoxer::DrawGrid(QPainter& painter) {
     TCustomBlockPainter::DrawGrid(painter);
-    for (int r = 0; r < Rows(); ++r)
-        for (int c = 0; c < Columns(); ++c) DrawCellGrid({c, r});
-}
-
-void TBoxer::RedrawCell(TGridPoint cell) {
-    // Here the grid lies under the curve; after a full repaint it lies over it.
-    DrawCellFrame(cell);
-    if (ShowGrid()) DrawCellGrid(cell);
-    DrawCellBlock(cell);
+    m_Cells.DrawGrid(CellPass());
 }
 
 void TBoxer::mousePressEvent(QMouseEvent* event) {
@@ -298,8 +327,8 @@ void TBoxer::mousePressEvent(QMouseEvent* event) {
     const TGridPoint old = m_CurrentCell;
     m_CurrentCell = CellAt(pos);
     DrawNow([this, old](QPainter&) {
-        DrawCellBorder(old, ColorBoxBorder());
-        DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+        m_Cells.DrawBorder(old, ColorBoxBorder());
+        m_Cells.DrawBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
     });
     const QPoint cellPoint = ToQt(CellPoint(pos));
     emit MouseDown(event->button(), event->modifiers(), cellPoint);
@@ -308,8 +337,7 @@ void TBoxer::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TBoxer::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+void TBoxer::ReportMouse(QPoint pos) {
     const TGridPoint cell = CellAt(pos);
     const TGridPoint p = CellPoint(pos);
     const std::int64_t blockNum = m_Geometry.BlockIndex(cell);
@@ -318,8 +346,18 @@ void TBoxer::mouseMoveEvent(QMouseEvent* event) {
     const TBlock* block = blockNum >= 0 && blockNum < count
                               ? (*Blocks())[static_cast<std::size_t>(blockNum)].get()
                               : nullptr;
-    emit MouseReadoutChanged(MouseReadout(block, blockNum, count, p, CellSize(), View(), Gain()));
-    emit MouseMove(event->buttons(), event->modifiers(), ToQt(p));
+    emit MouseReadoutChanged(MouseReadout(block, blockNum, count, p, CellSize(), PaneMapping()));
+}
+
+void TBoxer::RefreshReadout() {
+    if (m_MousePos) ReportMouse(*m_MousePos);
+}
+
+void TBoxer::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    m_MousePos = pos;
+    ReportMouse(pos);
+    emit MouseMove(event->buttons(), event->modifiers(), ToQt(CellPoint(pos)));
     event->accept();
 }
 
@@ -335,18 +373,47 @@ void TBoxer::mouseReleaseEvent(QMouseEvent* event) {
             m_SelectedCount += block->Selected ? 1 : -1;
         }
         DrawNow([this, &cells](QPainter&) {
+            const TBoxerCellPass pass = CellPass();
             for (const TToggledCell& t : cells) {
                 // The cell that shows the block: a corner in a margin names blocks of the next
                 // row or page, which are redrawn where they stand, or not at all when off the page.
                 const int k = t.Index - m_Geometry.Position();
-                if (k >= 0 && k < m_Geometry.Cells()) RedrawCell({k % Columns(), k / Columns()});
+                if (k >= 0 && k < m_Geometry.Cells())
+                    m_Cells.RedrawCell(pass, {k % Columns(), k / Columns()});
             }
-            DrawCellBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
+            m_Cells.DrawBorder(m_CurrentCell, m_ColorCurrentBoxBorder);
         });
         if (!cells.empty()) emit SelectionChanged();
     }
     emit MouseUp(event->button(), event->modifiers(), ToQt(CellPoint(pos)));
     event->accept();
+}
+
+void TBoxer::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The press before it has made the cell current and begun what a press begins.
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    // Only on a drawing area: a cell's index past a margin names a block of the next row.
+    if (event->button() != Qt::LeftButton || CellPoint(pos).X < 0) return;
+    const std::int64_t block = m_Geometry.BlockIndex(CellAt(pos));
+    if (block >= 0 && block < BlockCount()) emit OpenBlockRequested(static_cast<int>(block));
+}
+
+bool TBoxer::OpenKey(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    const std::int64_t block = m_Geometry.BlockIndex(m_CurrentCell);
+    const bool inGrid = m_CurrentCell.X < Columns() && m_CurrentCell.Y < Rows();
+    if (inGrid && block >= 0 && block < BlockCount())
+        emit OpenBlockRequested(static_cast<int>(block));
+    return true;
+}
+
+void TBoxer::keyPressEvent(QKeyEvent* event) {
+    if (OpenKey(event->key())) {
+        event->accept();
+        return;
+    }
+    TCustomBlockPainter::keyPressEvent(event);
 }
 
 void TBoxer::WheelTurned(QWheelEvent* event) {
@@ -361,7 +428,7 @@ void TBoxer::WheelTurned(QWheelEvent* event) {
     m_WheelAngle -= notches * kNotch;
     if (notches == 0) return;
     if (event->modifiers() & Qt::ControlModifier) {
-        StepGain(notches);
+        StepGain(notches, true);
         return;
     }
     // Turned away from the user (positive) goes back towards the first block.
@@ -377,6 +444,7 @@ void TBoxer::wheelEvent(QWheelEvent* event) {
 
 void TBoxer::leaveEvent(QEvent* event) {
     TCustomBlockPainter::leaveEvent(event);
+    m_MousePos.reset();
     emit BoxesMouseEvent(-1, -1, -1);
     emit MouseReadoutChanged(TMouseReadout{});
 }
@@ -394,6 +462,7 @@ bool TBoxer::eventFilter(QObject* watched, QEvent* event) {
             m_ScrollBar->setValue(m_Geometry.ScrollKeyPosition(*scroll));
             return true;
         }
+        if (OpenKey(key->key())) return true;
         return GainKeyDown(key->key(), key->modifiers());
     }
     if (event->type() == QEvent::KeyRelease) {

@@ -2,20 +2,16 @@
 // bar that pages through larger boxes, the current cell and right-button selection of cells.
 #pragma once
 
-#include "core/model/ColumnPolyline.h"
 #include "core/view/MouseReadout.h"
 #include "core/view/TBoxerGeometry.h"
+#include "gui/view/TBoxerCellPainter.h"
 #include "gui/view/TCustomBlockPainter.h"
 #include "gui/view/TTextImageCache.h"
 
-#include <QLine>
 #include <QPoint>
-#include <QPolygon>
-#include <QVector>
 
-#include <array>
+#include <optional>
 #include <string>
-#include <vector>
 
 class QScrollBar;
 
@@ -26,7 +22,14 @@ class QScrollBar;
 // ColorCurrentBoxBorder); the release of the right button toggles the selection of every block in
 // the rectangle between the current cell and the cell under the release. MouseDown, MouseMove and
 // MouseUp carry the point relative to the cell's drawing area ((-1, -1) off it). The wheel scrolls
-// one row of cells per notch; with Ctrl it changes the gain as the gain keys do.
+// one row of cells per notch; with Ctrl it steps the gain as Ctrl and the keypad's plus and minus
+// do (1, 1.5, 2, 3, 5, ...).
+//
+// Scale: in the real and linearised views every block of the box is drawn against the one
+// physical scale its blocks share (BoxScale), so that equal heights are equal values in every
+// cell; the real view puts the scale's middle, moved by Offset, on the middle row. Blocks of Oskan
+// files keep their raw counts. A block shorter than the box's longest is drawn over its share of
+// the cell's width unless StretchToPane.
 class TBoxer : public TCustomBlockPainter {
     Q_OBJECT
 public:
@@ -39,8 +42,21 @@ public:
 
     // Shows list (not owned; nullptr for none): re-evaluates the scroll bar (the position stays
     // where the new list still needs it, pulled back into range), gives the keyboard focus to the
-    // scroll bar when it shows and to the view otherwise, and repaints.
+    // scroll bar when it shows and to the view otherwise, takes the scale and the longest duration
+    // of the blocks, and repaints.
     void SetBlocks(TBlockList* list) override;
+
+    // The physical scale that the blocks on show share (BoxDisplayScale), as SetBlocks found it.
+    const TDisplayScale& BoxScale() const { return m_BoxScale; }
+    // How the panes draw now: the view, its gain, the box's scale with the offset applied, and the
+    // time a pane's width stands for (0 when StretchToPane).
+    TPaneMapping PaneMapping() const;
+    // Fits the gain of the view on show to the blocks (and in the real view the offset): FitView.
+    void Fit();
+    // Every block drawn across the whole width of its cell, whatever its duration (off at
+    // first). A change repaints.
+    bool StretchToPane() const { return m_StretchToPane; }
+    void SetStretchToPane(bool value);
 
     // Cells per row and rows of cells, 1 .. 20 (other values are brought into range). A change
     // re-evaluates the scroll bar (page step Columns x Rows) and the layout, and repaints.
@@ -104,9 +120,10 @@ public:
     }
     TGridPoint CellOrigin(TGridPoint cell) const { return m_Geometry.CellOrigin(cell); }
 
-    // Draws the "&Time", "&Comment" and "&Grid" commands (a separator first unless the menu is
-    // empty or ends with one), then the view commands: the host's empty View menu becomes
-    // "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised", "Normalised+", "&Normalised-".
+    // Draws the "&Fit" (Ctrl+F, Fit), "&Time", "&Comment" and "&Grid" commands (a separator first
+    // unless the menu is empty or ends with one), then the view commands: the host's empty View
+    // menu becomes "&Fit", "&Time", "&Comment", "&Grid", "-", "&Real", "&Linearised",
+    // "Normalised+", "&Normalised-".
     void SetMenu(QMenu* value) override;
 
     // Frees the images of the labels and comments drawn so far (they are written anew when next
@@ -119,7 +136,8 @@ signals:
     // When the mouse leaves the view: block -1 at (-1, -1).
     void BoxesMouseEvent(int blockNum, int x, int y);
     // The same move as time (ms) and value under the mouse; Valid is false off the blocks and
-    // when the mouse leaves the view.
+    // when the mouse leaves the view. Sent again, with BoxesMouseEvent, for the mouse where it
+    // stands when what lies under it changes: a scroll, new blocks, a view, gain or offset change.
     void MouseReadoutChanged(TMouseReadout readout);
     // Mouse events with the point relative to the drawing area of the cell.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint cellPoint);
@@ -130,6 +148,10 @@ signals:
     void DragBlocksRequested(int selectedCount);
     // A right-button release toggled the selection of at least one block.
     void SelectionChanged();
+    // A double click of the left button on a cell that shows a block, or Enter (on the view or
+    // its scroll bar) while the current cell shows one: the host opens that block, index in
+    // Blocks, in a window of its own.
+    void OpenBlockRequested(int blockIndex);
 
 protected:
     void CalcLayout() override;
@@ -140,29 +162,41 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateScrollBar(std::int64_t count);
+    // BoxesMouseEvent and MouseReadoutChanged for the mouse at pos (view pixels).
+    void ReportMouse(QPoint pos);
+    // The same for the mouse where it last moved over the view, when it is still there.
+    void RefreshReadout();
     void SyncScrollBar();
     // The wheel over the view or its scroll bar: one row of cells per notch, or with Ctrl the
     // gain as the keypad's plus (turned away from the user) and minus do.
     void WheelTurned(QWheelEvent* event);
     void ToggleClick(QAction* item);
-    // The drawing steps of one cell; they draw into the surface of the current pass.
-    void DrawCellFrame(TGridPoint cell);
-    void DrawCellBlock(TGridPoint cell);
-    void DrawCellBorder(TGridPoint cell, QColor colour);
-    void DrawCellGrid(TGridPoint cell);
-    void RedrawCell(TGridPoint cell);
     int BlockCount() const;
-    const int* CurveColumns(int column, int x0, int n, int width);
-    // The curve of a block of more samples than pixel columns, from the extremes of each
-    // column's samples.
-    void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int column,
-                            TGridPoint origin, int width, QColor colour);
+    // Enter: OpenBlockRequested for the current cell's block. True for the key.
+    bool OpenKey(int key);
+    // What the cells of a pass are drawn with, as the view holds it now.
+    TBoxerCellPass CellPass();
+
+    // The surface of the current pass as the cell painter draws on it.
+    class TCellSurface final : public TBoxerCellSurface {
+    public:
+        explicit TCellSurface(TBoxer& boxer) : m_Boxer(boxer) {}
+        void FillRect(int x, int y, int w, int h, QColor colour) override;
+        void CopyImage(int x, int y, const QImage& image) override;
+        void DrawPolyline(const QPoint* points, int n, QColor colour) override;
+        void NotePaintError(const std::string& message) override;
+
+    private:
+        TBoxer& m_Boxer;
+    };
 
     QScrollBar* m_ScrollBar = nullptr;
     TBoxerGeometry m_Geometry;
@@ -176,26 +210,15 @@ private:
     bool m_BlackWhite = true;
     QColor m_ColorCurrentBoxBorder{0, 255, 0};
     std::string m_TimePattern = "%H:%M:%S";
-    int m_SelectedCount = 0; // of Blocks
+    int m_SelectedCount = 0;      // of Blocks
+    TDisplayScale m_BoxScale;     // of Blocks
+    double m_LongestDuration = 0; // ms, of Blocks
+    bool m_StretchToPane = false;
+    // Where the mouse last moved over the view; none once it has left.
+    std::optional<QPoint> m_MousePos;
 
-    // Reused from paint to paint: the curve's points.
-    QPolygon m_Points;
+    // The images of the labels and comments, kept from paint to paint.
     TTextImageCache m_Texts;
-    // The pixel columns of the curve points of one column of cells (they depend only on the
-    // area's left edge, its width and the number of samples); one slot per column and one spare.
-    // Xs holds the column of each point of a block drawn point by point, Runs the points of each
-    // pixel column of a block drawn by columns.
-    struct TCurveColumns {
-        int X0 = -1;
-        int Width = -1;
-        int Samples = -1;
-        std::vector<int> Xs;
-        std::vector<TColumnRun> Runs;
-    };
-    TCurveColumns& CurveColumnsSlot(int column, int x0, int n, int width);
-    std::array<TCurveColumns, TBoxerGeometry::kMaxCells + 2> m_CurveColumns;
-    // Reused: the samples that decide each pixel column, and the corners of a curve drawn by
-    // columns.
-    std::vector<TRunSamples> m_RunSamples;
-    std::vector<TPixelPoint> m_Corners;
+    TCellSurface m_CellSurface{*this};
+    TBoxerCellPainter m_Cells{m_CellSurface, m_Geometry};
 };

@@ -64,8 +64,9 @@ void TCustomBlockPainter::SetShowGrid(bool value) {
 }
 
 void TCustomBlockPainter::SetView(TViewType value) {
-    if (value != m_View) {
-        m_View = value;
+    const bool changed = value != m_State.View;
+    if (changed) {
+        m_State.View = value;
         ResetPaintError();
         DrawNow([this](QPainter& p) {
             DrawBlocks(p);
@@ -73,12 +74,35 @@ void TCustomBlockPainter::SetView(TViewType value) {
         });
     }
     emit ViewChange(value);
+    if (changed) emit ViewStateChanged();
 }
 
 void TCustomBlockPainter::SetGain(double value) {
-    if (value == m_Gain) return;
-    m_Gain = value;
+    if (value == Gain()) return;
+    m_State.SetGainOf(m_State.View, value);
     DrawNow([this](QPainter& p) { DrawBlocks(p); });
+    emit ViewStateChanged();
+}
+
+void TCustomBlockPainter::SetOffset(double value) {
+    if (value == m_State.Offset) return;
+    m_State.Offset = value;
+    DrawNow([this](QPainter& p) {
+        DrawBlocks(p);
+        if (m_ShowGrid) DrawGrid(p);
+    });
+    emit ViewStateChanged();
+}
+
+void TCustomBlockPainter::SetViewState(const TBoxView& state) {
+    if (state == m_State) return;
+    const bool newView = state.View != m_State.View;
+    m_State = state;
+    ResetPaintError();
+    Invalidate();
+    if (newView) MarkView(state.View);
+    emit ViewChange(state.View);
+    emit ViewStateChanged();
 }
 
 void TCustomBlockPainter::SetFrames(const TFrameSet* frames) {
@@ -150,6 +174,14 @@ void TCustomBlockPainter::SetMenu(QMenu* value) {
     }
 }
 
+void TCustomBlockPainter::MarkView(TViewType view) {
+    static constexpr int kTags[] = {kTagReal, kTagLine, kTagNorP, kTagNorN};
+    for (int k = 1; k <= 4; ++k) {
+        QAction* a = MenuItemFromEnd(k);
+        if (a && a->isCheckable()) a->setChecked(a->data().toInt() == kTags[view]);
+    }
+}
+
 void TCustomBlockPainter::ViewClick(QAction* item) {
     for (int k = 1; k <= 4; ++k) {
         if (QAction* a = MenuItemFromEnd(k)) a->setChecked(false);
@@ -191,18 +223,21 @@ void TCustomBlockPainter::ViewClick(QAction* item) {
 
 bool TCustomBlockPainter::GainKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (IsKeypad(modifiers)) {
+        const bool geometric = modifiers.testFlag(Qt::ControlModifier);
         switch (key) {
         case Qt::Key_Minus:
-            SetGain(m_Gain - m_Increment / 100.0);
+            SetGain(geometric ? GeometricGainStep(Gain(), -1) : Gain() - m_Increment / 100.0);
             return true;
         case Qt::Key_Plus:
-            SetGain(m_Gain + m_Increment / 100.0);
+            SetGain(geometric ? GeometricGainStep(Gain(), 1) : Gain() + m_Increment / 100.0);
             return true;
         case Qt::Key_Asterisk:
+            // The real view comes back to the whole scale of the blocks, its middle included.
+            if (m_State.View == dvReal) SetOffset(0.0);
             SetGain(1.0);
             return true;
         case Qt::Key_Slash:
-            SetGain(-m_Gain);
+            SetGain(-Gain());
             return true;
         default:
             return false;
@@ -222,10 +257,12 @@ bool TCustomBlockPainter::GainKeyUp(int key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-void TCustomBlockPainter::StepGain(int steps) {
+void TCustomBlockPainter::StepGain(int steps, bool geometric) {
     if (steps == 0) return;
+    const int step = steps > 0 ? 1 : -1;
     for (int i = 0; i < std::abs(steps); ++i)
-        SetGain(m_Gain + (steps > 0 ? 1 : -1) * (m_Increment / 100.0));
+        SetGain(geometric ? GeometricGainStep(Gain(), step)
+                          : Gain() + step * (m_Increment / 100.0));
     if (m_ShowGrid) DrawNow([this](QPainter& p) { DrawGrid(p); });
 }
 

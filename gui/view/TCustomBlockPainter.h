@@ -1,8 +1,9 @@
-// TCustomBlockPainter: the base widget on which blocks are drawn; it holds the view, the gain, the
-// baseline and normalisation windows, the colours and the grid settings, builds the view commands
-// into a host menu and handles the gain and grid keys.
+// TCustomBlockPainter: the base widget on which blocks are drawn; it holds the view, the gains and
+// the offset, the baseline and normalisation windows, the colours and the grid settings, builds
+// the view commands into a host menu and handles the gain and grid keys.
 #pragma once
 
+#include "core/boxes/TBoxView.h"
 #include "core/frames/TFrameSet.h"
 #include "core/model/TBlock.h"
 #include "core/model/TData.h"
@@ -59,16 +60,26 @@ public:
     int GridHorisontal() const { return m_GridHorisontal; }
     void SetGridHorisontal(int value) { m_GridHorisontal = std::clamp(value, 0, 255); }
 
-    // The view of the curves. A new value redraws the blocks (and the grid) at once; every
-    // assignment, changed or not, emits ViewChange. The check marks of the view commands stay.
-    TViewType View() const { return m_View; }
+    // The view of the curves. A new value redraws the blocks (and the grid) at once, with the gain
+    // of that view; every assignment, changed or not, emits ViewChange. The check marks of the
+    // view commands stay.
+    TViewType View() const { return m_State.View; }
     void SetView(TViewType value);
 
-    // Amplification of the curves (1.0 at first; no bounds: 0 draws flat lines, negative values
-    // turn the curves upside down). A new value redraws the blocks at once without the grid; the
-    // release of the gain key draws the grid again.
-    double Gain() const { return m_Gain; }
+    // Amplification of the curves in the view on show (1.0 at first; no bounds: 0 draws flat
+    // lines, negative values turn the curves upside down). The real and the linearised view each
+    // keep their own, the normalised views share one. A new value redraws the blocks at once
+    // without the grid; the release of the gain key draws the grid again.
+    double Gain() const { return m_State.Gain(); }
     void SetGain(double value);
+    // Physical units by which the middle row of a pane in the real view stands above the middle
+    // of the scale of the blocks (0 at first). A new value redraws the blocks at once.
+    double Offset() const { return m_State.Offset; }
+    void SetOffset(double value);
+    // The view, the gains and the offset at once, as a box keeps them: a new state repaints
+    // (from the event loop), emits ViewChange and checks the view's command in Menu.
+    const TBoxView& ViewState() const { return m_State; }
+    void SetViewState(const TBoxView& state);
     // Step of the keyboard gain change in percent (50 = 0.5).
     int Increment() const { return m_Increment; }
     void SetIncrement(int value) { m_Increment = std::clamp(value, 0, 255); }
@@ -111,24 +122,28 @@ public:
     // The receiver of every block's pixel rows while drawing, reused from cell to cell.
     TData& Curve() { return m_Curve; }
 
-    // The gain and grid keys: keypad minus and plus step Gain by Increment / 100, keypad asterisk
-    // sets 1.0, keypad slash negates it, the main keyboard's slash key switches the grid. True
-    // when the key was one of these (it then goes no further). The grid's scroll bar passes its
-    // other keys here.
+    // The gain and grid keys: keypad minus and plus step Gain by Increment / 100 (with Ctrl, a step
+    // of the scale 1, 1.5, 2, 3, 5, 7, 10, ...: GeometricGainStep), keypad asterisk sets 1.0 (and
+    // in the real view the offset 0: the whole scale of the blocks), keypad slash negates it, the
+    // main keyboard's slash key switches the grid. True when the key was one of these (it then goes
+    // no further). The grid's scroll bar passes its other keys here.
     bool GainKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Release of one of the four keypad keys: the grid comes back (when ShowGrid). True for them.
     bool GainKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    // What pressing and releasing keypad plus (steps > 0) or minus (steps < 0) |steps| times does:
-    // Gain moves by Increment / 100 per step, and the grid comes back once at the end.
-    void StepGain(int steps);
+    // What pressing and releasing keypad plus (steps > 0) or minus (steps < 0) |steps| times does,
+    // with Ctrl when geometric: Gain moves by Increment / 100 per step, or by steps of the gain
+    // scale, and the grid comes back once at the end.
+    void StepGain(int steps, bool geometric = false);
 
     [[noreturn]] virtual void Error() const { throw EBlockerError(); }
 
 signals:
     // At the end of every full repaint.
     void Painted();
-    // At every assignment of View, from code or from the menu.
+    // At every assignment of View, from code or from the menu, and when a new view state comes.
     void ViewChange(TViewType view);
+    // The view, a gain or the offset changed (ViewState), by the user or from code.
+    void ViewStateChanged();
     // A block could not be drawn (its message, for example "Internal Block Calculations Error" for
     // a baseline window whose finish lies before its start). Sent once, after the paint and from
     // the event loop, until the view, the windows or the blocks change; the other cells are drawn.
@@ -179,14 +194,15 @@ protected:
 
 private:
     void ViewClick(QAction* item);
+    // Checks the view command of view in Menu, and only that one.
+    void MarkView(TViewType view);
     void FinishPaintPass(bool full);
 
     TBlockList* m_Blocks = nullptr;
     bool m_ShowGrid = true;
     int m_GridVertical = 5;
     int m_GridHorisontal = 5;
-    TViewType m_View = dvReal;
-    double m_Gain = 1.0;
+    TBoxView m_State;
     int m_Increment = 50;
     static constexpr TFrameSpan kNoFramesBase{1.0, 9.0};
     static constexpr TFrameSpan kNoFramesNorm{12.0, 45.0};

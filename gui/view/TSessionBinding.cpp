@@ -15,6 +15,10 @@ TSessionBinding::TSessionBinding(TSession& session, TListBtnPanel* bar, TBoxer* 
         if (!m_Choosing) m_Session.Boxes().SetItemIndex(index);
     });
     m_Grid->SetFrames(&session.Frames());
+    connect(m_Grid, &TCustomBlockPainter::ViewStateChanged, this, [this] {
+        const int index = m_Session.Boxes().ItemIndex();
+        if (!m_Applying && index >= 0) m_Session.Boxes().View(index) = m_Grid->ViewState();
+    });
     m_Subscription = session.Subscribe([this](const TSessionEvent& e) { Changed(e); });
     ShowCurrent();
 }
@@ -41,7 +45,18 @@ void TSessionBinding::ShowCurrent() {
     m_Bar->SetItemIndex(index);
     m_Choosing = false;
     // No current box: the grid keeps what it shows.
-    if (index >= 0) m_Grid->SetBlocks(&boxes.List(index));
+    if (index >= 0) ShowBox(index);
+}
+
+void TSessionBinding::ShowBox(int index) {
+    TBoxSet& boxes = m_Session.Boxes();
+    TBlockList& list = boxes.List(index);
+    TBoxView& view = boxes.View(index);
+    if (!view.Fitted) FitNewBoxView(view, list, m_Grid->BaseFrame());
+    m_Applying = true;
+    m_Grid->SetBlocks(&list);
+    m_Grid->SetViewState(view);
+    m_Applying = false;
 }
 
 void TSessionBinding::Changed(const TSessionEvent& event) {
@@ -62,7 +77,7 @@ void TSessionBinding::Changed(const TSessionEvent& event) {
         ShowCurrent();
         break;
     case TSessionChange::Blocks:
-        if (event.Box == boxes.ItemIndex()) m_Grid->SetBlocks(&boxes.List(event.Box));
+        if (event.Box == boxes.ItemIndex()) ShowBox(event.Box);
         break;
     case TSessionChange::Selection:
         if (event.Box == boxes.ItemIndex()) m_Grid->RecountSelected();

@@ -1,4 +1,5 @@
-// TSessionBinding: the box bar and the grid view showing the session's boxes.
+// TSessionBinding: the box bar and the grid view showing the session's boxes, each box with its
+// own view, gains and offset.
 #pragma once
 
 #include "core/session/TSession.h"
@@ -13,6 +14,11 @@ class TListBtnPanel;
 // with the current box's button down; the grid shows the current box's blocks and draws with the
 // session's frames. A press on a button makes its box the session's current box; everything else
 // follows the session's news. The bar's fixed entry is "Trash", box 0.
+//
+// The grid shows each box with the view state the box keeps (TBox::View), and every change the
+// user makes to it (view, gains, offset) goes back to the box on show. A box shown for the first
+// time with blocks, or a shown box that gets its first blocks, is fitted first (FitNewBoxView):
+// a recording opens with gains that fit its blocks, an Oskan box at gain 1.
 class TSessionBinding : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +29,8 @@ public:
 private:
     void Changed(const TSessionEvent& event);
     void ShowCurrent();
+    // The grid shows box index's blocks with its view state, fitted first when it never was.
+    void ShowBox(int index);
     void AddButton(int index);
 
     TSession& m_Session;
@@ -31,4 +39,6 @@ private:
     TSessionObservers::TSubscription m_Subscription;
     // While the binding itself moves the bar's choice: the bar's news of it is not a user's press.
     bool m_Choosing = false;
+    // While the binding hands the grid a box's view state: the grid's news of it is not a change.
+    bool m_Applying = false;
 };

@@ -73,6 +73,9 @@ TEST(BatchArithmetic, TablesHoldTheProgramsResults) {
         {"subtract-baseline --frames " + Q(dir / "base.frs"),
          [&] { return SubtractBaselines(ReadBox(file), MakeFrameSpan(40, 60)); },
          "6 blocks of 1 files written in t.csv file\n"},
+        {"subtract-baseline --frame 40-60.5:Mean",
+         [&] { return SubtractBaselines(ReadBox(file), MakeFrameSpan(40, 60.5)); },
+         "6 blocks of 1 files written in t.csv file\n"},
         // The reference stands after the blocks it is taken from.
         {"subtract --reference 5 --select 1-2",
          [&] {
@@ -127,7 +130,8 @@ TEST(BatchArithmetic, UsageErrors) {
     const std::string a = " " + Q(dir / "a.dat");
     for (const std::string& args :
          {"average" + a, "subtract --csv t.csv" + a, "subtract --reference 0 --csv t.csv" + a,
-          "subtract-baseline --csv ''" + a, "average --select 2-1 --csv t.csv" + a}) {
+          "subtract-baseline --csv ''" + a, "average --select 2-1 --csv t.csv" + a,
+          "subtract-baseline --frame 9-1:Mean --csv t.csv" + a}) {
         const auto r = RunCommand("cd " + Q(dir.Path()) + " && " + Batch(args));
         EXPECT_EQ(r.ExitCode, 2) << args;
         EXPECT_FALSE(fs::exists(dir / "t.csv")) << args;

@@ -171,6 +171,90 @@ TEST(BatchFrames, WritesTheProgramsBytes) {
     }
 }
 
+// Frames given on the command line, kinds by name (any letter case) or index, and the measure
+// options from the command line over those of --settings.
+TEST(BatchFrames, FramesAndMeasureOptionsOfTheCommandLine) {
+    TTempDir dir;
+    const fs::path file = dir / "sweep.dat";
+    WriteFixture(file);
+    WriteFileBytes(dir / "m.ini",
+                   "[Options]\r\nExport=011130\r\nMeasurePolarity=1\r\nPeakPoints=5\r\n");
+    TFrameSet frames = DefaultFrameSet();
+    frames.SetFrames({{MakeFrameSpan(0, 4.5), true, 0},
+                      {MakeFrameSpan(20, 40), true, 0},
+                      {MakeFrameSpan(5, 60), true, 5},
+                      {MakeFrameSpan(5, 60), true, 7},
+                      {MakeFrameSpan(5, 60), true, 9},
+                      {MakeFrameSpan(5, 60), true, 10},
+                      {MakeFrameSpan(-2.5, 1e2), true, 15}});
+    const std::string given = "--frame 0-4.5:Mean --frame 20-40:mean --frame 5-60:Peak "
+                              "--frame 5-60:7 --frame '5-60:HALF width' --frame 5-60:10 "
+                              "--frame -2.5-1e2:Onset ";
+    const auto options = [](TPolarity polarity, int peak, int slope) {
+        TExportOptions o;
+        o.Measure = {polarity, peak, slope};
+        return o;
+    };
+    const struct {
+        std::string Args;
+        TExportOptions Options;
+    } cases[] = {
+        {given, options(TPolarity::Auto, 1, 2)},
+        {given + "--polarity down --peak-points 3 --slope-points 4",
+         options(TPolarity::Down, 3, 4)},
+        {given + "--settings " + Q(dir / "m.ini"), options(TPolarity::Up, 5, 2)},
+        {given + "--settings " + Q(dir / "m.ini") + " --polarity auto --peak-points 1",
+         options(TPolarity::Auto, 1, 2)},
+    };
+    std::string first;
+    for (const auto& c : cases) {
+        const auto r = RunCommand(Batch("frames " + c.Args + " " + Q(file)));
+        EXPECT_EQ(r.ExitCode, 0) << c.Args << r.Err;
+        EXPECT_EQ(r.Out, ProgramFrames(file, "", frames, c.Options)) << c.Args;
+        if (first.empty()) first = r.Out;
+    }
+    // The options change what is measured.
+    const auto down = RunCommand(Batch("frames " + given + "--polarity down " + Q(file)));
+    EXPECT_NE(down.Out, first);
+}
+
+TEST(BatchFrames, BadFramesAndMeasureOptionsAreUsageErrors) {
+    TTempDir dir;
+    WriteFixture(dir / "a.dat");
+    FiveKinds().SaveFrames(dir / "five.frs");
+    const struct {
+        std::string Args;
+        std::string Err;
+    } cases[] = {
+        {"--frame 5-1:Mean", "\"5-1:Mean\": the window ends before it starts"},
+        {"--frame 0-5", "\"0-5\": not START-FINISH:KIND"},
+        {"--frame 0,5:Mean", "\"0,5:Mean\": the window is not START-FINISH in ms"},
+        {"--frame 0-x:Mean", "\"0-x:Mean\": the window is not START-FINISH in ms"},
+        {"--frame 0-5:Nope", "\"Nope\" is no frame type (Mean, Maximum"},
+        {"--frame 0-5:16", "\"16\" is no frame type"},
+        {"--frame 0-5:Mean --frames " + Q(dir / "five.frs"), "excludes"},
+        {"--polarity sideways", "sideways"},
+        {"--peak-points 4", "4: the peak points are an odd number from 1 to 99"},
+        {"--peak-points 0", "0: the peak points are an odd number from 1 to 99"},
+        {"--peak-points 101", "101: the peak points are an odd number from 1 to 99"},
+        {"--peak-points three", "'three' is not a whole decimal number"},
+        {"--slope-points 1", "1: the slope points are a number from 2 to 99"},
+        {"--slope-points 100", "100: the slope points are a number from 2 to 99"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunCommand(Batch("frames " + c.Args + " " + Q(dir / "a.dat")));
+        EXPECT_EQ(r.ExitCode, 2) << c.Args;
+        EXPECT_THAT(r.Err, HasSubstr(c.Err)) << c.Args;
+        EXPECT_TRUE(r.Out.empty()) << c.Args;
+    }
+    // The blocks command takes its baseline and normalisation windows from --frame too.
+    const auto blocks = RunCommand(
+        Batch("blocks --view line --frame 0-5:Mean --frame 10-20:Mean " + Q(dir / "a.dat")));
+    EXPECT_EQ(blocks.ExitCode, 0) << blocks.Err;
+    const auto bad = RunCommand(Batch("blocks --frame 9-1:Mean " + Q(dir / "a.dat")));
+    EXPECT_EQ(bad.ExitCode, 2);
+}
+
 TEST(BatchFrames, LargeFileReadInPartsGivesTheSameBytes) {
     TTempDir dir;
     const fs::path file = dir / "big.dat";
@@ -359,6 +443,14 @@ TEST(BatchFrames, NumbersOfTheCommandLineReadADotWhateverTheLocale) {
     const auto windows =
         RunCommand(german + Batch("blocks --base 1.5,10.25 --norm 20,40.5 " + Q(dir / "a.dat")));
     EXPECT_EQ(windows.ExitCode, 0) << windows.Err;
+    const auto frame = RunCommand(
+        german + Batch("frames --frame 1.5-10.25:Mean --frame 0-1:Mean --frame 20.5-40:Peak " +
+                       Q(dir / "a.dat")));
+    EXPECT_EQ(frame.ExitCode, 0) << frame.Err;
+    const auto commaFrame =
+        RunCommand(german + Batch("frames --frame 1,5-10:Mean " + Q(dir / "a.dat")));
+    EXPECT_EQ(commaFrame.ExitCode, 2);
+    EXPECT_THAT(commaFrame.Err, HasSubstr("\"1,5-10:Mean\""));
 }
 
 TEST(BatchExport, AFailingFileLeavesItsTargetAndTheOthersRun) {

@@ -1,6 +1,6 @@
-// tervako-batch on real recordings of other formats (ABF, ATF), alone and mixed with Oskan files:
-// descriptions, the JSON summary, one output per box of a multi-channel file, the CSV tables'
-// channel and unit columns, the segment length and damaged files.
+// tervako-batch on real recordings of other formats (ABF, ATF, HEKA), alone and mixed with Oskan
+// files: descriptions, the JSON summary, one output per box of a multi-channel file, the CSV
+// tables' channel and unit columns, the segment length and damaged files.
 #include "core/base/Utils.h"
 #include "core/boxes/TBox.h"
 #include "core/datafiles/ReaderFor.h"
@@ -150,6 +150,16 @@ TEST(BatchRecordings, CsvTablesNameChannelUnitAndTheBlockWithinItsBox) {
     EXPECT_EQ(lines[20000], kRamp.string() + ",IN 0,pA,2,999.95," +
                                 ShortestText(second.PhysicalValue(19999)) + "\r");
     EXPECT_THAT(lines[20001], StartsWith(kRamp.string() + ",IN 1,A,2,0,"));
+
+    // The fixed-width table times each row as the CSV table does: the sample's own time.
+    const auto table = RunCommand(Batch("blocks --select 2 --row-title time " + Q(kRamp)));
+    EXPECT_EQ(table.ExitCode, 0) << table.Err;
+    // A table per channel's box, one after the other.
+    const std::vector<std::string> rowsOfTable = Lines(table.Out);
+    ASSERT_EQ(rowsOfTable.size(), 2 * (1u + 20000));
+    EXPECT_EQ(rowsOfTable[1].substr(0, 10), "      0.00");
+    EXPECT_EQ(rowsOfTable[2].substr(0, 10), "      0.05");
+    EXPECT_EQ(rowsOfTable[20000].substr(0, 10), "    999.95");
 }
 
 TEST(BatchRecordings, SegmentLengthCutsContinuousRecordings) {
@@ -187,6 +197,77 @@ TEST(BatchRecordings, DamagedRecordingsNameFileAndFaultAndLeaveNoOutput) {
     EXPECT_THAT(info.Err, HasSubstr(fault));
     const auto csv = RunCommand(
         Batch("frames --csv " + Q(dir / "t.csv") + " " + Q(kRamp) + " " + Q(dir / "cut.abf")));
+    EXPECT_EQ(csv.ExitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.csv"));
+}
+
+TEST(BatchRecordings, ABundleIsDescribedCheckedAndExportedAsItsBoxes) {
+    // One group, one series of 50 sweeps of "Vmon-1" (volts, shown in mV), 25000 samples at 25 kHz.
+    const auto bundle = SampleRecording("test_singleFP.dat");
+    const auto info = RunCommand(Batch("info " + Q(bundle)));
+    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_EQ(info.Out, bundle.string() + ": HEKA 2x90.3, 1 series, 50 sweeps\n");
+
+    const auto json = RunCommand(Batch("info --json " + Q(bundle)));
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_THAT(json.Out,
+                HasSubstr("\"format\":\"HEKA\",\"version\":\"2x90.3\",\"mode\":\"\","
+                          "\"start\":\"2021-07-02T21:56:08.210\",\"float_samples\":false,"
+                          "\"channels\":[{\"name\":\"1.1 Vmon-1\",\"unit\":\"mV\","
+                          "\"rate_hz\":25000,\"units_per_count\":0.03126413331388561,"
+                          "\"offset\":0}],\"boxes\":[{\"name\":\"TEST_SINGLEFP.DAT\","
+                          "\"channel\":\"1.1 Vmon-1\",\"unit\":\"mV\",\"blocks\":["
+                          "{\"start_s\":168.4324,\"points\":25000,\"duration_ms\":999.96},"));
+
+    const auto check = RunCommand(Batch("check " + Q(bundle)));
+    EXPECT_EQ(check.ExitCode, 0) << check.Err;
+    EXPECT_EQ(check.Out, bundle.string() + ": 50 blocks, 25000 samples, duration 999.96 ms, times "
+                                           "21:58:56 - 21:59:51\n");
+
+    TTempDir dir;
+    const auto frames = RunCommand(Batch("frames --csv " + Q(dir / "f.csv") + " " + Q(bundle)));
+    EXPECT_EQ(frames.ExitCode, 0) << frames.Err;
+    const std::vector<std::string> rows = Lines(ReadFileBytes(dir / "f.csv"));
+    ASSERT_EQ(rows.size(), 51u);
+    // start_s from the root's time, 168 s before the first sweep.
+    EXPECT_THAT(rows[1], StartsWith(bundle.string() +
+                                    ",1.1 Vmon-1,mV,1,21:58:56,168.43239974975586,sweep 1,"));
+    EXPECT_THAT(rows[50], StartsWith(bundle.string() +
+                                     ",1.1 Vmon-1,mV,50,21:59:51,223.45051956176758,sweep 50,"));
+
+    // The samples in mV as the reader gives them; the independent reader has -0.0625595 V and
+    // -0.0630285 V for the first and last of sweep 50.
+    const auto samples =
+        RunCommand(Batch("blocks --select 50 --csv " + Q(dir / "s.csv") + " " + Q(bundle)));
+    EXPECT_EQ(samples.ExitCode, 0) << samples.Err;
+    const std::vector<std::string> lines = Lines(ReadFileBytes(dir / "s.csv"));
+    ASSERT_EQ(lines.size(), 1u + 25000);
+    TBlockList blocks;
+    ReaderFor(bundle)->ReadBlocks(bundle, blocks);
+    ASSERT_EQ(blocks.size(), 50u);
+    const TBlock& last = *blocks[49];
+    EXPECT_NEAR(last.PhysicalValue(0), -62.5595, 1e-3);
+    EXPECT_NEAR(last.PhysicalValue(24999), -63.0285, 1e-3);
+    EXPECT_EQ(lines[1], bundle.string() + ",1.1 Vmon-1,mV,50,0," +
+                            ShortestText(last.PhysicalValue(0)) + "\r");
+    EXPECT_EQ(lines[25000], bundle.string() + ",1.1 Vmon-1,mV,50,999.96," +
+                                ShortestText(last.PhysicalValue(24999)) + "\r");
+}
+
+TEST(BatchRecordings, ADamagedBundleNamesFileAndFaultAndLeavesNoOutput) {
+    TTempDir dir;
+    const auto cut = dir / "cut.dat";
+    WriteFileBytes(cut, ReadFileBytes(SampleRecording("test_singleFP.dat")).substr(0, 2500300));
+    const std::string fault = cut.string() + ": the pulse tree (46152 bytes from byte 2500256) "
+                                             "lies outside the file (2500300 bytes)";
+    const auto info = RunCommand(Batch("info " + Q(cut)));
+    EXPECT_EQ(info.ExitCode, 1);
+    EXPECT_EQ(info.Out, cut.string() + ": Wrong format or file corrupted\n");
+    EXPECT_THAT(info.Err, HasSubstr(fault));
+    const auto check = RunCommand(Batch("check " + Q(cut)));
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_THAT(check.Err, HasSubstr("tervako-batch: " + fault + "\n"));
+    const auto csv = RunCommand(Batch("frames --csv " + Q(dir / "t.csv") + " " + Q(cut)));
     EXPECT_EQ(csv.ExitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "t.csv"));
 }

@@ -316,8 +316,12 @@ TEST(BlockArithmetic, TheAverageTakenBlockByBlockIsTheAverageOfTheBox) {
     EXPECT_THROW((void)TBlockAverage().Average(), EArithmeticError);
 }
 
-TEST(BlockArithmetic, ResultBoxesAreNamedAsTheBoxBarShowsNames) {
+TEST(BlockArithmetic, ResultBoxesAreNamedAfterTheirSourceWhole) {
     EXPECT_EQ(ResultBoxName(kAverageBoxMark, "A200.DAT"), "AVG A200.DAT");
-    EXPECT_EQ(ResultBoxName(kBaselineBoxMark, "SWEEP0001.DAT"), "BASE SWEEP00");
+    EXPECT_EQ(ResultBoxName(kBaselineBoxMark, "SWEEP0001.DAT"), "BASE SWEEP0001.DAT");
+    EXPECT_EQ(ShownBoxName(ResultBoxName(kBaselineBoxMark, "SWEEP0001.DAT")), "BASE SWEEP00");
     EXPECT_EQ(ResultBoxName(kReferenceBoxMark, "Data3"), "SUB Data3");
+    // The average with its standard deviation is a box of its own kind.
+    EXPECT_EQ(AverageBoxMark(false), "AVG");
+    EXPECT_EQ(AverageBoxMark(true), "SD");
 }

@@ -176,7 +176,12 @@ TEST(ProposedExportName, Cases) {
         {"ABCDEFGHIJ", BlocksExportSuffix(dvNorN), "ABCDEF-n.dat"},
         {"a.b.c", kFramesExportSuffix, "a.b-f.dat"},
         {"ÄÖÜäöüß.dat", kFramesExportSuffix, "ÄÖÜäöü-f.dat"},
+        // Blanks of the bar's names become "_": a proposed name is one word.
+        {"05 Voltage 0", BlocksExportSuffix(dvReal), "05_Vol-r.dat"},
+        {"A B.DAT", kFramesExportSuffix, "A_B-f.dat"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProposedExportName(c.Caption, c.Suffix, "dat"), c.Name) << c.Caption;
+    EXPECT_EQ(ProposedExportName("SWEEP01.DAT", "-r", "txt"), "SWEEP0-r.txt");
+    EXPECT_EQ(ProposedExportName("AVG Volt (2)", "", "csv"), "AVG_Vo.csv");
 }

@@ -4,6 +4,7 @@
 
 #include "AbfFixture.h"
 #include "core/base/Errors.h"
+#include "support/NwbFixture.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ TEST(ReaderFor, ChoosesTheReaderByTheFilesSignature) {
     spelled.Samples[1] = 'F' | ('x' << 8);
     EncodeOskanRecord(spelled, record);
     const std::string spelledBytes(reinterpret_cast<const char*>(record), kRecordSize);
+    WriteNwbFixture(dir / "fixture.nwb", TNwbFixture{});
+    const std::string nwbBytes = ReadFileBytes(dir / "fixture.nwb");
     struct Case {
         const char* name;
         std::string bytes;
@@ -30,6 +33,8 @@ TEST(ReaderFor, ChoosesTheReaderByTheFilesSignature) {
         {"old.txt", ReadFileBytes(SampleFile("f1_saved.abf")), "ABF"},
         {"trace.dat", "ATF\t1.0\n0\t2\n\"Time (s)\"\t\"IN 0 (pA)\"\n0\t1\n", "ATF"},
         {"spaced.dt", "ATF 1.0\n0 2\n\"Time (s)\"\t\"IN 0 (pA)\"\n0\t1\n", "ATF"},
+        {"bundle.abf", ReadFileBytes(SampleFile("test_singleFP.dat")), "HEKA"},
+        {"recording.dat", nwbBytes, "NWB"},
         {"record.abf", oskanBytes, "Oskan"},
         {"spelled.abf", spelledBytes, "Oskan"},
         {"short.abf", "ABF", "Oskan"},
@@ -76,10 +81,11 @@ TEST(FileFormats, EachRowNamesItsFormatFiltersAndReader) {
     }
     EXPECT_EQ(withoutSignature, 1);
     EXPECT_EQ(FormatOfHead({}).Name, "Oskan");
-    EXPECT_EQ(FormatNamesText(), "Oskan, ABF or ATF");
-    EXPECT_EQ(FormatHelpNamesText(), "Oskan, ABF 1 and 2, ATF");
+    EXPECT_EQ(FormatNamesText(), "Oskan, ABF, ATF, HEKA or NWB");
+    EXPECT_EQ(FormatHelpNamesText(), "Oskan, ABF 1 and 2, ATF, HEKA bundles, NWB 2");
     EXPECT_EQ(RecordingFilters(),
-              "Recordings (*.dat *.dt *.abf *.atf)|*.dat;*.dt;*.abf;*.atf|"
+              "Recordings (*.dat *.dt *.abf *.atf *.nwb)|*.dat;*.dt;*.abf;*.atf;*.nwb|"
               "Oskan files (*.dat,*.dt)|*.dat;*.dt|Oskan dat files (*.dat)|*.dat|"
-              "Oskan dt files (*.dt)|*.dt|ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf");
+              "Oskan dt files (*.dt)|*.dt|ABF files (*.abf)|*.abf|ATF files (*.atf)|*.atf|"
+              "HEKA bundles (*.dat)|*.dat|NWB files (*.nwb)|*.nwb");
 }

@@ -37,8 +37,10 @@ TEST(TBlock, AssignCopiesEverythingAndReplacesSamples) {
     source.Scale = 10;
     source.Comment = "stim";
     source.Selected = true;
+    source.Display = {5, 20};
     TBlock copy = MakeBlock(7, 3);
     copy.Assign(source);
+    EXPECT_EQ(copy.Display, source.Display);
     EXPECT_EQ(copy.Count(), 501);
     EXPECT_EQ(copy.Get(500), 250);
     EXPECT_EQ(copy.Time, 0.5);

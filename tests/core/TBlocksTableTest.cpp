@@ -1,12 +1,15 @@
 // The blocks table written in bands on several threads: the same bytes as one line after another
 // for every way of cutting it up, the lines reported in order, and the faults that stop it.
 #include "core/export/TBlocksTable.h"
+#include "AbfFixture.h"
 #include "core/base/Errors.h"
+#include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/TCellWriter.h"
 #include "core/model/TimeOfDay.h"
 #include "support/ExportFixtures.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +179,46 @@ TEST(TBlocksTable, AFaultStopsEveryThreadAndPassesOn) {
         EXPECT_THROW(WriteBlocksTable(out, TExpoListSource(list), {501, 100}, real, {}, {}, run),
                      EInOutError);
     }
+}
+
+// The row times of a recording with a sample interval are its samples' own, 0 .. (N - 1) x dt, the
+// times of the CSV table; Oskan blocks keep (j + 1) / N x Duration.
+TEST(BlocksTable, RowTimesOfARecordingWithASampleIntervalAreTheSamplesOwn) {
+    TTempDir dir;
+    TAbfFixture f;
+    f.IntervalUs = 40.0F; // 0.04 ms
+    f.Episodes = 2;
+    for (int i = 0; i < 2 * 300; ++i) f.Counts.push_back(static_cast<std::int16_t>(i));
+    WriteAbfFixture(dir / "r.abf", f);
+    TBlockList box;
+    ReaderFor(dir / "r.abf")->ReadBlocks(dir / "r.abf", box);
+    TExpoList list;
+    PrepareExport(box, list);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.front().Count(), 300);
+
+    TExportOptions options;
+    options.ExportRowTitle = 1; // "Time"
+    std::ostringstream out;
+    ExportBlocks(out, "r.txt", {}, list, options);
+    std::vector<std::string> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) rows.push_back(line.substr(0, 10));
+    ASSERT_EQ(rows.size(), 301u);
+    EXPECT_EQ(rows[1], "      0.00");
+    EXPECT_EQ(rows[2], "      0.04");
+    EXPECT_EQ(rows[301 - 1], "     11.96");
+    for (int j = 0; j < 300; ++j) {
+        std::ostringstream cell;
+        TCellWriter writer(cell, {});
+        writer.RealCell(list.front().TimeOf(j));
+        writer.Flush();
+        ASSERT_EQ(rows[static_cast<std::size_t>(j) + 1], cell.str().substr(0, 10)) << j;
+    }
+
+    // The same blocks without their channel, as Oskan blocks are, keep the old row times.
+    for (TExpoBlock& block : list) block.Channel.reset();
+    std::ostringstream oskan;
+    ExportBlocks(oskan, "r.txt", {}, list, options);
+    EXPECT_EQ(oskan.str().substr(oskan.str().find('\n') + 1, 10), "      0.04");
 }

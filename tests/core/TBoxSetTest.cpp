@@ -75,14 +75,33 @@ TEST(BoxNames, NamesOfBoxes) {
                            "ABCDEFGHIJKL"),
               "\xC3\x84\xC3\x96"
               "ABCDEFGHIJ");
-    // A box of one channel of a file of several keeps the channel in sight; a channel too long
-    // to leave 3 characters of the file's name, or a name that does not end with it, is cut as
-    // any name.
-    EXPECT_EQ(ShownBoxName("18425108.ABF IN 0", "IN 0"), "1842510 IN 0");
-    EXPECT_EQ(ShownBoxName("F1.ABF CH1", "CH1"), "F1.ABF CH1");
-    EXPECT_EQ(ShownBoxName("F1.ABF Voltage_cmd", "Voltage_cmd"), "F1.ABF Volta");
-    EXPECT_EQ(ShownBoxName("18425108.ABF", ""), "18425108.ABF");
-    EXPECT_EQ(ShownBoxName("AVG 18425108.ABF IN 0", "IN 1"), "AVG 18425108");
+    // A box of one channel of a file of several keeps the channel in sight, and a result the
+    // marks before it: the file's part gives way, to nothing when the channel needs all the
+    // room. A name that does not end with the channel is cut as any name.
+    struct TCase {
+        const char *Name, *Channel, *Shown;
+    };
+    const TCase cases[] = {
+        {"18425108.ABF IN 0", "IN 0", "1842510 IN 0"},
+        {"F1.ABF CH1", "CH1", "F1.ABF CH1"},
+        {"05210017_VC_ABF1.ABF Voltage 0", "Voltage 0", "05 Voltage 0"},
+        {"05210017_VC_ABF1.ABF Current 1", "Current 1", "05 Current 1"},
+        {"F1.ABF Voltage_cmd", "Voltage_cmd", "Voltage_cmd"},
+        {"F1.ABF Voltage_command_2", "Voltage_command_2", "Voltage_comm"},
+        {"SD 05210017_VC_ABF1.ABF Voltage 0", "Voltage 0", "SD Voltage 0"},
+        {"AVG 05210017_VC_ABF1.ABF Voltage 0", "Voltage 0", "AVG Voltage"},
+        {"SUB AVG 18425108.ABF IN 0", "IN 0", "SUB AVG IN 0"},
+        {"BASE 18425108.ABF IN 0", "IN 0", "BASE 18 IN 0"},
+        // A file part cut to a blank leaves none.
+        {"ABCDE FGH.ABF IN 10", "IN 10", "ABCDE IN 10"},
+        {"18425108.ABF", "", "18425108.ABF"},
+        {"AVG 18425108.ABF IN 0", "IN 1", "AVG 18425108"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(ShownBoxName(c.Name, c.Channel), c.Shown) << c.Name;
+    EXPECT_EQ(NumberedBoxName("SWEEP0001.DA", 2), "SWEEP000 (2)");
+    EXPECT_EQ(NumberedBoxName("AVG Voltage", 12), "AVG Vol (12)");
+    EXPECT_EQ(NumberedBoxName("AB CD", 3), "AB CD (3)");
+    EXPECT_EQ(NumberedBoxName("ABCDEFG HIJ", 2), "ABCDEFG (2)");
     // Only a-z are raised, so other letters pass unharmed.
     EXPECT_EQ(BoxNameOfFile("/data/m\xC3\xa4use.dat"), "M\xC3\xa4USE.DAT");
     EXPECT_EQ(EmptyBoxName(3), "Data3");

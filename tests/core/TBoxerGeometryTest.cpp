@@ -185,6 +185,20 @@ TEST(TBoxerGeometry, GridLinesAndCurveColumnsRoundHalvesToEven) {
     EXPECT_EQ(TBoxerGeometry::CurveX(103, 500, 501, 94), 197);
 }
 
+// A block shorter than the pane's time takes its share of the width; the others, and every block
+// when the pane stands for no time (stretched), the whole width.
+TEST(TBoxerGeometry, CurveWidthIsTheBlocksShareOfThePane) {
+    struct TCase {
+        double Duration, PaneDuration;
+        int Width;
+    };
+    const TCase cases[] = {{1000, 1000, 94}, {400, 1000, 38}, {250, 1000, 24}, {1200, 1000, 94},
+                           {400, 0, 94},     {0, 1000, 0},    {-5, 1000, 0}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TBoxerGeometry::CurveWidth(c.Duration, c.PaneDuration, 94), c.Width)
+            << c.Duration << " of " << c.PaneDuration; // 37.6 -> 38, 23.5 -> 24
+}
+
 TEST(MouseReadout, InvertsThePixelMapping) {
     TBlock b;
     b.Duration = 100;
@@ -245,4 +259,44 @@ TEST(BlockLabel, NumberTimeAndSelectionMark) {
     // Without black-and-white mode the selection shows only in the colour.
     EXPECT_EQ(BlockLabel(11, true, false, false, ""), "12");
     EXPECT_EQ(BlockLabel(99999, false, true, false, ""), "100000");
+}
+
+// Against the box's scale: the real view reads the scale's center at mid-area, the linearised view
+// the change from the baseline; the normalised views read a ratio, without a unit; a block drawn
+// over its share of the width reads its own times and nothing right of its end.
+TEST(MouseReadout, FollowsTheBoxScaleAndTheBlocksShareOfTheWidth) {
+    TBlock b;
+    b.Duration = 40;
+    b.Scale = 10;
+    b.Offset = -70;
+    b.DisplayCounts = kFullRangeCounts;
+    b.Channel = std::make_shared<TChannelInfo>(TChannelInfo{0, "IN 0", "mV", 10000});
+    b.Add(0);
+    const TGridPoint cell{100, 50};
+    const TPaneMapping real{dvReal, 2.0, {-20, 200}, 100};
+    TMouseReadout r = MouseReadout(&b, 0, 1, {20, 0}, cell, real);
+    ASSERT_TRUE(r.Valid);
+    EXPECT_DOUBLE_EQ(r.Time, 20.0);  // 20 of the block's 40 pixels
+    EXPECT_DOUBLE_EQ(r.Value, 30.0); // -20 + 200 / 2 / 2
+    EXPECT_FALSE(r.Ratio);
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {40, 25}, cell, real).Value, -20.0);
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {40, 25}, cell, real).Time, 40.0);
+    EXPECT_FALSE(MouseReadout(&b, 0, 1, {41, 25}, cell, real).Valid);
+    // Stretched, the block spans the area.
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {50, 0}, cell, {dvReal, 1, {0, 200}, 0}).Time, 20.0);
+    EXPECT_DOUBLE_EQ(MouseReadout(&b, 0, 1, {0, 0}, cell, {dvLine, 4, {-20, 200}, 0}).Value, 25);
+
+    const TMouseReadout ratio = MouseReadout(&b, 0, 1, {0, 0}, cell, {dvNorN, 1, {-20, 200}, 0});
+    EXPECT_TRUE(ratio.Ratio);
+    EXPECT_NEAR(ratio.Value, 1.1111111111, 1e-10);
+    EXPECT_EQ(ReadoutUnitsOf(ratio, "s", "V").Value, "");
+    EXPECT_EQ(ReadoutUnitsOf(ratio, "s", "V").Time, "ms");
+    EXPECT_EQ(ReadoutUnitsOf(r, "s", "V").Value, "mV");
+
+    // An Oskan block keeps its raw counts whatever the scale.
+    TBlock oskan;
+    oskan.Duration = 100;
+    oskan.Scale = 10;
+    oskan.Add(0);
+    EXPECT_DOUBLE_EQ(MouseReadout(&oskan, 0, 1, {0, 0}, cell, real).Value, 2.5); // 10 / 2 / 2
 }

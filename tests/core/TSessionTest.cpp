@@ -2,6 +2,7 @@
 // lists that keep their address, the reference and the frames.
 #include "core/session/TSession.h"
 
+#include "AbfFixture.h"
 #include "core/boxes/BlockArithmetic.h"
 #include "core/boxes/BoxNames.h"
 #include "support/TestFiles.h"
@@ -189,4 +190,59 @@ TEST_F(TSessionTest, FramesStartAsTheProgramsAndAFramesFileIsNews) {
     m_Session.LoadFrames(m_Dir / "f.frs");
     EXPECT_EQ(m_Session.Frames().Frame(0).Span, MakeFrameSpan(2, 4));
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"frames"});
+}
+
+// Two channels of one recording, their averages and their collisions: every box of the bar is
+// told apart by what it shows, and keeps its whole name.
+TEST_F(TSessionTest, BoxesOfOneRecordingAndTheirResultsShowDistinctNames) {
+    TAbfFixture f;
+    f.Channels = {TAbfFixtureChannel{}, TAbfFixtureChannel{}};
+    f.Channels[0].Name = "Voltage 0";
+    f.Channels[1].Name = "Current 1";
+    f.Channels[1].Physical = 1;
+    f.Episodes = 2;
+    for (int i = 0; i < 2 * 2 * 10; ++i) f.Counts.push_back(static_cast<std::int16_t>(i * 7));
+    const auto file = m_Dir / "05210017_vc_abf1.abf";
+    WriteAbfFixture(file, f);
+
+    TBoxSet& boxes = m_Session.Boxes();
+    ASSERT_TRUE(boxes.Open(file, Prompts()));
+    ASSERT_EQ(boxes.Count(), 3);
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (int i = 1; i < boxes.Count(); ++i) names.push_back(boxes.ShownName(i));
+        return names;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"05 Voltage 0", "05 Current 1"}));
+    EXPECT_EQ(boxes.Box(1).Name, "05210017_VC_ABF1.ABF Voltage 0");
+
+    // Average, Average with SD and Average again of the first channel.
+    boxes.SetItemIndex(1);
+    EXPECT_EQ(m_Session.AddResults(AverageBoxMark(false), AverageBlocks(boxes.List(1), false)),
+              "AVG Voltage");
+    boxes.SetItemIndex(1);
+    m_Session.AddResults(AverageBoxMark(true), AverageBlocks(boxes.List(1), true));
+    boxes.SetItemIndex(1);
+    m_Session.AddResults(AverageBoxMark(false), AverageBlocks(boxes.List(1), false));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"05 Voltage 0", "05 Current 1", "AVG Voltage",
+                                                 "SD Voltage 0", "AVG Volt (2)"}));
+    EXPECT_EQ(boxes.Box(4).Name, "SD 05210017_VC_ABF1.ABF Voltage 0");
+    EXPECT_EQ(boxes.List(4).size(), 2u); // the average and its standard deviation
+
+    // The same file appended again: its boxes are numbered; a box keeps what it shows while
+    // others go, and a box renamed like another is numbered too.
+    ASSERT_TRUE(boxes.Append(file, Prompts()));
+    EXPECT_EQ(boxes.ShownName(6), "05 Volta (2)");
+    EXPECT_EQ(boxes.ShownName(7), "05 Curre (2)");
+    boxes.SetItemIndex(3);
+    TBoxPrompts yes = Prompts();
+    yes.ConfirmClose = [](const std::string&) { return true; };
+    ASSERT_TRUE(boxes.CloseBox(yes));
+    EXPECT_EQ(boxes.ShownName(4), "AVG Volt (2)");
+    boxes.SetItemIndex(4);
+    ASSERT_TRUE(boxes.RenameCurrent("SD Voltage 0"));
+    EXPECT_EQ(boxes.ShownName(4), "SD Volta (2)");
+    // Names of boxes that differ stay as they were.
+    boxes.NewBox();
+    EXPECT_EQ(boxes.ShownName(boxes.Count() - 1), "Data1");
 }

@@ -47,7 +47,7 @@ TEST(TSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.XTitle, "ms");
     EXPECT_EQ(s.YTitle, "mV");
     EXPECT_FALSE(s.TileVertical);
-    EXPECT_EQ(s.ExpoExt, "dat");
+    EXPECT_EQ(s.ExpoExt, "txt");
     EXPECT_EQ(EncodeExportOptions(s.Export), "011130");
     EXPECT_TRUE(s.SavePlaceMain);
     EXPECT_FALSE(s.SavePlacePlot);
@@ -103,10 +103,28 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nExport=2x1130", [](TSettings& s) { s.Export.ExportBlockTitle = 2; }},
         {"[Options]\nExport=100051",
          [](TSettings& s) { s.Export = {1, 0, false, 0, 5, true, {}}; }},
+        {"[Options]\nMeasurePolarity=2",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Down; }},
+        {"[Options]\nMeasurePolarity=1",
+         [](TSettings& s) { s.Export.Measure.Polarity = TPolarity::Up; }},
+        {"[Options]\nMeasurePolarity=3", [](TSettings&) {}},
+        {"[Options]\nMeasurePolarity=-1", [](TSettings&) {}},
+        // The points are brought into their ranges, an even number of peak points up to the next
+        // odd one.
+        {"[Options]\nPeakPoints=7", [](TSettings& s) { s.Export.Measure.PeakPoints = 7; }},
+        {"[Options]\nPeakPoints=4", [](TSettings& s) { s.Export.Measure.PeakPoints = 5; }},
+        {"[Options]\nPeakPoints=0", [](TSettings&) {}},
+        {"[Options]\nPeakPoints=500", [](TSettings& s) { s.Export.Measure.PeakPoints = 99; }},
+        {"[Options]\nPeakPoints=three", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=12", [](TSettings& s) { s.Export.Measure.SlopePoints = 12; }},
+        {"[Options]\nSlopePoints=1", [](TSettings&) {}},
+        {"[Options]\nSlopePoints=100", [](TSettings& s) { s.Export.Measure.SlopePoints = 99; }},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
         {"[Options]\nExpoExt=text", [](TSettings& s) { s.ExpoExt = "tex"; }},
+        // A file written before "txt" was the default keeps its extension.
+        {"[Options]\nExpoExt=dat", [](TSettings& s) { s.ExpoExt = "dat"; }},
         {"[Options]\nExpoExt=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F",
          [](TSettings& s) { s.ExpoExt = "\xC3\xA4\xC3\xB6\xC3\xBC"; }},
         {"[Options]\nExpoExt=", [](TSettings& s) { s.ExpoExt = ""; }},
@@ -188,11 +206,12 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "XTitle=ms\r\n"
                                                        "YTitle=mV\r\n"
                                                        "TileVertical=0\r\n"
-                                                       "ExpoExt=dat\r\n"
+                                                       "ExpoExt=txt\r\n"
                                                        "Export=011130\r\n"
                                                        "SavePlaces=101\r\n"
                                                        "Segment(ms)=1000\r\n"
                                                        "PlotAxes=0\r\n"
+                                                       "StretchToPane=0\r\n"
                                                        "MeasurePolarity=0\r\n"
                                                        "PeakPoints=1\r\n"
                                                        "SlopePoints=2\r\n"
@@ -275,7 +294,7 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.XTitle = "s & more = (%)";
     s.YTitle = "\xC2\xB5V";
     s.TileVertical = true;
-    s.ExpoExt = "txt";
+    s.ExpoExt = "dat";
     s.Export = {2, 0, false, 0, 5, true, {}};
     s.SavePlaceMain = true;
     s.SavePlacePlot = true;
@@ -287,6 +306,8 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.MInDir = "/m";
     s.TxtDir = "/t";
     s.PlotAxes = true;
+    s.StretchToPane = true;
+    s.Export.Measure = {TPolarity::Down, 9, 5};
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
     s.Events.Method = TEventMethod::Deconvolution;
     s.Events.Level = -0.1; // a real that needs all its digits to read back the same

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -305,6 +306,28 @@ TEST(ExportFrames, OptionsAndFactor) {
          "    601.50   -200.00      7.27   -700.00   -300.00\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Frames(c.Options, c.X), c.Text) << c.Name;
+}
+
+// The kinds after MinLatency: their headings fit a cell, what cannot be found is a blank cell, the
+// times and SD take neither "Multiply -1" nor 3000 / X, Peak and Area both, MinLatency the factor.
+TEST(ExportFrames, KineticsKinds) {
+    const std::string heading =
+        "       sec      Peak   PeakLat Rise10-90  Decay50%        SD      AreaMinLatency\r\n";
+    EXPECT_EQ(
+        Frames(FrameOptions(1), 3000, KineticsFixture()),
+        heading +
+            "  36000.00    800.00      3.00      1.60      0.80    264.58   1150.00      5.45\r\n"
+            "  36090.00   -700.00      8.00      5.60              100.00   -400.00      7.27\r\n");
+    EXPECT_EQ(
+        Frames(FrameOptions(1, 1, true), 1500, KineticsFixture()),
+        heading +
+            "  36000.00  -1600.00      3.00      1.60      0.80    264.58  -2300.00     10.91\r\n"
+            "  36090.00   1400.00      8.00      5.60              100.00    800.00     14.55\r\n");
+    const std::vector<double> values =
+        MeasureFrames(FrameBlocks()[1], KineticsFixture(), FrameOptions(1, 1, true), 2.0);
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_TRUE(std::isnan(values[3]));
+    EXPECT_EQ(values[0], 1400.0);
 }
 
 TEST(ExportFrames, NoEnabledMeasurementFrame) {

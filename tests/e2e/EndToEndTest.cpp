@@ -216,7 +216,7 @@ TEST_F(EndToEnd, OpensARecordingDrawsCurvesSwitchesViewAndSavesOnExit) {
     for (const char* key : {"[Places]",       "Main=",         "FramesDialog=", "[Options]",
                             "B & W=",         "Columns=",      "Rows=",         "Accessories=",
                             "GridXLines=",    "GridYLines=",   "ScaleStep(%)=", "XTitle=ms",
-                            "YTitle=mV",      "TileVertical=", "ExpoExt=dat",   "Export=011130",
+                            "YTitle=mV",      "TileVertical=", "ExpoExt=txt",   "Export=011130",
                             "SavePlaces=101", "[Pathes]",      "InDir=",        "OutDir=",
                             "ExpDir=",        "MInDir=",       "TxtDir="})
         EXPECT_NE(ini.find(key), std::string::npos) << key << "\n" << ini;

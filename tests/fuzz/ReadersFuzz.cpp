@@ -6,6 +6,8 @@
 
 #include "core/base/Errors.h"
 #include "core/datafiles/ReaderFor.h"
+#include "core/measure/TBlockMeasure.h"
+#include "core/measure/TMeasureKind.h"
 #include "core/measure/WindowStatistics.h"
 
 #include <algorithm>
@@ -32,8 +34,14 @@ void UseBlock(const TBlock& block) {
             block.GetCurve(view, 1.0, start, whole, 201, &curve);
         (void)Mean(block, whole);
         (void)MinInMax(block, whole);
-        (void)block.IndexOfMax(whole);
+        (void)IndexOfMax(block, whole);
         (void)block.PhysicalValue(0);
+    } catch (const std::exception&) {
+    }
+    // Every kind of the table, with the peak averaged and the slopes fitted over several samples.
+    try {
+        const TBlockMeasure measure(block, start, {TPolarity::Auto, 3, 4});
+        for (const TMeasureKind& kind : MeasureKinds()) (void)measure.Measure(kind.Kind, whole);
     } catch (const std::exception&) {
     }
 }

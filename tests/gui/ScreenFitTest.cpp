@@ -4,6 +4,7 @@
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TPlaceForm.h"
 #include "gui/export/TPlot.h"
+#include "gui/export/TPlotWindows.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -92,4 +93,57 @@ TEST(ScreenFit, PlotWindowsAndTheHelpWindowOpenInsideTheScreen) {
     EXPECT_TRUE(area.contains(HelpWindow().frameGeometry()))
         << HelpWindow().frameGeometry().x() << "," << HelpWindow().frameGeometry().y();
     HelpWindow().close();
+}
+
+TEST(ScreenFit, NewWindowsCascadeInsideTheArea) {
+    // A screen of 1600 x 1000 with a panel of 30 pixels at the top.
+    const QRect area(0, 30, 1600, 970);
+    const QSize reserve(kFrameReserve.left() + kFrameReserve.right(),
+                        kFrameReserve.top() + kFrameReserve.bottom());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CascadeFrame(kFallback, area, i, kFallback),
+                  QRect(QPoint(24 * i, 30 + 24 * i), kFallback + reserve))
+            << i;
+    // After ten places the cascade starts again at the corner.
+    EXPECT_EQ(CascadeFrame(kFallback, area, 10, kFallback).topLeft(), area.topLeft());
+    // A window as large as the screen fills the area, wherever its place would be.
+    for (int i : {0, 4}) EXPECT_EQ(CascadeFrame({3000, 3000}, area, i, kFallback), area) << i;
+    // One that fits at the corner but not at its place moves in as far as it must.
+    const QRect moved = CascadeFrame({1500, 900}, area, 5, kFallback);
+    EXPECT_TRUE(area.contains(moved));
+    EXPECT_EQ(moved.bottom(), area.bottom());
+}
+
+TEST(ScreenFit, PlotWindowsOpenAtPlacesOfTheirOwnAllInsideTheScreen) {
+    const QRect area = Area();
+    TPlotData x, y;
+    for (double v : {0.0, 1.0}) {
+        x.Add(v);
+        y.Add(v);
+    }
+    // Windows of the default size each at their own place, and windows as large as the screen
+    // (a placement saved from a large window), never reaching off it.
+    for (const QString& saved : {QString(), QString("0,0,9000,9000,")}) {
+        SCOPED_TRACE(saved.toStdString());
+        TPlot::SetPlacementHooks({[saved] { return saved; }, {}});
+        std::vector<TPlot*> plots;
+        for (int i = 0; i < 3; ++i) {
+            plots.push_back(ShowPlot("plot", {x, y}));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(plots.back()));
+        }
+        QTest::qWait(450); // after the windows are fitted again once framed
+        std::vector<QPoint> corners;
+        for (const TPlot* plot : plots) {
+            const QRect frame = plot->frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            corners.push_back(frame.topLeft());
+        }
+        if (saved.isEmpty()) {
+            EXPECT_NE(corners[0], corners[1]);
+            EXPECT_NE(corners[1], corners[2]);
+        }
+        TPlotWindows::Instance().CloseAll();
+    }
+    TPlot::SetPlacementHooks({});
 }

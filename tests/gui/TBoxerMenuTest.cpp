@@ -11,24 +11,30 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// "&Fit" comes before "&Time", "&Comment" and "&Grid".
+constexpr int kTime = 1;
+} // namespace
+
 TEST(BoxerMenu, BuildsTheViewMenu) {
     TBoxer boxer;
     QMenu menu;
     boxer.SetMenu(&menu);
     const QList<QAction*> items = menu.actions();
-    ASSERT_EQ(items.size(), 8);
-    const QStringList captions{"&Time", "&Comment",    "&Grid",       "",
+    ASSERT_EQ(items.size(), 9);
+    const QStringList captions{"&Fit", "&Time",       "&Comment",    "&Grid",       "",
                                "&Real", "&Linearised", "Normalised+", "&Normalised-"};
-    const QStringList shortcuts{"", "", "", "", "F10", "F11", "", "F12"};
-    for (int i = 0; i < 8; ++i) {
+    const QStringList shortcuts{"Ctrl+F", "", "", "", "", "F10", "F11", "", "F12"};
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(items[i]->text(), captions[i]) << i;
         EXPECT_EQ(items[i]->shortcut().toString(), shortcuts[i]) << i;
     }
-    EXPECT_TRUE(items[3]->isSeparator());
-    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_FALSE(items[0]->isChecked());
     EXPECT_TRUE(items[1]->isChecked());
     EXPECT_TRUE(items[2]->isChecked());
-    for (int i = 4; i < 8; ++i) EXPECT_FALSE(items[i]->isChecked()) << i;
+    EXPECT_TRUE(items[3]->isChecked());
+    for (int i = 5; i < 9; ++i) EXPECT_FALSE(items[i]->isChecked()) << i;
 }
 
 TEST(BoxerMenu, SeparatorOnlyAfterOtherItems) {
@@ -36,13 +42,14 @@ TEST(BoxerMenu, SeparatorOnlyAfterOtherItems) {
     QMenu menu;
     menu.addAction("&Other");
     boxer.SetMenu(&menu);
-    ASSERT_EQ(menu.actions().size(), 10);
+    ASSERT_EQ(menu.actions().size(), 11);
     EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    EXPECT_EQ(menu.actions()[2]->text(), "&Fit");
     QMenu ending;
     ending.addAction("&Other");
     ending.addSeparator();
     boxer.SetMenu(&ending);
-    EXPECT_EQ(ending.actions().size(), 10);
+    EXPECT_EQ(ending.actions().size(), 11);
 }
 
 TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {
@@ -51,8 +58,8 @@ TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {
     boxer.SetMenu(&menu);
     QSignalSpy views(&boxer, &TCustomBlockPainter::ViewChange);
     const QList<QAction*> items = menu.actions();
-    QAction* plus = items[6];
-    QAction* minus = items[7];
+    QAction* plus = items[kTime + 6];
+    QAction* minus = items[kTime + 7];
     const auto f12 = [&]() -> QAction* {
         for (QAction* a : menu.actions())
             if (a->shortcut() == QKeySequence(Qt::Key_F12)) return a;
@@ -75,9 +82,9 @@ TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {
     ASSERT_EQ(f12(), plus);
     f12()->trigger();
     EXPECT_EQ(boxer.View(), dvNorP);
-    items[4]->trigger(); // "&Real"
+    items[kTime + 4]->trigger(); // "&Real"
     EXPECT_EQ(boxer.View(), dvReal);
-    EXPECT_TRUE(items[4]->isChecked());
+    EXPECT_TRUE(items[kTime + 4]->isChecked());
     EXPECT_FALSE(plus->isChecked());
     ASSERT_EQ(views.count(), 4);
     EXPECT_EQ(views.at(1).at(0).value<TViewType>(), dvNorN);
@@ -85,8 +92,8 @@ TEST(BoxerMenu, F12FollowsTheLastNormalisedChoice) {
     boxer.SetView(dvLine);
     boxer.SetView(dvLine);
     EXPECT_EQ(views.count(), 6);
-    EXPECT_TRUE(items[4]->isChecked());
-    EXPECT_FALSE(items[5]->isChecked());
+    EXPECT_TRUE(items[kTime + 4]->isChecked());
+    EXPECT_FALSE(items[kTime + 5]->isChecked());
 }
 
 TEST(BoxerMenu, ToggleCommandsAndSettersKeepTheCheckMarks) {
@@ -94,23 +101,23 @@ TEST(BoxerMenu, ToggleCommandsAndSettersKeepTheCheckMarks) {
     QMenu menu;
     boxer.SetMenu(&menu);
     const QList<QAction*> items = menu.actions();
-    items[0]->trigger();
+    items[kTime]->trigger();
     EXPECT_FALSE(boxer.ShowTime());
-    EXPECT_FALSE(items[0]->isChecked());
-    items[1]->trigger();
+    EXPECT_FALSE(items[kTime]->isChecked());
+    items[kTime + 1]->trigger();
     EXPECT_FALSE(boxer.ShowComment());
-    items[2]->trigger();
+    items[kTime + 2]->trigger();
     EXPECT_FALSE(boxer.ShowGrid());
     boxer.SetShowTime(true);
-    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_TRUE(items[kTime]->isChecked());
     boxer.SetShowComment(true);
-    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_TRUE(items[kTime + 1]->isChecked());
     // The grid's check mark is set even when the value does not change.
-    items[2]->setChecked(true);
+    items[kTime + 2]->setChecked(true);
     boxer.SetShowGrid(false);
-    EXPECT_FALSE(items[2]->isChecked());
+    EXPECT_FALSE(items[kTime + 2]->isChecked());
     boxer.SetShowGrid(true);
-    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_TRUE(items[kTime + 2]->isChecked());
 }
 
 TEST(BoxerKeys, KeypadKeysChangeTheGainAndSlashTheGrid) {
@@ -138,6 +145,48 @@ TEST(BoxerKeys, KeypadKeysChangeTheGainAndSlashTheGrid) {
     EXPECT_DOUBLE_EQ(boxer.Gain(), -0.4);
     QTest::keyClick(&boxer, Qt::Key_Slash);
     EXPECT_TRUE(boxer.ShowGrid());
+}
+
+// With Ctrl the keypad's plus and minus step the gain on the scale 1, 1.5, 2, 3, 5, ...; each
+// view keeps its own gain (the normalised views share one), and asterisk brings the real view
+// back to the whole scale, its offset too.
+TEST(BoxerKeys, CtrlStepsTheGainGeometricallyAndEachViewKeepsItsGain) {
+    TBoxer boxer;
+    QSignalSpy changes(&boxer, &TCustomBlockPainter::ViewStateChanged);
+    const Qt::KeyboardModifiers ctrl = Qt::KeypadModifier | Qt::ControlModifier;
+    struct TStep {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        double Gain;
+    };
+    const TStep steps[] = {{Qt::Key_Plus, ctrl, 1.5},
+                           {Qt::Key_Plus, ctrl, 2},
+                           {Qt::Key_Plus, Qt::KeypadModifier, 2.5},
+                           {Qt::Key_Plus, ctrl, 3},
+                           {Qt::Key_Plus, ctrl, 5},
+                           {Qt::Key_Minus, ctrl, 3},
+                           {Qt::Key_Minus, Qt::KeypadModifier, 2.5}};
+    for (const TStep& step : steps) {
+        QTest::keyClick(&boxer, step.Key, step.Modifiers);
+        EXPECT_DOUBLE_EQ(boxer.Gain(), step.Gain) << step.Key;
+    }
+    EXPECT_EQ(changes.count(), 7);
+    boxer.SetView(dvLine);
+    EXPECT_EQ(boxer.Gain(), 1);
+    QTest::keyClick(&boxer, Qt::Key_Minus, ctrl);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 0.7);
+    boxer.SetView(dvNorN);
+    EXPECT_EQ(boxer.Gain(), 1);
+    QTest::keyClick(&boxer, Qt::Key_Plus, ctrl);
+    boxer.SetView(dvNorP);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 1.5);
+    boxer.SetView(dvReal);
+    EXPECT_DOUBLE_EQ(boxer.Gain(), 2.5);
+    boxer.SetOffset(-20);
+    QTest::keyClick(&boxer, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(boxer.Gain(), 1);
+    EXPECT_EQ(boxer.Offset(), 0);
+    EXPECT_EQ(boxer.ViewState(), (TBoxView{dvReal, 1, 0, 0.7, 1.5, false}));
 }
 
 TEST(BoxerPainting, ErrorIsABlockError) {

@@ -2,6 +2,7 @@
 // right-button selection, the scroll bar and paging.
 #include "gui/view/TBoxer.h"
 #include "BoxerTestBlocks.h"
+#include "core/boxes/BlockArithmetic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,19 @@ protected:
     QPoint InCell(int c, int r, int dx = 10, int dy = 40) const {
         const TGridPoint o = m_Boxer.CellOrigin({c, r});
         return {o.X + dx, o.Y + dy};
+    }
+    // The first row from the top of column dx of cell (c, 0)'s drawing area that the curve
+    // takes; -1 for none.
+    static int CurveRow(const QImage& image, TGridPoint origin, int dx, int height) {
+        for (int y = 0; y <= height; ++y)
+            if (image.pixel(origin.X + dx, origin.Y + y) == kBlack) return y;
+        return -1;
+    }
+    void Wheel(QWidget* target, int angle, Qt::KeyboardModifiers modifiers = {}) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
     }
     TBoxer m_Boxer;
 };
@@ -356,13 +370,14 @@ TEST_F(BoxerView, TheWheelScrollsARowPerNotchAndWithCtrlChangesTheGain) {
     }
     EXPECT_EQ(m_Boxer.Gain(), 1.0);
 
-    // With Ctrl: keypad plus away from the user, minus towards; the blocks stay where they are.
+    // With Ctrl: a step of the gain scale up (away from the user) or down per notch, as Ctrl and
+    // the keypad's plus and minus; the blocks stay where they are.
     m_Boxer.SetShowGrid(true);
     const struct {
         QWidget* Target;
         int Angle;
         double Gain;
-    } gains[] = {{&m_Boxer, 120, 1.5}, {&m_Boxer, -360, 0.0}, {bar, 120, 0.5}};
+    } gains[] = {{&m_Boxer, 120, 1.5}, {&m_Boxer, -360, 0.5}, {bar, 120, 0.7}};
     for (const auto& g : gains) {
         wheel(g.Target, g.Angle, Qt::ControlModifier);
         EXPECT_DOUBLE_EQ(m_Boxer.Gain(), g.Gain) << g.Angle;
@@ -374,4 +389,121 @@ TEST_F(BoxerView, TheWheelScrollsARowPerNotchAndWithCtrlChangesTheGain) {
     const int x =
         o.X + TBoxerGeometry::GridLineOffset(1, m_Boxer.CellSize().X, m_Boxer.GridVertical());
     EXPECT_EQ(image.pixel(x, o.Y + 5), m_Boxer.ColorGrid().rgb());
+}
+
+// Two results of one operation, pulses of 10 and 30 mV above a baseline, each stored at a step of
+// its own: drawn at one scale, their pulses stand in the ratio of their values.
+TEST_F(BoxerView, ResultsOfDifferentAmplitudeAreDrawnAtOneScale) {
+    TBlockList source;
+    for (const double pulse : {10.0, 30.0})
+        source.push_back(
+            RecordedBlock([](int i) { return static_cast<std::int16_t>(i >= 500 ? 1000 : 0); },
+                          1001, pulse / 1000 * 4096, -70));
+    TBlockList results = SubtractBaselines(source, MakeFrameSpan(1, 9));
+    ASSERT_NE(results[0]->Scale, results[1]->Scale);
+    m_Boxer.SetBlocks(&results);
+    const QImage image = Render();
+    const int h = m_Boxer.CellSize().Y;
+    const TGridPoint a = m_Boxer.CellOrigin({0, 0});
+    const TGridPoint b = m_Boxer.CellOrigin({1, 0});
+    // Columns 20 (before the pulse) and 80 (on it) of each area.
+    const int base = CurveRow(image, a, 20, h);
+    EXPECT_EQ(CurveRow(image, b, 20, h), base);
+    const int low = base - CurveRow(image, a, 80, h);
+    const int high = base - CurveRow(image, b, 80, h);
+    EXPECT_EQ(low, 21); // 69 rows span 30 / 0.9 mV
+    EXPECT_EQ(high, 3 * low);
+}
+
+// The last, shorter segment of a recording takes its share of the width; stretched, the whole.
+TEST_F(BoxerView, AShorterBlockTakesItsShareOfTheWidthUnlessStretched) {
+    TBlockList list;
+    for (const double ms : {100.0, 100.0, 40.0})
+        list.push_back(RecordedBlock([](int) -> std::int16_t { return 0; }, 401, 1, 0, ms));
+    m_Boxer.SetBlocks(&list);
+    QImage image = Render();
+    const int row = 34; // the middle row of 69
+    const TGridPoint full = m_Boxer.CellOrigin({0, 0});
+    const TGridPoint part = m_Boxer.CellOrigin({2, 0});
+    EXPECT_EQ(image.pixel(full.X + 93, full.Y + row), kBlack);
+    // 40 of 100 ms: 38 of 94 pixels (37.6), the line short of its end point.
+    EXPECT_EQ(image.pixel(part.X + 37, part.Y + row), kBlack);
+    for (int x = 38; x < 94; ++x) ASSERT_EQ(image.pixel(part.X + x, part.Y + row), kWhite) << x;
+    m_Boxer.SetStretchToPane(true);
+    image = Render();
+    EXPECT_EQ(image.pixel(part.X + 93, part.Y + row), kBlack);
+}
+
+// The readout under a mouse that stands still follows what comes under it: a scroll, a gain key,
+// another view.
+TEST_F(BoxerView, TheReadoutFollowsAScrollAndAGainChangeUnderAStillMouse) {
+    TBlockList list = FlatBlocks(40);
+    m_Boxer.SetBlocks(&list);
+    Show();
+    QSignalSpy readouts(&m_Boxer, &TBoxer::MouseReadoutChanged);
+    const auto last = [&] { return readouts.last().at(0).value<TMouseReadout>(); };
+    QTest::mouseMove(&m_Boxer, InCell(0, 0, 10, 0));
+    ASSERT_TRUE(last().Valid);
+    EXPECT_EQ(last().Block, list[0].get());
+    EXPECT_DOUBLE_EQ(last().Value, 5.0); // Scale 10, the top edge
+    Wheel(&m_Boxer, -120);
+    EXPECT_EQ(last().Block, list[4].get());
+    QTest::keyClick(&m_Boxer, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(last().Value, 5.0 / 1.5);
+    m_Boxer.SetView(dvNorP);
+    EXPECT_TRUE(last().Ratio);
+    // Gone from the view: nothing follows.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&m_Boxer, &leave);
+    const qsizetype count = readouts.count();
+    Wheel(&m_Boxer, -120);
+    EXPECT_EQ(readouts.count(), count);
+}
+
+// A trace of -71 mV with spikes to +30 mV on a pane of +-1000 mV is a flat line; View > Fit (and
+// its key) fits the view on show: the real view to the blocks' range, the linearised view to
+// their departure from the baseline.
+TEST_F(BoxerView, FitFillsThePaneWithTheBlocks) {
+    TBlockList list;
+    list.push_back(RestingWithSpikes());
+    list.push_back(RestingWithSpikes());
+    QMenu menu;
+    m_Boxer.SetMenu(&menu);
+    QAction* fit = menu.actions().front();
+    ASSERT_EQ(fit->text(), "&Fit");
+    EXPECT_EQ(fit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_Boxer.SetBlocks(&list);
+    const int h = m_Boxer.CellSize().Y;
+    // The rows the curve of cell (0, 0) takes.
+    const auto rows = [&] {
+        const QImage image = Render();
+        const TGridPoint o = m_Boxer.CellOrigin({0, 0});
+        int top = h, bottom = 0;
+        for (int x = 20; x < m_Boxer.CellSize().X; ++x)
+            for (int y = 0; y <= h; ++y)
+                if (image.pixel(o.X + x, o.Y + y) == kBlack) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{top, bottom};
+    };
+    const auto [flatTop, flatBottom] = rows();
+    EXPECT_LE(flatBottom - flatTop, 4);
+    fit->trigger();
+    EXPECT_EQ(m_Boxer.Gain(), 17);
+    EXPECT_NEAR(m_Boxer.Offset(), -20.5, 0.05);
+    const auto [top, bottom] = rows();
+    EXPECT_GE(top, 3);
+    EXPECT_LE(bottom, h - 3);
+    EXPECT_GE(bottom - top, h * 8 / 10);
+
+    m_Boxer.SetView(dvLine);
+    EXPECT_EQ(m_Boxer.Gain(), 1);
+    fit->trigger();
+    EXPECT_EQ(m_Boxer.Gain(), 8.9);
+    const auto [lineTop, lineBottom] = rows();
+    EXPECT_EQ(lineBottom, 34); // the baseline on the middle row
+    EXPECT_LE(lineTop, 5);
+    m_Boxer.SetView(dvReal);
+    EXPECT_EQ(m_Boxer.Gain(), 17);
 }

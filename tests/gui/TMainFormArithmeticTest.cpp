@@ -56,7 +56,7 @@ TEST_F(MainFormTest, AverageMakesANewCurrentBoxOfTheSelectedBlocks) {
     ASSERT_TRUE(Enabled(*form, "MMBlocksAverageSD"));
     form->MenuItem("MMBlocksAverageSD")->trigger();
     ASSERT_EQ(form->SBPanel()->Count(), 3);
-    EXPECT_EQ(form->SBPanel()->Button(2)->text(), "AVG A200.DAT");
+    EXPECT_EQ(form->SBPanel()->Button(2)->text(), "SD A200.DAT");
     EXPECT_EQ(form->SBPanel()->ItemIndex(), 2);
     EXPECT_EQ(form->Boxes()->Blocks(), &form->Session().Boxes().List(2));
     const TBlockList& result = *form->CurrentList();
@@ -65,7 +65,7 @@ TEST_F(MainFormTest, AverageMakesANewCurrentBoxOfTheSelectedBlocks) {
     EXPECT_EQ(result[1]->Comment, "sd of 2");
     EXPECT_TRUE(SameSamples(*result[0], *expected[0]));
     EXPECT_TRUE(SameSamples(*result[1], *expected[1]));
-    EXPECT_EQ(form->SPStatus()->text(), "2 BLOCKS AVERAGED IN AVG A200.DAT");
+    EXPECT_EQ(form->SPStatus()->text(), "2 BLOCKS AVERAGED IN SD A200.DAT");
     // The source box is as it was.
     EXPECT_EQ(form->Session().Boxes().List(1).size(), 4u);
 

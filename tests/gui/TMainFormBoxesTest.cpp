@@ -237,12 +237,18 @@ TEST_F(MainFormTest, AMultiChannelRecordingOpensAsABoxPerChannel) {
     form->show();
     const TGridPoint cell = form->Boxes()->CellSize();
     ASSERT_GT(cell.X, 0);
-    // The top edge of a pane at gain 1 is half the 16-bit range: 32768 counts.
-    MoveMouse(*form, 0, 0, 0);
-    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 4000.00 pA");
-    form->SBPanel()->SetItemIndex(2);
-    MoveMouse(*form, 0, 0, 0);
-    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 10.00 A");
+    // Each box opens fitted to its blocks; keypad asterisk shows the channel's whole range, whose
+    // top edge at gain 1 is half the 16-bit range: 32768 counts. The readout follows at once.
+    for (const auto& [box, top] :
+         {std::pair{1, "0.00 ms : 4000.00 pA"}, {2, "0.00 ms : 10.00 A"}}) {
+        form->SBPanel()->SetItemIndex(box);
+        MoveMouse(*form, 0, 0, 0);
+        EXPECT_NE(form->SPGain()->text(), "x1") << box;
+        EXPECT_NE(form->SPMouse()->text(), top) << box;
+        QTest::keyClick(form->Boxes(), Qt::Key_Asterisk, Qt::KeypadModifier);
+        EXPECT_EQ(form->SPGain()->text(), "x1") << box;
+        EXPECT_EQ(form->SPMouse()->text(), top) << box;
+    }
 }
 
 TEST_F(MainFormTest, ADamagedRecordingIsReportedAndMakesNoBox) {

@@ -181,7 +181,7 @@ TEST_F(MainFormTest, TheOpenDialogShowsEachPatternOnce) {
          form->Dialogs().DlgOpen.Filters + form->Dialogs().DlgSave.Filters + form->Dialogs().DlgExpo.Filters) {
         EXPECT_EQ(filter.count('('), 1) << filter.toStdString();
     }
-    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf)");
+    EXPECT_EQ(form->Dialogs().DlgOpen.Filters.front(), "Recordings (*.dat *.dt *.abf *.atf *.nwb)");
     EXPECT_EQ(form->Dialogs().DlgOpen.Filters.at(1), "Oskan files (*.dat *.dt)");
 }
 
@@ -199,6 +199,22 @@ TEST_F(MainFormTest, ADamagedPlacementComesOntoTheScreenAtAUsableSize) {
         EXPECT_GE(form.width(), kUsableWidth) << place;
         EXPECT_GE(form.height(), kUsableHeight) << place;
     }
+}
+
+TEST_F(MainFormTest, TheFirstRunOpensLargeEnoughForThePanesLabels) {
+    // No settings file: the main window is 800 x 600, or what the screen has room for.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize expected = kFirstRunSize.boundedTo(area.size().shrunkBy(kFrameReserve));
+    TMainForm form(Files(), {});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.size(), expected);
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    // A saved placement keeps its own size.
+    form.close();
+    WriteFileBytes(m_Dir / "tervako.ini", "[Places]\nMain=10,10,420,300,\n");
+    TMainForm saved(Files(), {});
+    EXPECT_EQ(saved.size(), QSize(420, 300));
 }
 
 TEST_F(MainFormTest, ALongTitleIsCutAtThePanelAndDoesNotWidenTheWindow) {

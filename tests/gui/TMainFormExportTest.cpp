@@ -66,11 +66,11 @@ TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
         const char* name;
     };
     const TCommand blocks = TCommand::ExportBlocksFile, frames = TCommand::ExportFramesFile;
-    const Case cases[] = {{1, dvLine, blocks, "SWEEP0-l.dat"},
-                          {1, dvNorN, blocks, "SWEEP0-n.dat"},
-                          {0, dvReal, blocks, "Trash-r.dat"},
-                          {0, dvReal, frames, "Trash-f.dat"},
-                          {1, dvReal, frames, "SWEEP0-f.dat"}};
+    const Case cases[] = {{1, dvLine, blocks, "SWEEP0-l.txt"},
+                          {1, dvNorN, blocks, "SWEEP0-n.txt"},
+                          {0, dvReal, blocks, "Trash-r.txt"},
+                          {0, dvReal, frames, "Trash-f.txt"},
+                          {1, dvReal, frames, "SWEEP0-f.txt"}};
     for (const auto& c : cases) {
         m_Form->SBPanel()->SetItemIndex(c.box);
         if (c.box == 0) { // "Trash" needs a block to export
@@ -94,7 +94,40 @@ TEST_F(MainFormExportTest, ProposedNamesFollowTheBoxAndTheView) {
         EXPECT_EQ(Status(), "EXPORT CANCELLED");
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_Dir.Path()) ||
-                !std::filesystem::exists(m_Dir / "SWEEP0-l.dat"));
+                !std::filesystem::exists(m_Dir / "SWEEP0-l.txt"));
+}
+
+// Exports end in ".txt" (".csv" for the tables), with no blanks, so that the open dialogs do not
+// list them among the recordings; a settings file that names "dat" keeps it.
+TEST_F(MainFormExportTest, ExportsAreProposedAsTextFilesNotAsRecordings) {
+    m_Form->Session().RenameCurrent("SW 01.DAT");
+    const auto proposed = [&](TCommand command) {
+        m_Ask.Asked.clear();
+        m_Ask.FileAnswers.push_back(QString()); // cancel
+        m_Form->Run(command);
+        return m_Ask.Asked.empty() ? TFileRequest{} : m_Ask.Asked.back().Request;
+    };
+    const TFileRequest text = proposed(TCommand::ExportBlocksFile);
+    EXPECT_EQ(QFileInfo(text.FileName).fileName(), "SW_01-r.txt");
+    ASSERT_FALSE(text.Filters.isEmpty());
+    EXPECT_EQ(text.Filters.front(), "Text files (*.txt)");
+    EXPECT_EQ(text.FilterIndex, 0);
+    EXPECT_EQ(text.DefaultSuffix, "txt");
+    EXPECT_EQ(QFileInfo(proposed(TCommand::ExportFramesCsv).FileName).fileName(), "SW_01-f.csv");
+    EXPECT_EQ(QFileInfo(proposed(TCommand::ExportBlocksCsv).FileName).fileName(), "SW_01-r.csv");
+    // The open dialog's recordings are not what the exports are named.
+    const QStringList& open = m_Form->Dialogs().DlgOpen.Filters;
+    ASSERT_FALSE(open.isEmpty());
+    EXPECT_FALSE(open.front().contains("*.txt")) << open.front().toStdString();
+
+    m_Form.reset();
+    WriteFileBytes(m_Dir / "tervako.ini", "[Options]\r\nExpoExt=dat\r\n");
+    m_Form = std::make_unique<TMainForm>(
+        TProgramFiles{m_Dir / "tervako.ini", m_Dir / "tervako.frs", m_Dir.Path().string() + "/"},
+        QStringList{Q(m_Dir / "SWEEP01.DAT")});
+    const TFileRequest dat = proposed(TCommand::ExportBlocksFile);
+    EXPECT_EQ(QFileInfo(dat.FileName).fileName(), "SWEEP0-r.dat");
+    EXPECT_EQ(dat.FilterIndex, 1); // "Text for Origin (*.dat)"
 }
 
 TEST_F(MainFormExportTest, ABoxNamedLikeAPathProposesAFileInTheExportFolder) {

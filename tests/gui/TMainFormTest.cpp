@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -123,14 +124,48 @@ TEST_F(MainFormTest, MouseReadout) {
     ASSERT_GT(cell.X, 0);
     MoveMouse(*form, 0, cell.X / 2, 0);
     EXPECT_EQ(form->SPMouse()->text(), "50.00 ms : 5.00 mV"); // Scale 10, the top edge is +1/2
+    // The normalised views read a ratio, without a unit; the readout follows the view at once.
     form->Boxes()->SetView(dvNorP);
+    EXPECT_EQ(form->SPMouse()->text(), "50.00 ms : 1.11");
     MoveMouse(*form, 0, 0, 0);
-    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11 mV");
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11");
     EXPECT_EQ(form->SPView()->text(), "N+");
+    form->Boxes()->SetView(dvNorN);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 1.11");
+    form->Boxes()->SetView(dvLine);
+    EXPECT_EQ(form->SPMouse()->text(), "0.00 ms : 5.00 mV");
     MoveMouse(*form, 5, 1, 1);
     EXPECT_EQ(form->SPMouse()->text(), "-");
     MoveMouse(*form, 0, -1, 4);
     EXPECT_EQ(form->SPMouse()->text(), "-");
+}
+
+// The gain panel shows the gain of the view on show of the box on show; each box keeps its own.
+TEST_F(MainFormTest, TheStatusBarShowsTheGainOfTheBoxOnShow) {
+    auto form = Make({Q(Recording("m.dat", 2))});
+    ASSERT_EQ(form->findChild<QLabel*>("SPGain"), form->SPGain());
+    EXPECT_EQ(form->SPGain()->text(), "x1"); // an Oskan box at gain 1
+    QTest::keyClick(form->Boxes(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x1.5");
+    QTest::keyClick(form->Boxes(), Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x2");
+    form->Boxes()->SetView(dvLine);
+    EXPECT_EQ(form->SPGain()->text(), "x1");
+    form->Boxes()->SetView(dvReal);
+    form->Run(TCommand::FileNewBox);
+    EXPECT_EQ(form->SPGain()->text(), "x1");
+    form->SBPanel()->SetItemIndex(1);
+    EXPECT_EQ(form->SPGain()->text(), "x2");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x0.7");
+    // Steps of 10 % through 0 leave a rounding that reads as 0.
+    form->Boxes()->SetGain(1.0);
+    form->Boxes()->SetIncrement(10);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x0");
+    QTest::keyClick(form->Boxes(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->SPGain()->text(), "x-0.1");
 }
 
 TEST_F(MainFormTest, MouseReadoutUsesTheLocalesDecimalSeparatorAndNoGrouping) {

@@ -272,17 +272,21 @@ TEST_F(MultiOpen, DescribesTheClickedFile) {
     TOskanRecord record;
     WriteRecords(m_Dir / "two.dat", {record, record});
     WriteFileBytes(m_Dir / "ten.dat", "0123456789");
+    WriteFileBytes(m_Dir / "wave.dat", ReadFileBytes(SampleRecording("test_singleFP.dat")));
     m_Dialog.OnFileSelection = TMultiOpenDialog::DataFileDescriber();
     QObject* sender = nullptr;
     Run([&](TMFODlgForm& form) -> int {
         const QStringList files = Items(form.FLB);
-        EXPECT_EQ(files, QStringList({"a.dat", "B.DAT", "c.dt", "ten.dat", "two.dat"}));
+        EXPECT_EQ(files, QStringList({"a.dat", "B.DAT", "c.dt", "ten.dat", "two.dat", "wave.dat"}));
         ClickRow(form.FLB, 0);
         EXPECT_EQ(form.FileInfoLabel->text(), "File contains 0 blocks");
         ClickRow(form.FLB, 3);
         EXPECT_EQ(form.FileInfoLabel->text(), "Wrong format or file corrupted");
         ClickRow(form.FLB, 4);
         EXPECT_EQ(form.FileInfoLabel->text(), "File contains 2 blocks");
+        // A .dat file that is a bundle, by its content.
+        ClickRow(form.FLB, 5);
+        EXPECT_EQ(form.FileInfoLabel->text(), "HEKA 2x90.3, 1 series, 50 sweeps");
 
         form.LB->addItem(P("gone.dat"));
         ClickRow(form.LB, 0);

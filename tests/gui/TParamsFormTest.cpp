@@ -238,6 +238,8 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return !f.CBFrames->isChecked(); }},
         {"CBPlotAxes", [](TSettings& s) { s.PlotAxes = true; },
          [](const TParamsForm& f) { return f.CBPlotAxes->isChecked(); }},
+        {"CBStretch", [](TSettings& s) { s.StretchToPane = true; },
+         [](const TParamsForm& f) { return f.CBStretch->isChecked(); }},
         {"RGBlockTitle", [](TSettings& s) { s.Export.ExportBlockTitle = 2; },
          [](const TParamsForm& f) { return f.RGBlockTitle->Button(2)->isChecked(); }},
         {"RGBlockPoint", [](TSettings& s) { s.Export.ExportRowTitle = 0; },
@@ -422,37 +424,94 @@ TEST_F(TParamsFormTest, EnterOverANonNumberShowsTheErrorAndStoresOnlyWhatCameBef
     EXPECT_EQ(settings, expected);
 }
 
+TEST_F(TParamsFormTest, NumbersOutOfRangeAreRefusedAndTheDialogStaysOpen) {
+    struct TCase {
+        QLineEdit* TParamsForm::*Edit;
+        QString Typed, Refusal, Mended;
+        std::function<void(TSettings&)> Expect;
+    };
+    const std::vector<TCase> cases = {
+        {&TParamsForm::GSE1, "300", "Grid Ticks, Vertical: 300 is outside the range 0 to 255", "30",
+         [](TSettings& s) { s.GridVertical = 30; }},
+        {&TParamsForm::GSE2, "-1", "Grid Ticks, Horisontal: -1 is outside the range 0 to 255", "0",
+         [](TSettings& s) { s.GridHorisontal = 0; }},
+        {&TParamsForm::SFSE, "256", "Step for Scale: 256 is outside the range 0 to 255", "25",
+         [](TSettings& s) { s.Increment = 25; }},
+        {&TParamsForm::SegE, "-5", "Block length: -5 is outside the range 0 to 9999999", "0",
+         [](TSettings& s) { s.SegmentMs = 0; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Refusal.toStdString());
+        Questions.Asked.clear();
+        TSettings settings = Defaults;
+        bool stayedOpen = false, shownOnItsPage = false;
+        const bool confirmed = Run(settings, [&] {
+            QLineEdit* edit = Form.*c.Edit;
+            Form.TabSet->setCurrentIndex(0); // the edit's page is not on show
+            edit->setText(c.Typed);
+            QTest::keyClick(Form.BtnOK, Qt::Key_Return);
+            stayedOpen = Form.isVisible();
+            shownOnItsPage = Form.Notebook->currentWidget()->isAncestorOf(edit);
+            Type(edit, c.Mended);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(shownOnItsPage);
+        ASSERT_EQ(Questions.Asked.size(), 1u);
+        EXPECT_EQ(Questions.Asked[0].Text, c.Refusal);
+        EXPECT_EQ(Questions.Asked[0].Style, TMsgStyle::Error);
+        EXPECT_TRUE(confirmed);
+        TSettings expected = Defaults;
+        c.Expect(expected);
+        EXPECT_EQ(settings, expected);
+    }
+}
+
 // Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, and
 // nothing of the dialog is stored.
+// Peak points odd 1 .. 99 and slope points 2 .. 99: anything else is refused with the range, the
+// dialog stays open on its page, and nothing of it is stored.
 TEST_F(TParamsFormTest, PointsOutsideTheirRangeAreRefusedNamingIt) {
-    const char* const kPeak = "Peak points must be an odd number from 1 to 99";
-    const char* const kSlope = "Slope points must be a number from 2 to 99";
     const struct {
         const char* Peak;
         const char* Slope;
         const char* Message; // nullptr: accepted
+        bool StaysOpen;
     } cases[] = {
-        {"1", "2", nullptr}, {"99", "99", nullptr},
-        {"0", "2", kPeak},   {"4", "2", kPeak},
-        {"-1", "2", kPeak},  {"3", "1", kSlope},
-        {"3", "0", kSlope},  {"x", "2", "'x' is not a valid integer value"},
+        {"1", "2", nullptr, false},
+        {"99", "99", nullptr, false},
+        {"0", "2", "Peak points: 0 is outside the range 1 to 99", true},
+        {"4", "2", "Peak points: 4 is not an odd number from 1 to 99", true},
+        {"-1", "2", "Peak points: -1 is outside the range 1 to 99", true},
+        {"3", "1", "Slope points: 1 is outside the range 2 to 99", true},
+        {"3", "0", "Slope points: 0 is outside the range 2 to 99", true},
+        {"x", "2", "'x' is not a valid integer value", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Peak) + " " + c.Slope);
         Questions.Asked.clear();
         TSettings settings = Defaults;
+        bool stayedOpen = false, onItsPage = false;
         const bool confirmed = Run(settings, [&] {
+            Form.TabSet->setCurrentIndex(1); // the points' page is not on show
             Form.CBPointValues->setChecked(true);
             Form.PeakE->setText(c.Peak);
             Form.SlopeE->setText(c.Slope);
             Form.accept();
+            stayedOpen = Form.isVisible();
+            onItsPage = Form.Notebook->currentWidget()->isAncestorOf(Form.PeakE);
+            if (stayedOpen) Form.reject();
         });
         EXPECT_EQ(confirmed, c.Message == nullptr);
+        EXPECT_EQ(stayedOpen, c.StaysOpen);
         if (c.Message == nullptr) {
             EXPECT_TRUE(Questions.Asked.empty());
             EXPECT_EQ(settings.Export.Measure.PeakPoints, std::stoi(c.Peak));
             EXPECT_EQ(settings.Export.Measure.SlopePoints, std::stoi(c.Slope));
             continue;
+        }
+        if (c.StaysOpen) {
+            EXPECT_TRUE(onItsPage);
         }
         ASSERT_EQ(Questions.Asked.size(), 1u);
         EXPECT_EQ(Questions.Asked[0].Text, c.Message);

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
@@ -128,6 +129,33 @@ TEST_F(PlotWindow, FlatDataDrawsOnTheMiddleLine) {
     EXPECT_TRUE(plot->HasCurves());
     EXPECT_TRUE(m_Questions.Asked.empty());
     EXPECT_EQ(ReadoutAt(plot, {300, 20}), QString("%1 : 5.00").arg(290.0 / 390 * 2, 0, 'f', 2));
+}
+
+TEST_F(PlotWindow, RendersTheSameCurvesIntoEveryThirtyTwoBitImage) {
+    // A short curve drawn point by point and a long one drawn by columns.
+    TPlotSeries data(3);
+    for (int j = 0; j < 5000; ++j) {
+        data[0].Add(j * 0.01);
+        data[1].Add(std::sin(j * 0.002));
+    }
+    for (double y : {-1.0, 1.0, 0.0}) data[2].Add(y);
+    TPlot* plot = Plot410x300(data);
+    const auto render = [&](QImage::Format format) {
+        QImage image(plot->size(), format);
+        QPainter painter(&image);
+        plot->Render(painter, plot->size());
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage expected = render(QImage::Format_RGB32);
+    int drawn[2] = {0, 0};
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            for (int c = 0; c < 2; ++c) drawn[c] += expected.pixelColor(x, y) == Rgb(PlotColor(c));
+    EXPECT_GT(drawn[0], 390);
+    EXPECT_GT(drawn[1], 100);
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+        EXPECT_TRUE(render(format) == expected) << format;
 }
 
 TEST_F(PlotWindow, XValuesOnlyLeaveNoWindow) {

@@ -2,6 +2,8 @@
 // their widths.
 #include "gui/base/InputNumber.h"
 #include "gui/base/TPointDialog.h"
+#include "gui/base/TQuestions.h"
+#include "gui/base/TValueDialog.h"
 #include "gui/base/TValueEdit.h"
 
 #include <QApplication>
@@ -56,6 +58,14 @@ void Press(QDialog* dialog, const char* name) {
     button->click();
 }
 
+// After a value out of range was confirmed: the dialog is still open, with the refused field
+// focused, and then cancelled.
+void StillOpenThenCancel(QDialog* dialog, const char* field) {
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), Field(dialog, field));
+    Press(dialog, "CancelButton");
+}
+
 // The grid's Blocks Count dialog.
 void BlocksCount(TPointDialog& d, int columns, int rows) {
     d.MinItems = 1;
@@ -82,6 +92,7 @@ TEST(TPointDialog, Results) {
         std::function<void(QDialog*)> act;
         bool result;
         int value1, value2;
+        QString refusal = {}; // the message, if any
     };
     const Case cases[] = {
         {"6 and 3, OK",
@@ -91,18 +102,29 @@ TEST(TPointDialog, Results) {
              Press(d, "OkButton");
          },
          true, 6, 3},
-        {"25 columns, Enter",
+        // Values out of range are refused, and the dialog waits for one in range.
+        {"25 columns, Enter, then Cancel",
          [](QDialog* d) {
              Type(Field(d, "Field1"), "25");
              QTest::keyClick(Field(d, "Field1"), Qt::Key_Return);
+             StillOpenThenCancel(d, "Field1");
          },
-         false, 5, 5},
-        {"0 rows, OK",
+         false, 5, 5, "Columns: 25 is outside the range 1 to 20"},
+        {"0 rows, OK, then Cancel",
          [](QDialog* d) {
              Type(Field(d, "Field2"), "0");
              Press(d, "OkButton");
+             StillOpenThenCancel(d, "Field2");
          },
-         false, 5, 5},
+         false, 5, 5, "Rows: 0 is outside the range 1 to 20"},
+        {"25 columns, OK, then 20",
+         [](QDialog* d) {
+             Type(Field(d, "Field1"), "25");
+             Press(d, "OkButton");
+             Type(Field(d, "Field1"), "20");
+             Press(d, "OkButton");
+         },
+         true, 20, 5, "Columns: 25 is outside the range 1 to 20"},
         {"Enter in the second field",
          [](QDialog* d) {
              Type(Field(d, "Field2"), "7");
@@ -123,6 +145,8 @@ TEST(TPointDialog, Results) {
          false, 5, 5},
     };
     for (const Case& c : cases) {
+        TScriptedQuestions ask;
+        TQuestionsScope scope(&ask);
         TPointDialog d;
         BlocksCount(d, 5, 5);
         WhenModal(c.act);
@@ -130,6 +154,14 @@ TEST(TPointDialog, Results) {
         EXPECT_EQ(d.Value1, c.value1) << c.what;
         EXPECT_EQ(d.Value2, c.value2) << c.what;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(ask.Asked.empty()) << c.what;
+        } else {
+            ASSERT_EQ(ask.Asked.size(), 1u) << c.what;
+            EXPECT_EQ(ask.Asked[0].Text, c.refusal);
+            EXPECT_EQ(ask.Asked[0].Style, TMsgStyle::Error);
+            EXPECT_EQ(ask.Asked[0].Buttons, mbOK);
+        }
     }
 }
 
@@ -182,6 +214,7 @@ TEST(InputNumber, Results) {
         const char* what;
         std::function<void(QDialog*)> act;
         int result;
+        QString refusal = {};
     };
     const Case cases[] = {
         {"Cancel", [](QDialog* d) { Press(d, "CancelButton"); }, 5},
@@ -191,18 +224,23 @@ TEST(InputNumber, Results) {
              Press(d, "OkButton");
          },
          7},
-        {"150, OK",
+        // "150" is refused, not taken for something else; the number typed next counts.
+        {"150, OK, then 50",
          [](QDialog* d) {
              Type(Field(d, "Field"), "150");
              Press(d, "OkButton");
-         },
-         5},
-        {"1, OK",
-         [](QDialog* d) {
-             Type(Field(d, "Field"), "1");
+             EXPECT_TRUE(d->isVisible());
+             Type(Field(d, "Field"), "50");
              Press(d, "OkButton");
          },
-         5},
+         50, "Set Number: 150 is outside the range 2 to 99"},
+        {"1, Enter, then Cancel",
+         [](QDialog* d) {
+             Type(Field(d, "Field"), "1");
+             QTest::keyClick(Field(d, "Field"), Qt::Key_Return);
+             StillOpenThenCancel(d, "Field");
+         },
+         5, "Set Number: 1 is outside the range 2 to 99"},
         {"42, Enter",
          [](QDialog* d) {
              Type(Field(d, "Field"), "42");
@@ -217,10 +255,21 @@ TEST(InputNumber, Results) {
          5},
     };
     for (const Case& c : cases) {
+        TScriptedQuestions ask;
+        TQuestionsScope scope(&ask);
         WhenModal(c.act);
-        EXPECT_EQ(InputNumber("Set number of frames", "      Input number", 2, 99, 5), c.result)
+        EXPECT_EQ(InputNumber("Set number of frames", "      Input number", 2, 99, 5, "Set Number"),
+                  c.result)
             << c.what;
+        ASSERT_EQ(ask.Asked.size(), c.refusal.isEmpty() ? 0u : 1u) << c.what;
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ask.Asked[0].Text, c.refusal);
+        }
     }
+    // An accelerator's "&" is no part of a field's name.
+    EXPECT_EQ(OutOfRangeText("Column&s", 25, 1, 20), "Columns: 25 is outside the range 1 to 20");
+    EXPECT_EQ(OutOfRangeText("Black && White", -1, 0, 1),
+              "Black & White: -1 is outside the range 0 to 1");
 }
 
 TEST(InputNumber, NeverNarrowerThan300AndWidenedByItsCaption) {

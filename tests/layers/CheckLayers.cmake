@@ -10,7 +10,7 @@ endif()
 
 # From the bottom up: a folder may include itself and the folders before it.
 set(core_order base model measure datafiles frames export settings boxes session view controls)
-set(gui_order base view frames controls export)
+set(gui_order base view frames controls export sweep)
 set(app_order commands)
 
 set(faults "")

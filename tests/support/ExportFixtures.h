@@ -71,3 +71,22 @@ inline TFrameSet FrameFixture() {
     for (int k = 0; k < 7; ++k) set.Frame(k) = frames[k];
     return set;
 }
+
+// Over FrameBlocks: baseline (0, 1); frames 2 Peak (2, 8), 3 Peak latency (2, 8), 4 Rise 10-90
+// (0, 8), 5 Decay 50% (2, 8), 6 SD (2, 4), 7 Area (2, 4), 8 MinLatency (2, 8). Block 1 rises to
+// 800 above its baseline of 100 at 3 ms and falls back through half of it at 3.8 ms; block 2
+// falls to 700 below its baseline of 0 at 8 ms, between 1.7 and 7.3 ms from 10 % to 90 % of it,
+// and never comes back.
+inline TFrameSet KineticsFixture() {
+    TFrameSet set = DefaultFrameSet();
+    set.SetFrames({{MakeFrameSpan(0, 1), true, 0},
+                   {MakeFrameSpan(2, 8), true, 0},
+                   {MakeFrameSpan(2, 8), true, 5},
+                   {MakeFrameSpan(2, 8), true, 6},
+                   {MakeFrameSpan(0, 8), true, 7},
+                   {MakeFrameSpan(2, 8), true, 14},
+                   {MakeFrameSpan(2, 4), true, 13},
+                   {MakeFrameSpan(2, 4), true, 12},
+                   {MakeFrameSpan(2, 8), true, 4}});
+    return set;
+}

@@ -1,4 +1,4 @@
-// TileRects: the tiles that fill a rectangle with copies of a picture.
+// BitmapTileRects: the tiles that fill a rectangle with copies of a picture.
 #pragma once
 
 #include <vector>
@@ -17,5 +17,5 @@ struct TTileRect {
 // right and bottom excluded: row by row from the top-left corner, each tile at the picture's own
 // size except that the last column and the last row are cut to fit. An empty picture or an empty
 // rectangle gives no tiles.
-std::vector<TTileRect> TileRects(int left, int top, int right, int bottom, int tileWidth,
-                                 int tileHeight);
+std::vector<TTileRect> BitmapTileRects(int left, int top, int right, int bottom, int tileWidth,
+                                       int tileHeight);

@@ -1,10 +1,10 @@
-// TileRects: tiling a rectangle.
-#include "core/base/TileRects.h"
+// BitmapTileRects: tiling a rectangle with a picture.
+#include "core/base/BitmapTileRects.h"
 
 #include <algorithm>
 
-std::vector<TTileRect> TileRects(int left, int top, int right, int bottom, int tileWidth,
-                                 int tileHeight) {
+std::vector<TTileRect> BitmapTileRects(int left, int top, int right, int bottom, int tileWidth,
+                                       int tileHeight) {
     std::vector<TTileRect> tiles;
     const int W = right - left;
     const int H = bottom - top;
