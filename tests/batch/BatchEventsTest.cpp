@@ -314,7 +314,10 @@ TEST(BatchEvents, NumbersReadAndWrittenWithADotWhateverTheLocale) {
     const auto built = RunCommand("localedef -i de_DE -f UTF-8 " + Q(dir / "de_DE.UTF-8"));
     if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
         GTEST_SKIP() << "cannot build a de_DE locale (package locales): " << built.Err;
-    const std::string german = "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ";
+    // The C library keeps a few bytes of a locale loaded from LOCPATH for good, which the leak
+    // checker of a sanitizer build would count as the program's.
+    const std::string german =
+        "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=detect_leaks=0 ";
     WriteRecordings(dir);
     const std::string args = " " + Q(dir / "one.atf");
     const auto c = RunCommand(Batch("events --tau-decay-ms 4.5 --csv " + Q(dir / "c.csv") + args));
