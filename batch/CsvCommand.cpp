@@ -11,15 +11,14 @@
 #include <memory>
 #include <optional>
 
-namespace {
-
-// The table may not replace one of its inputs.
 void RefuseInputAsTable(const TExportCommandLine& common, const std::string& csvPath) {
     for (const std::string& input : common.Files)
         if (CanonicalPath(input) == CanonicalPath(csvPath))
             throw EExportError(csvPath + ": the table would replace the input recording " + input +
                                "; it is not written");
 }
+
+namespace {
 
 // Ends a run whose inputs have all been reported: the table is written only when none failed.
 std::int64_t FinishTable(TAtomicFile& table, const TExportCommandLine& common,

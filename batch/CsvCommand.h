@@ -14,6 +14,9 @@
 // The rows of one input: Data the rows, Text the number of blocks they hold (in decimal).
 using TCsvRowsOfFile = std::function<TJobOutcome(const std::string& file)>;
 
+// Throws EExportError when csvPath is one of the inputs: a table never replaces a recording.
+void RefuseInputAsTable(const TExportCommandLine& common, const std::string& csvPath);
+
 // Writes header and then the rows of every input in input order to csvPath, through a temporary
 // file. An input that fails is reported ("tervako-batch: <file>: <message>") and then the table is
 // not written at all ("tervako-batch: <csv>: not written, n of m files failed"), exitCode 1.

@@ -6,7 +6,10 @@
 #include "core/model/TPlacement.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -54,6 +57,72 @@ std::string Flags(std::initializer_list<bool> values) {
     std::string text;
     for (bool v : values) text += v ? '1' : '0';
     return text;
+}
+
+// A real in the shortest text that reads back as the same number, "." whatever the locale.
+std::string RealText(double value) {
+    std::array<char, 32> text{};
+    const auto r = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), r.ptr);
+}
+
+// A real key of "Events", or fallback when it is missing, cannot be read or is not usable.
+double EventsReal(const TIniFile& ini, const char* key, double fallback, bool (*usable)(double)) {
+    const std::string text(TrimBlanks(ini.ReadString(kSectionEvents, key, "")));
+    double value = 0;
+    const char* last = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), last, value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != last || !usable(value)) return fallback;
+    return value;
+}
+
+TEventOptions ReadEventOptions(const TIniFile& ini) {
+    const TEventOptions d;
+    TEventOptions e = d;
+    const char* s = kSectionEvents;
+    const int method = ini.ReadInteger(s, "Method", static_cast<int>(d.Method));
+    if (method >= 0 && method <= static_cast<int>(TEventMethod::Deconvolution))
+        e.Method = static_cast<TEventMethod>(method);
+    e.Level = EventsReal(ini, "Level", d.Level, IsEventLevel);
+    e.RelativeLevel = ini.ReadBool(s, "RelativeLevel", d.RelativeLevel);
+    e.LevelSDs = EventsReal(ini, "LevelSDs", d.LevelSDs, IsEventPositive);
+    e.RefractoryMs = EventsReal(ini, "Refractory(ms)", d.RefractoryMs, IsEventWindow);
+    e.Rate = EventsReal(ini, "Rate(per ms)", d.Rate, IsEventPositive);
+    e.AhpMs = EventsReal(ini, "AHP(ms)", d.AhpMs, IsEventWindow);
+    e.TauRiseMs = EventsReal(ini, "TauRise(ms)", d.TauRiseMs, IsEventTime);
+    e.TauDecayMs = EventsReal(ini, "TauDecay(ms)", d.TauDecayMs, IsEventTime);
+    const int polarity = ini.ReadInteger(s, "Polarity", static_cast<int>(d.Polarity));
+    if (polarity >= 0 && polarity <= static_cast<int>(TPolarity::Down))
+        e.Polarity = static_cast<TPolarity>(polarity);
+    e.Criterion = EventsReal(ini, "Criterion", d.Criterion, IsEventPositive);
+    e.LowpassHz = EventsReal(ini, "Lowpass(Hz)", d.LowpassHz, IsEventLowpass);
+    e.Sigmas = EventsReal(ini, "Sigmas", d.Sigmas, IsEventPositive);
+    e.BaselineMs = EventsReal(ini, "Baseline(ms)", d.BaselineMs, IsEventWindow);
+    const int peakPoints = ini.ReadInteger(s, "PeakPoints", d.PeakPoints);
+    if (IsPeakPoints(peakPoints)) e.PeakPoints = peakPoints;
+    const int slopePoints = ini.ReadInteger(s, "SlopePoints", d.SlopePoints);
+    if (IsSlopePoints(slopePoints)) e.SlopePoints = slopePoints;
+    return e;
+}
+
+void WriteEventOptions(TIniFile& ini, const TEventOptions& e) {
+    const char* s = kSectionEvents;
+    ini.WriteInteger(s, "Method", static_cast<int>(e.Method));
+    ini.WriteString(s, "Level", RealText(e.Level));
+    ini.WriteBool(s, "RelativeLevel", e.RelativeLevel);
+    ini.WriteString(s, "LevelSDs", RealText(e.LevelSDs));
+    ini.WriteString(s, "Refractory(ms)", RealText(e.RefractoryMs));
+    ini.WriteString(s, "Rate(per ms)", RealText(e.Rate));
+    ini.WriteString(s, "AHP(ms)", RealText(e.AhpMs));
+    ini.WriteString(s, "TauRise(ms)", RealText(e.TauRiseMs));
+    ini.WriteString(s, "TauDecay(ms)", RealText(e.TauDecayMs));
+    ini.WriteInteger(s, "Polarity", static_cast<int>(e.Polarity));
+    ini.WriteString(s, "Criterion", RealText(e.Criterion));
+    ini.WriteString(s, "Lowpass(Hz)", RealText(e.LowpassHz));
+    ini.WriteString(s, "Sigmas", RealText(e.Sigmas));
+    ini.WriteString(s, "Baseline(ms)", RealText(e.BaselineMs));
+    ini.WriteInteger(s, "PeakPoints", e.PeakPoints);
+    ini.WriteInteger(s, "SlopePoints", e.SlopePoints);
 }
 
 } // namespace
@@ -118,6 +187,7 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
     }
+    s.Events = ReadEventOptions(ini);
     return s;
 }
 
@@ -170,6 +240,7 @@ void TSettings::Write(TIniFile& ini) const {
         else if (ini.ValueExists(kSectionRecent, key))
             ini.WriteString(kSectionRecent, key, "");
     }
+    WriteEventOptions(ini, Events);
 }
 
 TSettings LoadSettings(const std::filesystem::path& fileName, const std::string& programDir) {

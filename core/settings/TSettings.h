@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/export/TExportOptions.h"
+#include "core/measure/events/TEventOptions.h"
 #include "core/settings/TIniFile.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ inline constexpr const char* kKeySweep = "Sweep";
 inline constexpr const char* kKeyMeasurePolarity = "MeasurePolarity";
 inline constexpr const char* kKeyPeakPoints = "PeakPoints";
 inline constexpr const char* kKeySlopePoints = "SlopePoints";
+// "Events": how events are found and measured (TEventOptions), one key per option.
+inline constexpr const char* kSectionEvents = "Events";
 // The files of File > Recent Files, keys "File1" (the most recent) to "File8".
 inline constexpr const char* kSectionRecent = "Recent";
 inline constexpr std::size_t kMaxRecentFiles = 8;
@@ -75,6 +78,13 @@ struct TSettings {
     // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
     std::string InDir, OutDir, ExpDir, MInDir, TxtDir;
 
+    // "Events": "Method" (0 threshold, 1 template, 2 deconvolution), "Level", "RelativeLevel",
+    // "LevelSDs", "Refractory(ms)", "Rate(per ms)", "AHP(ms)", "TauRise(ms)", "TauDecay(ms)",
+    // "Polarity" (0 Auto, 1 Up, 2 Down), "Criterion", "Lowpass(Hz)", "Sigmas", "Baseline(ms)",
+    // "PeakPoints", "SlopePoints". Reals are written in full precision with "."; a value that
+    // cannot be read or is outside what the option takes gives the option's default.
+    TEventOptions Events;
+
     // "Recent": the files opened last, the most recent first, at most kMaxRecentFiles, each once.
     std::vector<std::string> RecentFiles;
     // Puts file first in RecentFiles (moving it there when it is listed already) and drops what
@@ -92,14 +102,15 @@ struct TSettings {
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
     // "Rows" are brought into 1..20, "PeakPoints" into the odd numbers 1..99 (an even one goes up
     // to the next odd), "SlopePoints" into 2..99; a "MeasurePolarity" other than 0, 1 or 2 gives
-    // Auto. Recent files skip empty values and repeats.
+    // Auto. Recent files skip empty values and repeats. The "Events" keys as Events says.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,
     // "Places"/"FramesDialog" when SavePlaceFrames is on (never "Plot" nor "Sweep"; a placement
     // of no usable window is not written, so the file keeps the place it held), every "Options"
     // key, the five "Pathes" keys, then "Recent": one key per recent file, and an empty value for a
-    // key of a longer list read before. Other keys of ini stay as they are.
+    // key of a longer list read before, then every "Events" key. Other keys of ini stay as they
+    // are.
     void Write(TIniFile& ini) const;
 };
 

@@ -146,6 +146,42 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Pathes]\nTxtDir=/data/lists", [](TSettings& s) { s.TxtDir = "/data/lists"; }},
         {"[Paths]\nInDir=/data/in", [](TSettings&) {}},
         {"[options]\r\ncolumns = 7\r\nCOLUMNS=8\r\n", [](TSettings& s) { s.Columns = 7; }},
+        {"[Events]\nMethod=0", [](TSettings& s) { s.Events.Method = TEventMethod::Threshold; }},
+        {"[Events]\nMethod=3", [](TSettings&) {}},
+        {"[Events]\nLevel=-35.25", [](TSettings& s) { s.Events.Level = -35.25; }},
+        {"[Events]\nLevel= 1e1 ", [](TSettings& s) { s.Events.Level = 10; }},
+        {"[Events]\nLevel=-35,25", [](TSettings&) {}},
+        {"[Events]\nLevel=inf", [](TSettings&) {}},
+        {"[Events]\nLevel=nan", [](TSettings&) {}},
+        {"[Events]\nRelativeLevel=1\nLevelSDs=3.5",
+         [](TSettings& s) {
+             s.Events.RelativeLevel = true;
+             s.Events.LevelSDs = 3.5;
+         }},
+        {"[Events]\nLevelSDs=0", [](TSettings&) {}},
+        {"[Events]\nRefractory(ms)=0", [](TSettings& s) { s.Events.RefractoryMs = 0; }},
+        {"[Events]\nRefractory(ms)=-1", [](TSettings&) {}},
+        {"[Events]\nRate(per ms)=12.5", [](TSettings& s) { s.Events.Rate = 12.5; }},
+        {"[Events]\nAHP(ms)=20000", [](TSettings&) {}},
+        {"[Events]\nTauRise(ms)=0.25\nTauDecay(ms)=12",
+         [](TSettings& s) {
+             s.Events.TauRiseMs = 0.25;
+             s.Events.TauDecayMs = 12;
+         }},
+        {"[Events]\nTauDecay(ms)=0", [](TSettings&) {}},
+        {"[Events]\nPolarity=2", [](TSettings& s) { s.Events.Polarity = TPolarity::Down; }},
+        {"[Events]\nPolarity=-1", [](TSettings&) {}},
+        {"[Events]\nCriterion=3", [](TSettings& s) { s.Events.Criterion = 3; }},
+        {"[Events]\nLowpass(Hz)=1e3", [](TSettings& s) { s.Events.LowpassHz = 1000; }},
+        {"[Events]\nLowpass(Hz)=-500", [](TSettings&) {}},
+        {"[Events]\nSigmas=4.5", [](TSettings& s) { s.Events.Sigmas = 4.5; }},
+        {"[Events]\nBaseline(ms)=2", [](TSettings& s) { s.Events.BaselineMs = 2; }},
+        {"[Events]\nPeakPoints=5\nSlopePoints=7",
+         [](TSettings& s) {
+             s.Events.PeakPoints = 5;
+             s.Events.SlopePoints = 7;
+         }},
+        {"[Events]\nPeakPoints=4\nSlopePoints=1", [](TSettings&) {}},
     };
     for (const auto& c : cases) {
         TSettings expected = TSettings::Defaults(kProgramDir);
@@ -185,7 +221,25 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "OutDir=/opt/t/\r\n"
                                                        "ExpDir=/opt/t/\r\n"
                                                        "MInDir=/opt/t/\r\n"
-                                                       "TxtDir=/opt/t/\r\n");
+                                                       "TxtDir=/opt/t/\r\n"
+                                                       "\r\n"
+                                                       "[Events]\r\n"
+                                                       "Method=1\r\n"
+                                                       "Level=-20\r\n"
+                                                       "RelativeLevel=0\r\n"
+                                                       "LevelSDs=5\r\n"
+                                                       "Refractory(ms)=1\r\n"
+                                                       "Rate(per ms)=20\r\n"
+                                                       "AHP(ms)=5\r\n"
+                                                       "TauRise(ms)=0.5\r\n"
+                                                       "TauDecay(ms)=5\r\n"
+                                                       "Polarity=0\r\n"
+                                                       "Criterion=4\r\n"
+                                                       "Lowpass(Hz)=500\r\n"
+                                                       "Sigmas=4\r\n"
+                                                       "Baseline(ms)=1\r\n"
+                                                       "PeakPoints=1\r\n"
+                                                       "SlopePoints=2\r\n");
 }
 
 TEST(TSettings, PlacesWrittenOnlyWhenTheirFlagIsOn) {
@@ -255,6 +309,22 @@ TEST(TSettings, RoundTripOfChangedValues) {
     s.StretchToPane = true;
     s.Export.Measure = {TPolarity::Down, 9, 5};
     s.RecentFiles = {"/data/b.dat", "/data/with = sign.dt"};
+    s.Events.Method = TEventMethod::Deconvolution;
+    s.Events.Level = -0.1; // a real that needs all its digits to read back the same
+    s.Events.RelativeLevel = true;
+    s.Events.LevelSDs = 1.0 / 3;
+    s.Events.RefractoryMs = 2.5;
+    s.Events.Rate = 15;
+    s.Events.AhpMs = 0;
+    s.Events.TauRiseMs = 0.3;
+    s.Events.TauDecayMs = 8.75;
+    s.Events.Polarity = TPolarity::Up;
+    s.Events.Criterion = 3.5;
+    s.Events.LowpassHz = 250;
+    s.Events.Sigmas = 4.5;
+    s.Events.BaselineMs = 0.5;
+    s.Events.PeakPoints = 3;
+    s.Events.SlopePoints = 5;
     EXPECT_EQ(TSettings::Read(FromText(Written(s)), "/other/"), s);
 }
 

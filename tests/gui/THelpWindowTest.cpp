@@ -79,6 +79,8 @@ TEST(THelpWindow, SearchFindsTopicsHoldingEveryWord) {
     const QStringList record = THelpWindow::Search("1082  scale");
     EXPECT_THAT(record, ::testing::Contains(QString("File formats")));
     EXPECT_FALSE(record.contains("The Edit menu"));
+    EXPECT_THAT(THelpWindow::Search("Clements deconvolution"),
+                ::testing::ElementsAre(QString("Events: spikes and spontaneous events")));
     EXPECT_TRUE(THelpWindow::Search("").isEmpty());
     EXPECT_TRUE(THelpWindow::Search("   ").isEmpty());
     EXPECT_TRUE(THelpWindow::Search("zzqqxx").isEmpty());
