@@ -425,7 +425,10 @@ TEST(BatchFrames, NumbersOfTheCommandLineReadADotWhateverTheLocale) {
     const auto built = RunCommand("localedef -i de_DE -f UTF-8 " + Q(dir / "de_DE.UTF-8"));
     if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
         GTEST_SKIP() << "cannot build a de_DE locale (package locales): " << built.Err;
-    const std::string german = "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ";
+    // The C library keeps a few bytes of a locale loaded from LOCPATH for good, which the leak
+    // checker of a sanitizer build would count as the program's.
+    const std::string german =
+        "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=detect_leaks=0 ";
     WriteFixture(dir / "a.dat");
 
     const auto c = RunCommand(Batch("frames --x 1.5 " + Q(dir / "a.dat")));
