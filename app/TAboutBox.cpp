@@ -1,6 +1,8 @@
 // TAboutBox: the About box.
 #include "app/TAboutBox.h"
 
+#include "core/base/ProgramVersion.h"
+#include "core/datafiles/FileFormats.h"
 #include "gui/base/ProgramResources.h"
 
 #include <QFont>
@@ -36,7 +38,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setPixmap(ProgramPixmap({117, 121}));
     ProgramIcon->setGeometry(8, 34, 117, 121);
 
-    Version = new QLabel(QStringLiteral("Version 1.0"), panel);
+    // The version that "tervako --version" prints.
+    Version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion()), panel);
     QFont bold = font();
     bold.setBold(true);
     Version->setFont(bold);
@@ -46,9 +49,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Licence = new QLabel(QStringLiteral("Free software,\nMIT License"), panel);
     Licence->setGeometry(136, 104, 137, 34);
 
+    // The formats come from the table of formats, so that a new reader names itself here.
     Comments = new QLabel(
-        QStringLiteral(
-            "This product designed for calculations and exporting data from Oskan files"),
+        QString::fromStdString("This product designed for calculations and exporting data from " +
+                               FormatNamesText() + " files"),
         panel);
     QFont small = font();
     small.setPixelSize(11);

@@ -13,8 +13,8 @@ public:
 
     QLabel* ProgramIcon = nullptr; // the icon, 117 x 121 pixels
     QLabel* ProductName = nullptr; // "Tervako"
-    QLabel* Version = nullptr;     // "Version 1.0"
-    QLabel* Comments = nullptr;    // what the program is for
+    QLabel* Version = nullptr;     // "Version 1.0.0", the program's version
+    QLabel* Comments = nullptr;    // what the program is for and the formats it reads
     QLabel* Licence = nullptr;     // "Free software, MIT License", under the version
     QPushButton* OKButton = nullptr;
 };

@@ -138,30 +138,37 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
     return outcome;
 }
 
-// Records per part of the samples table: a row per sample, some ten KB per block.
-constexpr std::int64_t kCsvPartRecords = 16;
+// The rows of the samples table held before they go out.
+constexpr std::size_t kCsvFlushBytes = std::size_t{1} << 20;
 
-// The rows of one file's exported blocks in the samples table, one per sample, a part of its
-// records at a time.
-TCsvInput CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
-                           const std::string& valueTitle) {
-    return CsvInputOfFile(
-        file, common, kCsvPartRecords,
-        // Called after this function has returned; the title lives for the whole command.
-        [file, &valueTitle](TCsvPart& part, const TBoxRange&, std::int64_t position,
-                            const TBlock& block) {
-            AppendBlocksCsvRows(part.Rows, CsvSourceOf(file, block, position, valueTitle), block);
-            ++part.Blocks;
-        },
-        [] { throw EExportError("There are no blocks to export"); });
+// The rows of one file's exported blocks in the samples table, one per sample, in one pass over
+// the file.
+std::int64_t CsvSamplesOfFile(const std::string& file, const TExportCommandLine& common,
+                              const std::string& valueTitle,
+                              const std::function<void(std::string&)>& flush) {
+    const auto reader = ReaderFor(file, CommandReadOptions(common));
+    const std::int64_t count = CheckedBlockCount(*reader, file, common.Repair);
+    std::string rows;
+    std::int64_t blocks = 0;
+    ForEachExportedBlock(
+        *reader, file, common, count, [&](const TBoxRange&, std::int64_t position, TBlock& block) {
+            AppendBlocksCsvRows(rows, CsvSourceOf(file, block, position, valueTitle), block);
+            ++blocks;
+            if (rows.size() >= kCsvFlushBytes) flush(rows);
+        });
+    flush(rows);
+    if (blocks == 0) throw EExportError("There are no blocks to export");
+    return blocks;
 }
 
 void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
     const TExportCommandLine& common = line.Common;
     const std::string valueTitle = CommandSettings(common).YTitle;
-    const std::int64_t blocks = WriteCsvTableInParts(
+    const std::int64_t blocks = WriteCsvTableInOnePass(
         common, line.Csv, kBlocksCsvHeader,
-        [&](const std::string& file) { return CsvSamplesOfFile(file, common, valueTitle); },
+        [&](const std::string& file, const std::function<void(std::string&)>& flush) {
+            return CsvSamplesOfFile(file, common, valueTitle, flush);
+        },
         exitCode);
     if (blocks < 0) return;
     std::cout << blocks << " blocks of " << common.Files.size() << " files exported in "

@@ -84,12 +84,14 @@ struct TSummary {
 };
 
 // The summary of the blocks of file that reader reads, in parts on threads threads when there
-// are several parts; the fault that a pass from the start meets first.
-TSummary SummaryOf(TFileReader& reader, const std::string& file, std::int64_t blocks,
+// are several parts and the reader reads a part alone (else in one pass); the fault that a pass
+// from the start meets first. The blocks are never held: memory does not grow with them.
+TSummary SummaryOf(TFileReader& reader, const std::string& file, const TFileSurvey& survey,
                    unsigned threads) {
     TSummary summary;
+    const std::int64_t blocks = survey.Blocks;
     const std::int64_t parts = (blocks + kPartRecords - 1) / kPartRecords;
-    if (threads <= 1 || parts <= 1) {
+    if (threads <= 1 || parts <= 1 || !survey.PartsReadAlone) {
         reader.ForEachBlock(file, [&](std::int64_t, TBlock& block) { summary.Add(block); });
         return summary;
     }
@@ -155,16 +157,21 @@ std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode)
                 const TFileSurvey survey = reader->Survey(file);
                 if (!survey.Fault.empty() && !line.Repair)
                     return {false, UnrepairedFaultText(survey), {}};
-                const TSummary summary = SummaryOf(*reader, file, survey.Blocks,
+                const TSummary summary = SummaryOf(*reader, file, survey,
                                                    ThreadsPerFile(runner.Jobs(), files.size(), i));
                 std::string text = file + ": " + summary.Text(pattern);
                 if (survey.TrailingBytes != 0)
                     text += ", " + std::to_string(survey.TrailingBytes) + " trailing bytes ignored";
-                return {true, std::move(text), {}};
+                // What is odd but read as it stands goes beside the summary, on standard error.
+                return {true, std::move(text), WarningText(file, survey.Warning)};
             },
             [&](std::size_t i, TJobOutcome& outcome) {
                 if (outcome.Ok) {
                     std::cout << outcome.Text << '\n';
+                    if (!outcome.Data.empty()) {
+                        std::cout.flush();
+                        std::cerr << outcome.Data;
+                    }
                     return;
                 }
                 std::cerr << FileErrorText(files[i], outcome.Text) << '\n';

@@ -201,3 +201,29 @@ void ForEachExportedBlock(
         if (IsSelected(selected[b], position)) visit(boxes[b], position, block);
     });
 }
+
+std::int64_t WriteCsvTableInOnePass(const TExportCommandLine& common, const std::string& csvPath,
+                                    std::string_view header, const TCsvRowsInOnePass& rowsOf,
+                                    int& exitCode) {
+    RefuseInputAsTable(common, csvPath);
+    TAtomicFile table(csvPath);
+    std::ostream& out = table.Stream();
+    out << header;
+    std::size_t failed = 0;
+    std::int64_t blocks = 0;
+    // After a failure the table is dropped, so the rows of the inputs after it need not be
+    // written; they are still read for their own faults.
+    const auto flush = [&](std::string& rows) {
+        if (failed == 0) out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+        rows.clear();
+    };
+    for (const std::string& file : common.Files) {
+        try {
+            blocks += rowsOf(file, flush);
+        } catch (const std::exception& e) {
+            std::cerr << FileErrorText(file, e.what()) << '\n';
+            ++failed;
+        }
+    }
+    return FinishTable(table, common, csvPath, failed, blocks, exitCode);
+}

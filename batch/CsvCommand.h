@@ -26,6 +26,18 @@ std::int64_t WriteCsvTable(const TExportCommandLine& common, const std::string& 
                            std::string_view header, const TCsvRowsOfFile& rowsOfFile,
                            int& exitCode);
 
+// The rows of one input made in one pass over it: rowsOf(file, flush) appends rows to a text of
+// its own, hands it to flush whenever it has grown (flush empties it) and at the end, and returns
+// the number of blocks; it throws when the input fails.
+using TCsvRowsInOnePass = std::function<std::int64_t(
+    const std::string& file, const std::function<void(std::string& rows)>& flush)>;
+
+// As WriteCsvTable, but each input is read once, one after another, its rows going out as they
+// come: the memory does not grow with the rows, whatever the size of an input.
+std::int64_t WriteCsvTableInOnePass(const TExportCommandLine& common, const std::string& csvPath,
+                                    std::string_view header, const TCsvRowsInOnePass& rowsOf,
+                                    int& exitCode);
+
 // One part of an input's rows, made apart from the others: the rows, the blocks they hold and the
 // first faults met in it.
 struct TCsvPart {

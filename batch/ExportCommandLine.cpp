@@ -371,6 +371,11 @@ std::string FileErrorText(const std::string& file, const std::string& message) {
     return "tervako-batch: " + (message.rfind(file, 0) == 0 ? "" : file + ": ") + message;
 }
 
+std::string WarningText(const std::string& file, const std::string& warning) {
+    return warning.empty() ? std::string()
+                           : "tervako-batch: " + file + ": warning: " + warning + "\n";
+}
+
 void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>& targets,
                 const std::function<TJobOutcome(std::size_t, const TExportTarget&)>& job,
                 int& exitCode) {

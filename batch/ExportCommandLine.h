@@ -160,3 +160,5 @@ std::filesystem::path CanonicalPath(const std::filesystem::path& path);
 
 // "tervako-batch: <file>: <message>", without repeating a file name the message starts with.
 std::string FileErrorText(const std::string& file, const std::string& message);
+// "tervako-batch: <file>: warning: <warning>" and a line end; "" for no warning.
+std::string WarningText(const std::string& file, const std::string& warning);

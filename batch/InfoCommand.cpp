@@ -26,18 +26,63 @@ struct TInfoCommandLine : TBatchCommandLine {
     double SegmentMs = 1000;
 };
 
-// The JSON object of one file; throws what the reader throws.
-std::string FileObject(const std::string& file, const TReadOptions& options) {
+// The JSON text of one file, written to standard output in pieces as it grows, so that a file of
+// countless blocks costs no more memory than one of a few.
+class TJsonFileWriter {
+public:
+    explicit TJsonFileWriter(std::string file) : m_File(std::move(file)) {}
+
+    std::string& Text() { return m_Text; }
+    // Writes the text held when it has grown.
+    void Pass() {
+        if (m_Text.size() >= kFlushBytes) Flush();
+    }
+    void Flush() {
+        std::cout << m_Text;
+        m_Text.clear();
+        m_Flushed = true;
+    }
+    // Ends the object of a file that failed: the error object alone when nothing has gone out
+    // yet; else the open box and the boxes are closed and the error added to the object.
+    void Fail(const std::string& error, bool inBox) {
+        if (!m_Flushed) {
+            m_Text = "{\"file\":" + JsonString(m_File) + ",\"error\":" + JsonString(error) + "}";
+        } else {
+            if (inBox) m_Text += "]}";
+            m_Text += "],\"error\":" + JsonString(error) + "}";
+        }
+        Flush();
+    }
+
+private:
+    static constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+    std::string m_File;
+    std::string m_Text;
+    bool m_Flushed = false;
+};
+
+// The JSON object of one file into out; throws what the reader throws. inBox tells whether the
+// text ends inside a box's blocks.
+void WriteFileObject(const std::string& file, const TReadOptions& options, TJsonFileWriter& out,
+                     bool& inBox, std::string& warning) {
     const auto reader = ReaderFor(file, options);
     const TFileSurvey survey = reader->Survey(file);
     if (!survey.Fault.empty()) throw EInOutError(file + ": " + UnrepairedFaultText(survey));
+    warning = survey.Warning;
     const TRecordingSummary summary = reader->Summary(file);
-    std::string json = "{\"file\":" + JsonString(file);
+    std::string& json = out.Text();
+    json += "{\"file\":" + JsonString(file);
     json += ",\"format\":" + JsonString(summary.Format);
     json += ",\"version\":" + JsonString(summary.Version);
     json += ",\"mode\":" + JsonString(summary.Mode);
     const std::string start = IsoDateTime(summary.Start);
     json += ",\"start\":" + (start.empty() ? std::string("null") : JsonString(start));
+    json += ",\"comment\":" + JsonString(summary.Comment);
+    json += ",\"tags\":[";
+    for (std::size_t t = 0; t < summary.Tags.size(); ++t)
+        json += std::string(t > 0 ? "," : "") + "{\"time_s\":" + JsonNumber(summary.Tags[t].TimeS) +
+                ",\"text\":" + JsonString(summary.Tags[t].Text) + "}";
+    json += "]";
     json += ",\"float_samples\":" + std::string(summary.FloatSamples ? "true" : "false");
     json += ",\"channels\":[";
     for (std::size_t c = 0; c < summary.Channels.size(); ++c) {
@@ -64,23 +109,29 @@ std::string FileObject(const std::string& file, const TReadOptions& options) {
                        : std::string("null")) +
                 ",\"blocks\":[";
         firstBlock = true;
+        inBox = true;
     };
     if (!boxes.empty()) openBox(0);
     reader->ForEachBlock(file, [&](std::int64_t index, TBlock& block) {
         while (b + 1 < boxes.size() && index >= boxes[b].First + boxes[b].Count) openBox(++b);
         if (!firstBlock) json += ',';
         firstBlock = false;
-        // Seconds from the recording's start, where the file dates it, to the microsecond: a
-        // date-time of days since 1899 holds no finer times.
-        const double startS = std::round((block.Time - summary.Start) * 86400.0 * 1e6) / 1e6;
+        // Seconds from the recording's start to the microsecond, wherever the file tells where
+        // the sweep lies in the recording, with a date or without one; else from the times of day
+        // of the block and the recording.
+        const double startMs = std::isfinite(block.StartMs)
+                                   ? block.StartMs
+                                   : (block.Time - summary.Start) * 86400000.0;
+        const double startS = std::round(startMs * 1000.0) / 1e6;
         json += "{\"start_s\":" + JsonNumber(startS) +
                 ",\"points\":" + std::to_string(block.Count()) +
                 ",\"duration_ms\":" + JsonNumber(block.Duration) + "}";
+        out.Pass();
     });
     while (b + 1 < boxes.size()) openBox(++b);
     if (!boxes.empty()) json += "]}";
+    inBox = false;
     json += "]}";
-    return json;
 }
 
 } // namespace
@@ -93,9 +144,10 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
     TInfoCommandLine& line = *owned;
     cmd->add_flag("--json", line.Json,
                   "Print one JSON array, an object per file: file, format, version, mode, start "
-                  "(ISO 8601 local date and time, or null), float_samples, channels (name, unit, "
-                  "rate_hz, units_per_count, offset) and boxes (name, channel, unit, blocks: "
-                  "start_s from the recording's start, points, duration_ms); a file that fails "
+                  "(ISO 8601 local date and time, or null), comment, tags (time_s, text), "
+                  "float_samples, channels (name, unit, rate_hz, units_per_count, offset) and "
+                  "boxes (name, channel, unit, blocks: start_s from the recording's start, or "
+                  "null where the file does not tell it, points, duration_ms); a file that fails "
                   "has file and error");
     AddSegmentOption(*cmd, line.SegmentMs);
     cmd->add_option("FILE", line.Files, RecordingsHelp())->required();
@@ -107,14 +159,22 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
             for (std::size_t i = 0; i < files.size(); ++i) {
                 if (i > 0) std::cout << ',';
                 std::cout << '\n';
+                TJsonFileWriter out(files[i]);
+                bool inBox = false;
+                std::string warning;
                 try {
-                    std::cout << FileObject(files[i], options);
+                    WriteFileObject(files[i], options, out, inBox, warning);
+                    out.Flush();
                 } catch (const std::exception& e) {
                     const std::string what = e.what();
-                    std::cout << "{\"file\":" << JsonString(files[i])
-                              << ",\"error\":" << JsonString(what) << '}';
+                    out.Fail(what, inBox);
+                    std::cout.flush();
                     std::cerr << FileErrorText(files[i], what) << '\n';
                     exitCode = 1;
+                }
+                if (!warning.empty()) {
+                    std::cout.flush();
+                    std::cerr << WarningText(files[i], warning);
                 }
             }
             std::cout << "\n]\n";
@@ -127,6 +187,9 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
                 std::cout.flush();
                 std::cerr << "tervako-batch: " << info.Error << '\n';
                 exitCode = 1;
+            } else if (!info.Warning.empty()) {
+                std::cout.flush();
+                std::cerr << WarningText(file, info.Warning);
             }
         }
     });

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <vector>
 
 int RunBatch(int argc, const char* const* argv) {
@@ -19,8 +20,8 @@ int RunBatch(int argc, const char* const* argv) {
                  "tervako-batch"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Show the help of every command");
-    app.set_version_flag("--version", VersionText(),
-                         "Print the version (\"tervako 1.x.y\") and exit");
+    app.set_version_flag("--version", BatchVersionText(),
+                         "Print the version (\"tervako-batch (tervako) 1.x.y\") and exit");
     lines.push_back(AddInfoCommand(app, exitCode));
     lines.push_back(AddCheckCommand(app, exitCode));
     lines.push_back(AddSynthCommand(app, exitCode));
@@ -39,6 +40,9 @@ int RunBatch(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tervako-batch: not enough memory\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "tervako-batch: " << e.what() << '\n';
         return 1;

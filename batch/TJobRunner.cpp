@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,10 @@ namespace {
 TJobOutcome Guarded(const std::function<TJobOutcome(std::size_t)>& work, std::size_t i) {
     try {
         return work(i);
+    } catch (const std::bad_alloc&) {
+        // The readers name what the file holds; memory that failed elsewhere in a job is told
+        // the same way, with the job's file before it.
+        return {false, "not enough memory to read it", {}};
     } catch (const std::exception& e) {
         return {false, e.what(), {}};
     } catch (...) {

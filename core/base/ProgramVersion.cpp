@@ -12,3 +12,7 @@ const char* ProgramVersion() {
 std::string VersionText() {
     return std::string("tervako ") + ProgramVersion();
 }
+
+std::string BatchVersionText() {
+    return std::string("tervako-batch (tervako) ") + ProgramVersion();
+}

@@ -7,6 +7,7 @@
 #include "core/datafiles/ReaderFor.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -16,14 +17,32 @@ std::string ChannelBoxName(const std::string& fileBox, std::size_t channels,
     return channels > 1 ? fileBox + " " + channel : fileBox;
 }
 
+// The boxes of a file's blocks, one per channel.
+std::vector<TBox> BoxesOfBlocks(const std::filesystem::path& fileName, TBlockList& blocks) {
+    std::vector<TBlockList> runs = SplitByChannel(blocks);
+    const std::string fileBox = BoxNameOfFile(fileName);
+    std::vector<TBox> boxes;
+    if (runs.empty()) runs.emplace_back(); // a recording of no sweep gives one empty box
+    for (TBlockList& run : runs) {
+        TBox& box = boxes.emplace_back();
+        box.Name = !run.empty() && run.front()->Channel
+                       ? ChannelBoxName(fileBox, runs.size(), run.front()->Channel->Name)
+                       : fileBox;
+        if (runs.size() > 1 && !run.empty() && run.front()->Channel)
+            box.Channel = run.front()->Channel->Name;
+        box.List = std::move(run);
+        box.Source = fileName;
+    }
+    return boxes;
+}
+
 } // namespace
 
 std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
                                    const TRecordingSummary& summary, std::int64_t blocks) {
     const std::string fileBox = BoxNameOfFile(fileName);
     const std::size_t channels = summary.Channels.size();
-    if (channels <= 1)
-        return {TBoxRange{fileBox, 0, blocks, channels == 1 ? 0 : -1}};
+    if (channels <= 1) return {TBoxRange{fileBox, 0, blocks, channels == 1 ? 0 : -1}};
     std::vector<TBoxRange> ranges;
     const std::int64_t each = blocks / static_cast<std::int64_t>(channels);
     std::int64_t first = 0;
@@ -31,7 +50,8 @@ std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
         // A channel of its own count (a series of a bundle) takes its run, cut to the blocks
         // there are.
         const std::int64_t own = summary.Channels[c].Blocks;
-        const std::int64_t count = own < 0 ? each : std::clamp<std::int64_t>(own, 0, blocks - first);
+        const std::int64_t count =
+            own < 0 ? each : std::clamp<std::int64_t>(own, 0, blocks - first);
         ranges.push_back({ChannelBoxName(fileBox, channels, summary.Channels[c].Name), first, count,
                           static_cast<int>(c)});
         first += count;
@@ -68,9 +88,11 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
         prompts.ShowError(named ? std::string(e.what()) : fileName.string() + ": " + e.what());
     };
     TBlockList blocks;
+    TFileSurvey survey;
     try {
         // A file that cannot be opened throws EInOutError from here to the caller.
-        if (reader->CountBlocks(fileName) < 0) {
+        survey.Blocks = reader->CountBlocks(fileName);
+        if (survey.Blocks < 0) {
             if (!prompts.TryRepair || !prompts.TryRepair(std::string(kTryRepairText))) return {};
         }
     } catch (const EDataFileError& e) {
@@ -79,25 +101,18 @@ std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPro
     }
     try {
         reader->ReadBlocks(fileName, blocks);
+        return BoxesOfBlocks(fileName, blocks);
+    } catch (const std::bad_alloc&) {
+        // The reader names what the file holds; the boxes made of its blocks are told the same.
+        blocks.clear();
+        const ENotEnoughMemory fault(fileName, NotEnoughMemoryText(survey));
+        if (!prompts.ShowError) throw fault;
+        prompts.ShowError(fault.what());
+        return {};
     } catch (const std::exception& e) {
         report(e);
         return {};
     }
-    std::vector<TBlockList> runs = SplitByChannel(blocks);
-    const std::string fileBox = BoxNameOfFile(fileName);
-    std::vector<TBox> boxes;
-    if (runs.empty()) runs.emplace_back(); // an empty file gives one empty box
-    for (TBlockList& run : runs) {
-        TBox& box = boxes.emplace_back();
-        box.Name = !run.empty() && run.front()->Channel
-                       ? ChannelBoxName(fileBox, runs.size(), run.front()->Channel->Name)
-                       : fileBox;
-        if (runs.size() > 1 && !run.empty() && run.front()->Channel)
-            box.Channel = run.front()->Channel->Name;
-        box.List = std::move(run);
-        box.Source = fileName;
-    }
-    return boxes;
 }
 
 TBox MakeEmptyBox(int& boxCounter) {

@@ -50,6 +50,9 @@ struct TBoxPrompts {
 // + " " + the channel's name ("18425108.ABF IN 0"). Names are not cut.
 // - A file that is not whole (an Oskan file whose size is not a whole number of records) asks
 //   prompts.TryRepair; on No, no box. Yes loads every whole record.
+// - A file of no known format (an empty file, a text, a file cut before its first whole record)
+//   makes no box and asks no repair: "<file>: not a recording of a known format (...)" goes to
+//   prompts.ShowError.
 // - A file that fails while being read (a record whose scale divisor is 0, a damaged header, a
 //   read error) makes no box; the error, naming the file (and the record), goes to
 //   prompts.ShowError.

@@ -64,26 +64,28 @@ const std::vector<TFileFormat>& FileFormats() {
     return kFormats;
 }
 
-const TFileFormat& FormatOfHead(std::span<const unsigned char> head) {
-    const TFileFormat* fallback = nullptr;
+const TFileFormat* FormatOfHead(std::span<const unsigned char> head) {
+    const TFileFormat* withoutSignature = nullptr;
     for (const TFileFormat& format : FileFormats()) {
         if (!format.Claims)
-            fallback = &format;
+            withoutSignature = &format;
         else if (format.Claims(head))
-            return format;
+            return &format;
     }
-    return *fallback;
+    // The format without a signature only for a file that begins with one of its records.
+    return withoutSignature != nullptr && IsOskanHead(head) ? withoutSignature : nullptr;
 }
 
-const TFileFormat& FormatOfFile(const std::filesystem::path& fileName) {
-    unsigned char head[kSignatureBytes] = {};
+const TFileFormat* FormatOfFile(const std::filesystem::path& fileName) {
+    // The signatures, and a whole first record of a file without one.
+    unsigned char head[std::max<std::size_t>(kSignatureBytes, kRecordSize)] = {};
     std::size_t got = 0;
     try {
         TReadOnlyFile file(fileName);
         got = file.ReadFully(reinterpret_cast<char*>(head), sizeof head);
     } catch (const std::exception&) {
-        // The reader without a signature reports the file that cannot be opened when it is used.
-        got = 0;
+        // A file that cannot be opened is reported by the reader ReaderFor gives it.
+        return nullptr;
     }
     return FormatOfHead(std::span<const unsigned char>(head, got));
 }
@@ -104,6 +106,15 @@ std::string JoinNames(std::string_view TFileFormat::*name) {
 
 std::string FormatNamesText() {
     return JoinNames(&TFileFormat::Name);
+}
+
+std::string FormatListText() {
+    std::string text;
+    for (const TFileFormat& format : FileFormats()) {
+        if (!text.empty()) text += ", ";
+        text += format.Name;
+    }
+    return text;
 }
 
 std::string FormatHelpNamesText() {

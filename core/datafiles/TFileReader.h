@@ -35,6 +35,16 @@ struct TFileSurvey {
     std::int64_t Blocks = 0;        // the whole blocks
     std::int64_t TrailingBytes = 0; // bytes after the last whole block, which a repair ignores
     std::string Fault;              // "" for a whole file, else what is wrong with it
+    // The samples of the whole blocks, for the memory they take; -1 where the reader cannot tell
+    // without reading them.
+    std::int64_t Samples = -1;
+    // "" or what is odd in a file that reads as it stands, for a warning ("sweep 3 starts at
+    // 100 ms, before sweep 2 at 250 ms").
+    std::string Warning;
+    // Whether ForEachBlock over a part of the blocks reads that part alone, so that parts may be
+    // read side by side; false where any part costs a pass over the whole file (a text with the
+    // sweeps side by side), which a command then reads in one pass.
+    bool PartsReadAlone = true;
 };
 
 // How a reader makes blocks where the format leaves a choice.
@@ -59,6 +69,12 @@ struct TChannelSummary {
     std::int64_t Blocks = -1;
 };
 
+// A mark that the recorder set during the recording, with its text.
+struct TRecordingTag {
+    double TimeS = 0; // from the start of the recording
+    std::string Text;
+};
+
 // What a file holds, as the open dialog and `tervako-batch info` describe it.
 struct TRecordingSummary {
     std::string Format;  // "Oskan", "ABF", "ATF"
@@ -72,6 +88,9 @@ struct TRecordingSummary {
     std::int64_t Sweeps = 0;   // sweeps (episodes) as the file counts them; 1 for gap-free
     bool FloatSamples = false; // the file stores reals; blocks hold them scaled to 16 bits
     std::vector<TChannelSummary> Channels; // empty where the format names no channel (Oskan)
+    // The file's own comment, "" where it has none; its tags in the order of the file.
+    std::string Comment;
+    std::vector<TRecordingTag> Tags;
     // One line for the open dialog: "ABF 2.6, 2 channels, 50 sweeps".
     std::string Description;
 };
@@ -101,8 +120,9 @@ public:
     // Reads the blocks first .. last - 1 (0-based; last is cut to the whole blocks of the file)
     // as ReadBlocks does, one after another, without keeping them, so that parts of one file can
     // be read side by side. Same errors as ReadBlocks; an exception from visit is reported the
-    // same way, naming the file and the block's record. One reader may run this on several threads
-    // at once.
+    // same way, naming the file and the block's record, but for std::bad_alloc, which leaves as
+    // it is (ReaderFor's reader names the file and what it holds). One reader may run this on
+    // several threads at once. The memory it takes does not grow with the blocks of the range.
     virtual void ForEachBlock(const std::filesystem::path& fileName, std::int64_t first,
                               std::int64_t last, const TBlockVisit& visit) = 0;
     // The same for every block of the file, for commands that need one pass only.

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kFormWidth = 492; // client area at the reference font, pixels
-constexpr int kFormHeight = 318;
+constexpr int kFormHeight = 336; // with a line below the description for the file's comment
 // The layout below is drawn for a font 13 pixels high; larger desktop fonts scale it all.
 constexpr double kReferenceFontHeight = 13.0;
 constexpr int kPathRole = Qt::UserRole;
@@ -85,6 +85,8 @@ TMFODlgForm::TMFODlgForm(const TMFODlgSettings& settings, QWidget* parent)
 
     FileInfoLabel = new QLabel(this);
     place(FileInfoLabel, 180, 298, kFormWidth - 184, 18);
+    FileDetailsLabel = new QLabel(this);
+    place(FileDetailsLabel, 4, 316, kFormWidth - 8, 18);
 
     connect(BtnAddOne, &QPushButton::clicked, this, [this] { ButtonClick(1); });
     connect(BtnRemoveOne, &QPushButton::clicked, this, [this] { ButtonClick(2); });
@@ -258,7 +260,10 @@ void TMFODlgForm::Describe(QListWidget* list) {
         const QString name = list == FLB ? FullPath(item->text()) : item->text();
         m_Settings.OnFileSelection(this, name, info);
     }
-    FileInfoLabel->setText(info);
+    const qsizetype end = info.indexOf(QLatin1Char('\n'));
+    FileInfoLabel->setText(end < 0 ? info : info.left(end));
+    FileDetailsLabel->setText(end < 0 ? QString() : info.mid(end + 1));
+    FileDetailsLabel->setToolTip(FileDetailsLabel->text());
 }
 
 namespace {

@@ -77,6 +77,8 @@ public:
     QPushButton* BtnCancel = nullptr;
     QPushButton* BtnHelp = nullptr;
     QLabel* FileInfoLabel = nullptr;
+    // Below it, the second line of the description: the file's comment and tags.
+    QLabel* FileDetailsLabel = nullptr;
 
 signals:
     // The full path of the list file the chosen list now stands for: the file just loaded, or

@@ -49,6 +49,8 @@ bool TMultiOpenDialog::Execute(QWidget* parent) {
 
 TFileSelectionEvent TMultiOpenDialog::DataFileDescriber() {
     return [](QObject*, const QString& fileName, QString& info) {
-        info = QString::fromStdString(DescribeDataFile(ToPath(fileName)).Text);
+        const TFileInfo file = DescribeDataFile(ToPath(fileName));
+        info = QString::fromStdString(file.Text);
+        if (!file.Details.empty()) info += QLatin1Char('\n') + QString::fromStdString(file.Details);
     };
 }

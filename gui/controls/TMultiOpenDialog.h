@@ -56,7 +56,8 @@ public:
     void SetListFileName(const QString& name) { m_ListFileName = name; }
 
     // The handler the program uses: the description of a data file ("File contains N blocks",
-    // "Wrong format or file corrupted", "File not exists", "Internal error").
+    // "Wrong format or file corrupted", "File not exists", "Internal error"), and on a second line
+    // its comment and tags where it has them.
     static TFileSelectionEvent DataFileDescriber();
 
     // dir without one trailing "/", except the root "/" and an empty text.

@@ -5,6 +5,7 @@
 #include "core/measure/TBlockMeasure.h"
 
 #include "core/boxes/BlockArithmetic.h"
+#include "core/datafiles/FileInfo.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TRealCells.h"
 #include "core/model/TPlacement.h"
@@ -110,6 +111,12 @@ TSweepWindow::TSweepWindow(TSession& session, int box, int index, TSweepSettings
     m_Table->setSelectionMode(QAbstractItemView::NoSelection);
     m_Table->setFocusPolicy(Qt::NoFocus);
     sideLayout->addWidget(m_Table, 1);
+    // The recording's comment and tags, where it has them.
+    m_Details = new QLabel(side);
+    m_Details->setObjectName(QStringLiteral("Details"));
+    m_Details->setWordWrap(true);
+    m_Details->hide();
+    sideLayout->addWidget(m_Details);
     layout->addWidget(side);
 
     m_Message = new QLabel(this);
@@ -143,6 +150,12 @@ TSweepWindow::TSweepWindow(TSession& session, int box, int index, TSweepSettings
         m_List = &boxes.List(box);
         m_Index = std::clamp(index, 0, std::max(0, static_cast<int>(m_List->size()) - 1));
         m_Block = m_List->empty() ? nullptr : (*m_List)[static_cast<std::size_t>(m_Index)].get();
+        const std::filesystem::path& source = boxes.Box(box).Source;
+        if (!source.empty()) {
+            const std::string details = DescribeDataFile(source).Details;
+            m_Details->setText(QString::fromStdString(details));
+            m_Details->setVisible(!details.empty());
+        }
     }
     m_Subscription = m_Session.Subscribe([this](const TSessionEvent& event) { Changed(event); });
     if (!m_Block) {

@@ -98,6 +98,8 @@ public:
     // The status line's message (an overlay that is off and why, a paint error) and the readout of
     // the time and value under the mouse.
     QLabel* Message() const { return m_Message; }
+    // Under the table: the comment and the tags of the box's recording (hidden without either).
+    QLabel* Details() const { return m_Details; }
     QLabel* MouseReadout() const { return m_Readout; }
     QCheckBox* FollowBox() const { return m_FollowBox; }
 
@@ -150,5 +152,6 @@ private:
     QCheckBox* m_SelectedBox = nullptr;
     QCheckBox* m_AverageBox = nullptr;
     QLabel* m_Message = nullptr;
+    QLabel* m_Details = nullptr;
     QLabel* m_Readout = nullptr;
 };

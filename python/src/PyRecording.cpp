@@ -49,6 +49,9 @@ TPyRecording ReadRecording(const std::string& path, double segmentMs, bool repai
 }
 
 double BlockStartSeconds(const TBlock& block, double recordingStart) {
+    // Where the reader tells the sweep's place in the recording, also without a date, as
+    // tervako-batch info --json gives it; else from the times of day.
+    if (std::isfinite(block.StartMs)) return std::round(block.StartMs * 1000.0) / 1e6;
     if (std::isnan(block.Time) || std::isnan(recordingStart)) return std::nan("");
     return std::round((block.Time - recordingStart) * 86400.0 * 1e6) / 1e6;
 }

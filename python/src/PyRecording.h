@@ -35,6 +35,7 @@ struct TPyRecording {
 // when it is not usable; runs without needing the Python interpreter.
 TPyRecording ReadRecording(const std::string& path, double segmentMs, bool repair);
 
-// The seconds of a block's start from the recording's start: the block's Time against the
-// file's Start, to the microsecond as info --json gives them; NaN where either is unknown.
+// The seconds of a block's start from the recording's start, to the microsecond as info --json
+// gives them: the block's StartMs where the reader tells it, else its Time against the file's
+// Start; NaN where neither is known.
 double BlockStartSeconds(const TBlock& block, double recordingStart);

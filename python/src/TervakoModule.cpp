@@ -109,7 +109,8 @@ PYBIND11_MODULE(_tervako, m) {
         .def_property_readonly(
             "start_s",
             [](const TPyBlock& b) { return BlockStartSeconds(b.Get(), b.RecordingStart); },
-            "Seconds from the recording's start (NaN where the file dates nothing).")
+            "Seconds from the recording's start (NaN where the file tells neither where the sweep "
+            "lies in the recording nor a date).")
         .def_property_readonly(
             "duration_ms", [](const TPyBlock& b) { return b.Get().Duration; },
             "Milliseconds from the first to the last sample.")

@@ -1,5 +1,6 @@
 // tervako-batch info, check and synth, run as a user would run them.
 #include "core/base/ProgramVersion.h"
+#include "core/datafiles/FileFormats.h"
 #include "support/RunCommand.h"
 #include "support/TestFiles.h"
 
@@ -40,6 +41,33 @@ TEST(BatchInfo, OneLinePerFileAndFailureWhenAnyFileCannotBeUsed) {
     EXPECT_EQ(mixed.Out, (dir / "two.dat").string() + ": File contains 2 blocks\n" +
                              (dir / "ten.dat").string() + ": Wrong format or file corrupted\n" +
                              (dir / "none.dat").string() + ": File not exists\n");
+}
+
+// An empty file, a text or a file cut before its first whole record is no recording: every
+// command says so, naming the file and the formats there are, and fails.
+TEST(BatchInfo, AFileOfNoKnownFormatIsNoRecordingForEveryCommand) {
+    TTempDir dir;
+    WriteFileBytes(dir / "empty.dat", "");
+    WriteFileBytes(dir / "notes.txt", "ATF-like, but a text\n");
+    WriteRecords(dir / "one.dat", {TOskanRecord{}});
+    WriteFileBytes(dir / "half.dat", ReadFileBytes(dir / "one.dat").substr(0, 600));
+    const std::string formats = "(" + FormatListText() + ")";
+    for (const char* name : {"empty.dat", "notes.txt", "half.dat"}) {
+        const std::string file = (dir / name).string();
+        const std::string fault =
+            "tervako-batch: " + file + ": not a recording of a known format " + formats + "\n";
+        for (const std::string& command :
+             std::vector<std::string>{"info", "info --json", "check", "check --repair", "blocks",
+                                      "frames", "average --csv " + Q(dir / "avg.csv")}) {
+            const auto r = RunCommand(Batch(command + " " + Q(file)));
+            EXPECT_EQ(r.ExitCode, 1) << command << " " << name;
+            // First; the table commands then say their table is not written.
+            EXPECT_EQ(r.Err.substr(0, fault.size()), fault) << command << " " << name;
+        }
+        EXPECT_EQ(RunCommand(Batch("info " + Q(file))).Out,
+                  file + ": Wrong format or file corrupted\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "avg.csv"));
 }
 
 TEST(BatchInfo, FilesThatCannotBeOpenedGiveTheSystemsReasonOnStandardError) {
@@ -169,8 +197,11 @@ TEST(BatchUsage, UsageErrorsExitWithTwo) {
 TEST(BatchUsage, VersionIsTheProgramsAndNeedsNoCommand) {
     const auto r = RunCommand(Batch("--version"));
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(r.Out, VersionText() + "\n");
-    EXPECT_THAT(r.Out, ::testing::MatchesRegex("tervako 1\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(r.Out, BatchVersionText() + "\n");
+    // The command, its package and the version, as the desktop program gives it.
+    EXPECT_EQ(r.Out, "tervako-batch (tervako) " + VersionText().substr(8) + "\n");
+    EXPECT_THAT(r.Out,
+                ::testing::MatchesRegex("tervako-batch \\(tervako\\) 1\\.[0-9]+\\.[0-9]+\n"));
 }
 
 TEST(BatchOutputs, AnOutputThatIsNoRegularFileIsNeverReplaced) {

@@ -1,6 +1,7 @@
 // The outputs of tervako-batch held against those of the first build of the program that wrote
 // them: blocks, frames, both CSV tables and check, over made-up, tied, huge, refused and damaged
 // recordings, small and large, with one and several jobs.
+#include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/oskan/SynthRecording.h"
 #include "support/ByteDigest.h"
 #include "support/RunCommand.h"
@@ -107,7 +108,11 @@ TEST(BatchBytes, EqualTheFirstBuildsOutputs) {
             err += ch == '\n'                ? std::string("\\n")
                    : ch == '"' || ch == '\\' ? std::string("\\") + ch
                                              : std::string(1, ch);
-        EXPECT_TRUE(r.ExitCode == c.ExitCode && digest == c.Digest && r.Err == c.Err)
+        std::string expectedErr = c.Err;
+        const std::string mark = "@NOT_A_RECORDING@";
+        for (std::size_t at; (at = expectedErr.find(mark)) != std::string::npos;)
+            expectedErr.replace(at, mark.size(), NotARecordingText());
+        EXPECT_TRUE(r.ExitCode == c.ExitCode && digest == c.Digest && r.Err == expectedErr)
             << "{\"" << c.Args << "\", \"" << c.Output << "\", " << r.ExitCode << ", \"" << digest
             << "\", \"" << err << "\"},";
     }

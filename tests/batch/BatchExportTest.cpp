@@ -1,5 +1,6 @@
 // tervako-batch blocks and frames, run as a user would run them: the bytes equal the program's
 // exports of the same boxes; output names, selections, errors and the CSV table.
+#include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/oskan/SynthRecording.h"
 #include "core/datafiles/oskan/TOskanFileReader.h"
 #include "core/export/BlocksExport.h"
@@ -424,7 +425,10 @@ TEST(BatchFrames, NumbersOfTheCommandLineReadADotWhateverTheLocale) {
     const auto built = RunCommand("localedef -i de_DE -f UTF-8 " + Q(dir / "de_DE.UTF-8"));
     if (!fs::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
         GTEST_SKIP() << "cannot build a de_DE locale (package locales): " << built.Err;
-    const std::string german = "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ";
+    // The C library keeps a few bytes of a locale loaded from LOCPATH for good, which the leak
+    // checker of a sanitizer build would count as the program's.
+    const std::string german =
+        "env LOCPATH=" + Q(dir.Path()) + " LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=detect_leaks=0 ";
     WriteFixture(dir / "a.dat");
 
     const auto c = RunCommand(Batch("frames --x 1.5 " + Q(dir / "a.dat")));
@@ -482,7 +486,7 @@ TEST(BatchExport, AFailingFileLeavesItsTargetAndTheOthersRun) {
                          (dir / "flat.dat").string() +
                          ": block 1: Floating point division by zero\n"
                          "tervako-batch: " +
-                         (dir / "empty.dat").string() + ": The box holds no blocks to export\n");
+                         (dir / "empty.dat").string() + ": " + NotARecordingText() + "\n");
     for (const char* name : {"BAD-n.dat", "SIZES-n.dat", "FLAT-n.dat", "EMPTY-n.dat"})
         EXPECT_EQ(ReadFileBytes(dir / "out" / name), "old") << name;
     EXPECT_EQ(FilesIn(dir / "out"), 5u); // no temporary file left

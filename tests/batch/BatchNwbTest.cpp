@@ -71,7 +71,8 @@ TEST(BatchNwb, InfoJsonAndCheckDescribeTheBoxesOfAnNwbFile) {
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     EXPECT_THAT(json.Out, HasSubstr("{\"file\":\"" + cell.string() +
                                     "\",\"format\":\"NWB\",\"version\":\"2.4.0\",\"mode\":\"\","
-                                    "\"start\":\"2021-03-04T05:06:07.250\",\"float_samples\":true,"
+                                    "\"start\":\"2021-03-04T05:06:07.250\",\"comment\":\"\","
+                                    "\"tags\":[],\"float_samples\":true,"
                                     "\"channels\":[{\"name\":\"Electrode 1\",\"unit\":\"mV\","
                                     "\"rate_hz\":1000,\"units_per_count\":1.0000000474974513,"
                                     "\"offset\":0},{\"name\":\"Electrode 1 stimulus\",\"unit\":"

@@ -64,9 +64,11 @@ TEST(BatchRecordings, InfoJsonGivesChannelsBoxesAndBlocksAndAnErrorObjectForAFai
     EXPECT_EQ(lines[0], "[");
     EXPECT_EQ(lines[3], "]");
     const std::string& ramp = lines[1];
-    EXPECT_THAT(ramp, StartsWith("{\"file\":\"" + kRamp.string() +
-                                 "\",\"format\":\"ABF\",\"version\":\"2.6\",\"mode\":\"episodic\","
-                                 "\"start\":\"2018-07-02T09:29:21.735\",\"float_samples\":false,"));
+    EXPECT_THAT(ramp,
+                StartsWith("{\"file\":\"" + kRamp.string() +
+                           "\",\"format\":\"ABF\",\"version\":\"2.6\",\"mode\":\"episodic\","
+                           "\"start\":\"2018-07-02T09:29:21.735\",\"comment\":\"\",\"tags\":[],"
+                           "\"float_samples\":false,"));
     EXPECT_THAT(ramp,
                 HasSubstr("\"channels\":[{\"name\":\"IN 0\",\"unit\":\"pA\",\"rate_hz\":20000,"
                           "\"units_per_count\":0.12207030670197155,\"offset\":0},"
@@ -212,7 +214,8 @@ TEST(BatchRecordings, ABundleIsDescribedCheckedAndExportedAsItsBoxes) {
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     EXPECT_THAT(json.Out,
                 HasSubstr("\"format\":\"HEKA\",\"version\":\"2x90.3\",\"mode\":\"\","
-                          "\"start\":\"2021-07-02T21:56:08.210\",\"float_samples\":false,"
+                          "\"start\":\"2021-07-02T21:56:08.210\",\"comment\":\"\",\"tags\":[],"
+                          "\"float_samples\":false,"
                           "\"channels\":[{\"name\":\"1.1 Vmon-1\",\"unit\":\"mV\","
                           "\"rate_hz\":25000,\"units_per_count\":0.03126413331388561,"
                           "\"offset\":0}],\"boxes\":[{\"name\":\"TEST_SINGLEFP.DAT\","

@@ -19,6 +19,15 @@ void PutText(std::string& bytes, std::size_t offset, const std::string& text, st
     bytes.replace(offset, width, field);
 }
 
+// The tags at offset: a time, a text of 56 characters padded with blanks, a type (1: a comment).
+void PutTags(std::string& bytes, std::size_t offset, const TAbfFixture& f) {
+    for (std::size_t i = 0; i < f.Tags.size(); ++i) {
+        Patch<std::int32_t>(bytes, offset + 64 * i, f.Tags[i].first);
+        PutText(bytes, offset + 64 * i + 4, f.Tags[i].second, 56);
+        Patch<std::int16_t>(bytes, offset + 64 * i + 60, 1);
+    }
+}
+
 std::string DataBytes(const TAbfFixture& f) {
     std::string data;
     if (!f.Reals.empty())
@@ -46,10 +55,14 @@ std::string Version2(const TAbfFixture& f) {
     strings.resize(44, '\0');
     strings += std::string("recorder") + '\0' + "protocol" + '\0';
     for (const auto& c : f.Channels) strings += c.Name + '\0' + c.Unit + '\0';
+    // The comment after the channels' names and units.
+    const auto commentIndex = static_cast<std::int32_t>(3 + 2 * channels);
+    strings += f.Comment + '\0';
     const std::size_t dataBlock = stringsBlock + Blocks(strings.size());
     const std::string data = DataBytes(f);
     const std::size_t synchBlock = dataBlock + Blocks(data.size());
-    std::string bytes((synchBlock + Blocks(f.Synch.size() * 8)) * kBlock, '\0');
+    const std::size_t tagBlock = synchBlock + Blocks(f.Synch.size() * 8);
+    std::string bytes((tagBlock + Blocks(f.Tags.size() * 64)) * kBlock, '\0');
 
     bytes.replace(0, 4, "ABF2");
     bytes[4] = 0, bytes[5] = 0, bytes[6] = 6, bytes[7] = 2;
@@ -70,6 +83,7 @@ std::string Version2(const TAbfFixture& f) {
     map(AbfOffsets::kDataMap, dataBlock, f.Reals.empty() ? 2 : 4,
         static_cast<std::uint64_t>(SampleCount(f)));
     if (!f.Synch.empty()) map(AbfOffsets::kSynchMap, synchBlock, 8, f.Synch.size());
+    if (!f.Tags.empty()) map(AbfOffsets::kTagMap, tagBlock, 64, f.Tags.size());
 
     const std::size_t p = AbfOffsets::kProtocol2;
     Patch<std::int16_t>(bytes, p + 0, static_cast<std::int16_t>(f.Mode));
@@ -79,6 +93,7 @@ std::string Version2(const TAbfFixture& f) {
     Patch<float>(bytes, p + 62, f.StartToStartS);
     Patch<float>(bytes, p + 110, f.AdcRange);
     Patch<std::int32_t>(bytes, p + 118, f.Resolution);
+    Patch<std::int32_t>(bytes, p + 132, f.Comment.empty() ? 0 : commentIndex);
     for (std::size_t i = 0; i < channels; ++i) {
         const TAbfFixtureChannel& c = f.Channels[i];
         const std::size_t a = adcBlock * kBlock + i * 128;
@@ -100,15 +115,26 @@ std::string Version2(const TAbfFixture& f) {
         Patch<std::int32_t>(bytes, synchBlock * kBlock + 8 * i, f.Synch[i].first);
         Patch<std::int32_t>(bytes, synchBlock * kBlock + 8 * i + 4, f.Synch[i].second);
     }
+    PutTags(bytes, tagBlock * kBlock, f);
     return bytes;
 }
 
 std::string Version1(const TAbfFixture& f) {
     const std::size_t channels = f.Channels.size();
     const std::size_t dataBlock = 12; // after the 6144-byte header
-    const std::string data = DataBytes(f);
+    // The points to ignore, then the data.
+    const std::size_t sampleBytes = f.Reals.empty() ? 2 : 4;
+    std::string data(static_cast<std::size_t>(f.PointsIgnored) * sampleBytes, '\0');
+    for (std::size_t i = 0; i < static_cast<std::size_t>(f.PointsIgnored); ++i) {
+        if (sampleBytes == 2)
+            Patch<std::int16_t>(data, 2 * i, 9999);
+        else
+            Patch<float>(data, 4 * i, 9999.0F);
+    }
+    data += DataBytes(f);
     const std::size_t synchBlock = dataBlock + Blocks(data.size());
-    std::string bytes((synchBlock + Blocks(f.Synch.size() * 8)) * kBlock, '\0');
+    const std::size_t tagBlock = synchBlock + Blocks(f.Synch.size() * 8);
+    std::string bytes((tagBlock + Blocks(f.Tags.size() * 64)) * kBlock, '\0');
 
     bytes.replace(0, 4, "ABF ");
     Patch<float>(bytes, AbfOffsets::kVersion1, 1.83F);
@@ -118,7 +144,13 @@ std::string Version1(const TAbfFixture& f) {
     Patch<std::int32_t>(bytes, 20, static_cast<std::int32_t>(f.Date));
     Patch<std::int32_t>(bytes, 24, static_cast<std::int32_t>(f.TimeMs / 1000));
     Patch<std::int16_t>(bytes, 366, static_cast<std::int16_t>(f.TimeMs % 1000));
+    Patch<std::int16_t>(bytes, 14, f.PointsIgnored);
     Patch<std::int32_t>(bytes, AbfOffsets::kDataBlock1, static_cast<std::int32_t>(dataBlock));
+    if (!f.Tags.empty()) {
+        Patch<std::int32_t>(bytes, 44, static_cast<std::int32_t>(tagBlock));
+        Patch<std::int32_t>(bytes, 48, static_cast<std::int32_t>(f.Tags.size()));
+    }
+    PutText(bytes, 5154, f.Comment, 128);
     if (!f.Synch.empty()) {
         Patch<std::int32_t>(bytes, AbfOffsets::kSynchBlock1, static_cast<std::int32_t>(synchBlock));
         Patch<std::int32_t>(bytes, AbfOffsets::kSynchEntries1,
@@ -158,6 +190,7 @@ std::string Version1(const TAbfFixture& f) {
         Patch<std::int32_t>(bytes, synchBlock * kBlock + 8 * i, f.Synch[i].first);
         Patch<std::int32_t>(bytes, synchBlock * kBlock + 8 * i + 4, f.Synch[i].second);
     }
+    PutTags(bytes, tagBlock * kBlock, f);
     return bytes;
 }
 

@@ -38,6 +38,11 @@ struct TAbfFixture {
     std::uint32_t TimeMs = 3723004; // 01:02:03.004
     float AdcRange = 10.0F;
     std::int32_t Resolution = 32768;
+    std::string Comment; // the file's comment
+    // Tags: a time in synch units (or samples of all channels without a unit) and a text.
+    std::vector<std::pair<std::int32_t, std::string>> Tags;
+    // Version 1: samples before the data that the header says to ignore (their value 9999).
+    std::int16_t PointsIgnored = 0;
 };
 
 // Offsets of fields that tests damage.
@@ -49,7 +54,9 @@ constexpr std::size_t kEpisodes2 = 12;
 constexpr std::size_t kDataFormat2 = 30;
 constexpr std::size_t kProtocolMap = 76;
 constexpr std::size_t kAdcMap = 92;
+constexpr std::size_t kStringsMap = 220;
 constexpr std::size_t kDataMap = 236;
+constexpr std::size_t kTagMap = 252;
 constexpr std::size_t kSynchMap = 316;
 constexpr std::size_t kProtocol2 = 512; // the protocol section
 constexpr std::size_t kMode2 = kProtocol2 + 0;
@@ -58,6 +65,8 @@ constexpr std::size_t kPerEpisode2 = kProtocol2 + 22;
 constexpr std::size_t kResolution2 = kProtocol2 + 118;
 constexpr std::size_t kAdc2 = 1024; // the first input entry
 constexpr std::size_t kInstrumentScale2 = kAdc2 + 40;
+constexpr std::size_t kNameIndex2 = kAdc2 + 74;
+constexpr std::size_t kUnitIndex2 = kAdc2 + 78;
 // Version 1.
 constexpr std::size_t kVersion1 = 4;
 constexpr std::size_t kMode1 = 8;
@@ -68,6 +77,13 @@ constexpr std::size_t kSynchBlock1 = 92;
 constexpr std::size_t kSynchEntries1 = 96;
 constexpr std::size_t kChannelCount1 = 120;
 constexpr std::size_t kSamplingSeq1 = 410;
+constexpr std::size_t kSampleInterval1 = 122;
+constexpr std::size_t kPerEpisode1 = 138;
+constexpr std::size_t kTagEntries1 = 48;
+constexpr std::size_t kHeaderSize1 = 2034;
+constexpr std::size_t kAutosampleEnable1 = 262;
+constexpr std::size_t kAutosampleAdc1 = 264;
+constexpr std::size_t kAutosampleGain1 = 268;
 } // namespace AbfOffsets
 
 // The bytes of the file the fixture describes.

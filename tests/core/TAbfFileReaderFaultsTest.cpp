@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -147,6 +148,61 @@ TEST(TAbfFileReaderFaults, EachFaultOfTheHeaderIsNamed) {
          "does not fit the file"},
         {"a header cut short", 2, none, [](std::string& b) { b.resize(300); },
          "shorter than the ABF header of 512 bytes"},
+        // Intervals no digitizer leaves, also where 1 / interval is finite.
+        {"an infinite sample interval", 2, none,
+         [](std::string& b) { Patch<float>(b, kInterval2, HUGE_VALF); },
+         "the sample interval of inf us lies outside 1 ns to 1 h"},
+        {"a sample interval of 3e38 us", 2, none,
+         [](std::string& b) { Patch<float>(b, kInterval2, 3e38F); }, "lies outside 1 ns to 1 h"},
+        {"a sample interval of 1e-45 us", 2, none,
+         [](std::string& b) { Patch<float>(b, kInterval2, 1e-45F); }, "lies outside 1 ns to 1 h"},
+        {"a negative sample interval", 2, none,
+         [](std::string& b) { Patch<float>(b, kInterval2, -100.0F); },
+         "the sample interval of -100 us lies outside"},
+        // The synch array of an episodic file gives the header's sweeps, or says why not.
+        {"synch lengths unlike the header's", 2,
+         [](TAbfFixture& f) {
+             f.Synch = {{0, 6}, {10, 10}};
+         },
+         keep,
+         "the synch array gives sweep 1 a length of 6 samples, the header 8 samples per sweep"},
+        {"a synch count unlike the header's", 2,
+         [](TAbfFixture& f) {
+             f.Synch = {{0, 8}, {10, 8}};
+             f.SamplesPerEpisode = 8;
+         },
+         [](std::string& b) { Patch<std::uint32_t>(b, kEpisodes2, 3); },
+         "the synch array lists 2 sweeps, the header counts 3 sweeps"},
+        {"a synch entry of 4 bytes", 2,
+         [](TAbfFixture& f) {
+             f.Synch = {{0, 8}, {10, 8}};
+         },
+         [](std::string& b) { Patch<std::uint32_t>(b, kSynchMap + 4, 4); },
+         "the synch array of 2 entries does not fit the file"},
+        {"one frame more than whole sweeps", 2,
+         [](TAbfFixture& f) {
+             f.SamplesPerEpisode = 8;
+             f.Counts.insert(f.Counts.end(), {16, 17});
+         },
+         keep, "the header counts 2 sweeps of 8 samples, the data section holds 18 samples"},
+        {"a strings section larger than any recording's", 2, none,
+         [](std::string& b) { Patch<std::uint32_t>(b, kStringsMap + 4, 3u << 20); },
+         "the strings section of 3145728 bytes is larger than the 1 MiB any recording holds"},
+        {"more tags than any recording's", 2,
+         [](TAbfFixture& f) {
+             f.Tags = {{0, "a"}};
+         },
+         [](std::string& b) {
+             Patch<std::uint64_t>(b, kTagMap + 8, 65537);
+             b.resize(b.size() + 65537 * 64);
+         },
+         "the tag section lists 65537 tags, more than the 65536 tags a recording may hold"},
+        {"a lying tag count", 2,
+         [](TAbfFixture& f) {
+             f.Tags = {{0, "a"}};
+         },
+         [](std::string& b) { Patch<std::uint64_t>(b, kTagMap + 8, 1ULL << 40); },
+         "the tag section of 1099511627776 tags does not fit the file"},
 
         {"data cut short", 1, none, [](std::string& b) { b.resize(kData1 + 30); },
          "run past the end of the file"},
@@ -186,6 +242,21 @@ TEST(TAbfFileReaderFaults, EachFaultOfTheHeaderIsNamed) {
          "the synch array (bytes 6144 to 6160) overlaps the data section"},
         {"a header cut short", 1, none, [](std::string& b) { b.resize(2000); },
          "shorter than the ABF header of 2048 bytes"},
+        {"an infinite sample interval", 1, none,
+         [](std::string& b) { Patch<float>(b, kSampleInterval1, HUGE_VALF); },
+         "the sample interval of inf us lies outside 1 ns to 1 h"},
+        {"synch lengths unlike the header's", 1,
+         [](TAbfFixture& f) {
+             f.Synch = {{0, 8}, {10, 8}};
+         },
+         [](std::string& b) { Patch<std::int32_t>(b, kPerEpisode1, 4); },
+         "the synch array gives sweep 1 a length of 8 samples, the header 4 samples per sweep"},
+        {"a lying tag count", 1,
+         [](TAbfFixture& f) {
+             f.Tags = {{0, "a"}};
+         },
+         [](std::string& b) { Patch<std::int32_t>(b, kTagEntries1, 1 << 30); },
+         "the tag section of 1073741824 tags is larger than the file"},
     };
     TTempDir dir;
     for (const TFault& f : faults) {

@@ -7,6 +7,7 @@
 #include "SampleRecordings.h"
 #include "core/datafiles/ReaderFor.h"
 #include "core/datafiles/abf/TAbfFileReader.h"
+#include "core/datafiles/atf/TAtfTable.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,41 @@ TEST(TAtfFileReader, EachFaultOfTheTextNamesItsLine) {
          "line 3: SweepStartTimesMS holds \"x\""},
         {"a column of empty cells", AtfText({}, titles, {"0\t1\t", "0.1\t3\t"}),
          "column 3 holds no value"},
+        // Times and intervals that are no numbers once in ms, or that no digitizer leaves.
+        {"a time beyond the reals in ms", with(2, "1e308\t5\t6"),
+         "line 6, column 1: \"1e308\" is not a finite number of ms"},
+        {"a time far below them", with(0, "-1e308\t1\t2"), "\"-1e308\" is not a finite number"},
+        {"an interval of two hours", AtfText({}, titles, {"0\t1\t2", "7200\t3\t4"}),
+         "line 4: the sample interval of 7200 s lies outside 1 ns to 1 h"},
+        {"an interval of a picosecond", AtfText({}, titles, {"0\t1\t2", "1e-12\t3\t4"}),
+         "lies outside 1 ns to 1 h"},
+        // Titles are split only up to the count line 2 gives.
+        {"more titles than columns",
+         "ATF\t1.0\n0\t3\n\"Time (s)\"" + std::string(5000, ',') + "\n0\t1\t2\n",
+         "line 3: more than 3 column titles where line 2 gives 3 columns"},
+        {"more signals than any recording's",
+         [] {
+             std::vector<std::string> many{"Time (s)"};
+             std::string row = "0";
+             for (int i = 0; i < 1025; ++i) {
+                 many.push_back("IN " + std::to_string(i));
+                 row += "\t1";
+             }
+             return AtfText({}, many, {row});
+         }(),
+         "line 3: more than the 1024 signals a recording may hold"},
+        // Control characters of the file are written out in the error.
+        {"an escape in a cell", with(0, "0\t1\x1b[2J\t2"),
+         "line 4, column 2: \"1\\x1b[2J\" is not a number"},
+        {"a NUL in a cell", with(0, std::string("0\t1\0\t2", 6)),
+         "line 4, column 2: \"1\\x00\" is not a number"},
+        {"sweep starts beyond the sweeps",
+         [&] {
+             std::string list = "0";
+             for (int i = 1; i < 3001; ++i) list += "," + std::to_string(i);
+             return AtfText({"\"SweepStartTimesMS=" + list + "\""}, titles, rows);
+         }(),
+         "SweepStartTimesMS gives 3001 start times for 2 sweeps"},
     };
     TTempDir dir;
     const auto path = dir / "bad.atf";
@@ -330,4 +366,113 @@ TEST(TAtfFileReader, ArbitraryBytesGiveBlocksOrANamedError) {
         }
     }
     EXPECT_GT(read, 0);
+}
+
+// Names, units and the comment keep the file's text, their control characters written out, so
+// that neither a terminal nor a table receives a raw escape or NUL.
+TEST(TAtfFileReader, ControlCharactersOfNamesAndTheCommentAreWrittenOut) {
+    TTempDir dir;
+    WriteFileBytes(dir / "esc.atf",
+                   AtfText({"\"Comment=cell\x1b[31m red\"", "\"Signals=\"\t\"IN\x07 0\""},
+                           {"Time (s)", std::string("Trace #1 (p\0A)", 14)}, {"0\t1", "0.1\t2"}));
+    const TRecordingSummary summary = TAtfFileReader().Summary(dir / "esc.atf");
+    EXPECT_EQ(summary.Comment, "cell\\x1b[31m red");
+    ASSERT_EQ(summary.Channels.size(), 1u);
+    EXPECT_EQ(summary.Channels[0].Name, "IN\\x07 0");
+    EXPECT_EQ(summary.Channels[0].Unit, "p\\x00A");
+    const TBlockList blocks = ReadAtf(dir / "esc.atf");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->Channel->Name, "IN\\x07 0");
+}
+
+// Cases that no test of the reader covered before: a time column in microseconds, a gap-free
+// recording of two columns of one signal (its two sweeps, not segments), and a date without a
+// list of sweep starts (the sweeps follow one another from the date).
+TEST(TAtfFileReader, MicrosecondsGapFreeSweepsAndADateWithoutStarts) {
+    TTempDir dir;
+    WriteFileBytes(dir / "us.atf",
+                   AtfText({}, {"Time (us)", "IN 0 (pA)"}, {"0\t1", "50\t2", "100\t3"}));
+    const TBlockList us = ReadAtf(dir / "us.atf");
+    ASSERT_EQ(us.size(), 1u);
+    EXPECT_DOUBLE_EQ(us[0]->Duration, 0.1);
+    EXPECT_DOUBLE_EQ(us[0]->Channel->RateHz, 20000);
+
+    WriteFileBytes(dir / "gap.atf",
+                   AtfText({"\"AcquisitionMode=Gap Free\"", "\"Signals=\"\t\"IN 0\"\t\"IN 0\""},
+                           {"Time (s)", "Trace #1 (pA)", "Trace #2 (pA)"},
+                           {"0\t1\t4", "0.1\t2\t5", "0.2\t3\t6"}));
+    const TBlockList gap = ReadAtf(dir / "gap.atf", 100.0);
+    ASSERT_EQ(gap.size(), 2u);
+    EXPECT_EQ(gap[1]->Comment, "sweep 2");
+    ExpectValues(*gap[1], {4, 5, 6});
+    EXPECT_EQ(TAtfFileReader().Summary(dir / "gap.atf").Sweeps, 2);
+
+    WriteFileBytes(dir / "dated.atf", AtfText({"\"DateTime=2020-01-02 01:02:03\""},
+                                              {"Time (ms)", "Trace #1 (pA)", "Trace #2 (pA)"},
+                                              {"0\t1\t2", "2\t3\t4"}));
+    const TBlockList dated = ReadAtf(dir / "dated.atf");
+    ASSERT_EQ(dated.size(), 2u);
+    const double start = 43832 + 3723 / kDay;
+    EXPECT_NEAR(dated[0]->Time, start, 1e-9 / kDay);
+    // The second sweep follows the first's two rows, 2 ms each.
+    EXPECT_DOUBLE_EQ(dated[1]->StartMs, 4.0);
+    EXPECT_NEAR(dated[1]->Time, start + 0.004 / kDay, 1e-9 / kDay);
+}
+
+TEST(TAtfFileReader, SweepStartsThatGoBackwardsAreKeptWithAWarning) {
+    TTempDir dir;
+    WriteFileBytes(dir / "back.atf",
+                   AtfText({"\"SweepStartTimesMS=500,100,900\""},
+                           {"Time (s)", "Trace #1 (pA)", "Trace #2 (pA)", "Trace #3 (pA)"},
+                           {"0\t1\t2\t3", "0.1\t4\t5\t6"}));
+    const auto reader = ReaderFor(dir / "back.atf");
+    const TFileSurvey survey = reader->Survey(dir / "back.atf");
+    EXPECT_EQ(survey.Warning, "sweep 2 starts at 100 ms, before sweep 1 at 500 ms");
+    EXPECT_FALSE(survey.PartsReadAlone);
+    EXPECT_EQ(survey.Samples, 6);
+    const TBlockList blocks = ReadAtf(dir / "back.atf");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_DOUBLE_EQ(blocks[1]->StartMs, 100.0);
+}
+
+// A file of more blocks, or more samples, than one pass over the numbers holds is read in
+// several passes, with the same blocks as in one.
+TEST(TAtfFileReader, ManyBlocksAreReadInSeveralPasses) {
+    TTempDir dir;
+    constexpr int kColumns = (1 << 18) + 5;
+    std::string text = "ATF\t1.0\n0\t" + std::to_string(kColumns + 1) + "\n\"Time (s)\"";
+    for (int c = 0; c < kColumns; ++c) text += "\t\"c\"";
+    for (const char* time : {"\n0", "\n0.001"}) {
+        text += time;
+        for (int c = 0; c < kColumns; ++c) text += "\t" + std::to_string(c % 1000);
+    }
+    WriteFileBytes(dir / "wide.atf", text + "\n");
+    TAtfFileReader reader;
+    std::int64_t seen = 0;
+    reader.ForEachBlock(dir / "wide.atf", 0, kColumns, [&](std::int64_t i, TBlock& block) {
+        ASSERT_EQ(i, seen++);
+        ASSERT_EQ(block.Count(), 2);
+        ASSERT_NEAR(block.PhysicalValue(1), static_cast<double>(i % 1000), block.Scale / 4096) << i;
+    });
+    EXPECT_EQ(seen, kColumns);
+    // A range across the end of a pass.
+    std::vector<std::int64_t> range;
+    reader.ForEachBlock(
+        dir / "wide.atf", (1 << 18) - 2, (1 << 18) + 2, [&](std::int64_t i, TBlock& block) {
+            range.push_back(i);
+            EXPECT_NEAR(block.PhysicalValue(0), static_cast<double>(i % 1000), block.Scale / 4096);
+        });
+    EXPECT_EQ(range.size(), 4u);
+}
+
+TEST(TAtfFileReader, ALineLongerThanAnyRealOneIsRefusedBeforeItIsHeld) {
+    TTempDir dir;
+    WriteFileBytes(dir / "long.atf",
+                   "ATF\t1.0\n0\t3\n" + std::string(kMostAtfLineBytes + 10, ',') + "\n0\t1\t2\n");
+    try {
+        TAtfFileReader().CountBlocks(dir / "long.atf");
+        FAIL() << "no exception";
+    } catch (const EDataFileError& e) {
+        EXPECT_EQ(e.Reason, "line 3 is longer than the 16 MiB a line may hold");
+    }
 }

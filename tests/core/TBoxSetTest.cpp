@@ -3,6 +3,7 @@
 #include "core/session/TBoxSet.h"
 #include "core/base/Errors.h"
 #include "core/boxes/BoxNames.h"
+#include "core/datafiles/FileFormats.h"
 #include "core/datafiles/TFileReader.h"
 #include "support/TestFiles.h"
 
@@ -24,8 +25,7 @@ struct TRecordedPrompts {
             Answers.pop_front();
             return yes;
         };
-        return {answer, answer, [this](const std::string& text) { Asked.push_back(text); },
-                answer};
+        return {answer, answer, [this](const std::string& text) { Asked.push_back(text); }, answer};
     }
 };
 
@@ -185,6 +185,34 @@ TEST_F(TBoxSetTest, TryRepair) {
     m_Ask.Answers = {true};
     m_Set.Append(damaged, m_Ask.Prompts());
     EXPECT_EQ(Boxes(m_Set), "Trash A.DAT:1 Data1 [DAMAGED.DAT:2]");
+}
+
+// An empty file, a text or a random file is no recording: it makes no box, not even an empty
+// one, and there is nothing to repair; only an Oskan file cut inside a record asks to repair.
+TEST_F(TBoxSetTest, AFileOfNoKnownFormatMakesNoBoxAndAsksNoRepair) {
+    m_Set.Open(File("a.dat", 1), m_Ask.Prompts());
+    std::string random(3000, '\0');
+    std::uint32_t state = 7;
+    for (char& c : random) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"empty.dat", ""},
+        {"notes.dat", "a text, not a recording\n"},
+        {"noise.dat", random},
+        {"half.dat", ReadFileBytes(File("whole.dat", 1)).substr(0, 600)}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(m_Dir / name, bytes);
+        m_Ask.Asked.clear();
+        EXPECT_FALSE(m_Set.Append(m_Dir / name, m_Ask.Prompts()));
+        EXPECT_EQ(Boxes(m_Set), "Trash [A.DAT:1]");
+        EXPECT_EQ(m_Ask.Asked, std::vector<std::string>{(m_Dir / name).string() +
+                                                        ": not a recording of a known format (" +
+                                                        FormatListText() + ")"});
+    }
+    // A recording cut inside its second record.
+    m_Ask.Asked.clear();
+    EXPECT_FALSE(m_Set.Append(File("cut.dat", 1, std::string(600, 'x')), m_Ask.Prompts()));
+    EXPECT_EQ(m_Ask.Asked, std::vector<std::string>{std::string(kTryRepairText)});
 }
 
 TEST_F(TBoxSetTest, AFileThatFailsWhileReadIsReportedAndMakesNoBox) {

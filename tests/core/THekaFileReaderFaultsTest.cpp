@@ -250,7 +250,8 @@ TEST(THekaFileReaderFaults, TheSampleCutAnywhereIsAnErrorNeverABox) {
           bytes.size() - 46152, bytes.size() - 46000, bytes.size() - 1}) {
         SCOPED_TRACE(size);
         WriteFileBytes(path, bytes.substr(0, size));
-        EXPECT_EQ(FormatOfFile(path).Name, "HEKA");
+        ASSERT_NE(FormatOfFile(path), nullptr);
+        EXPECT_EQ(FormatOfFile(path)->Name, "HEKA");
         TBlockList list;
         EXPECT_THROW(THekaFileReader().ReadBlocks(path, list), EDataFileError);
         TBoxPrompts prompts;

@@ -50,7 +50,7 @@ void ExpectFault(const std::filesystem::path& path, const std::vector<std::strin
     check("ReadBlocks", [&] { reader.ReadBlocks(path, blocks); });
     check("ForEachBlock", [&] { reader.ForEachBlock(path, [](std::int64_t, TBlock&) {}); });
     // A file that the chooser does not give the NWB reader is not loaded by it.
-    if (FormatOfFile(path).Name != "NWB") return;
+    if (FormatOfFile(path) == nullptr || FormatOfFile(path)->Name != "NWB") return;
     std::string shown;
     TBoxPrompts prompts;
     prompts.ShowError = [&](const std::string& text) { shown = text; };

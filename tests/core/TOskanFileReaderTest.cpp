@@ -114,7 +114,8 @@ TEST(TOskanFileReader, CountsAndRepairReads) {
     EXPECT_EQ(damaged.TrailingBytes, 10);
     EXPECT_EQ(damaged.Fault, "the size 3256 is not a multiple of 1082 bytes");
 
-    EXPECT_EQ(DescribeDataFile(dir / "empty.dat").Text, "File contains 0 blocks");
+    // An empty file is no recording: it holds no record to tell it for one.
+    EXPECT_EQ(DescribeDataFile(dir / "empty.dat").Text, "Wrong format or file corrupted");
     WriteFileBytes(dir / "ten.dat", std::string(10, '\0'));
     EXPECT_EQ(DescribeDataFile(dir / "ten.dat").Text, "Wrong format or file corrupted");
     EXPECT_EQ(DescribeDataFile(dir / "missing.dat").Text, "File not exists");

@@ -382,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   static_cast<std::streamsize>(image.size()));
         FUZZ_CHECK(out.good());
     }
-    FUZZ_CHECK(FormatOfFile(path).Name == "NWB");
+    FUZZ_CHECK(FormatOfFile(path) != nullptr && FormatOfFile(path)->Name == "NWB");
     TNwbFileReader reader;
     std::int64_t blocks = 0;
     try {

@@ -2,6 +2,8 @@
 // the search finds topics by their words; the About box and the program icon.
 #include "gui/base/THelpWindow.h"
 #include "app/TAboutBox.h"
+#include "core/base/ProgramVersion.h"
+#include "core/datafiles/FileFormats.h"
 #include "gui/base/ProgramResources.h"
 
 #include <QDialog>
@@ -123,14 +125,18 @@ TEST(TAboutBox, CaptionsSizeAndIcon) {
     EXPECT_TRUE(box.ProductName->font().bold() && box.ProductName->font().italic() &&
                 box.ProductName->font().underline());
     EXPECT_EQ(box.ProductName->font().pixelSize(), 16);
-    EXPECT_EQ(box.Version->text(), "Version 1.0");
+    // The version that --version prints.
+    EXPECT_EQ(box.Version->text().toStdString(), "Version " + VersionText().substr(8));
     EXPECT_TRUE(box.Version->font().bold());
     EXPECT_EQ(box.Licence->text(), "Free software,\nMIT License");
     // Inside the panel, clear of the icon and of the text at the bottom.
     EXPECT_GE(box.Licence->x(), box.ProgramIcon->geometry().right());
     EXPECT_LE(box.Licence->geometry().bottom(), box.Comments->y());
-    EXPECT_EQ(box.Comments->text(),
-              "This product designed for calculations and exporting data from Oskan files");
+    // The formats it reads, from the table of formats.
+    EXPECT_EQ(box.Comments->text().toStdString(),
+              "This product designed for calculations and exporting data from " +
+                  FormatNamesText() + " files");
+    EXPECT_THAT(box.Comments->text().toStdString(), ::testing::HasSubstr("Oskan, ABF"));
     EXPECT_TRUE(box.Comments->wordWrap());
     EXPECT_EQ(box.OKButton->text(), "&Ok");
     EXPECT_EQ(box.ProgramIcon->pixmap().size(), QSize(117, 121));

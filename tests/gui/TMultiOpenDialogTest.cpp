@@ -272,6 +272,9 @@ TEST_F(MultiOpen, DescribesTheClickedFile) {
     TOskanRecord record;
     WriteRecords(m_Dir / "two.dat", {record, record});
     WriteFileBytes(m_Dir / "ten.dat", "0123456789");
+    WriteFileBytes(
+        m_Dir / "noted.atf",
+        "ATF\t1.0\n1\t2\n\"Comment=cell 3, drug on\"\n\"Time (s)\"\t\"IN 0 (pA)\"\n0\t1\n");
     WriteFileBytes(m_Dir / "wave.dat", ReadFileBytes(SampleRecording("test_singleFP.dat")));
     m_Dialog.OnFileSelection = TMultiOpenDialog::DataFileDescriber();
     QObject* sender = nullptr;
@@ -279,7 +282,7 @@ TEST_F(MultiOpen, DescribesTheClickedFile) {
         const QStringList files = Items(form.FLB);
         EXPECT_EQ(files, QStringList({"a.dat", "B.DAT", "c.dt", "ten.dat", "two.dat", "wave.dat"}));
         ClickRow(form.FLB, 0);
-        EXPECT_EQ(form.FileInfoLabel->text(), "File contains 0 blocks");
+        EXPECT_EQ(form.FileInfoLabel->text(), "Wrong format or file corrupted"); // empty
         ClickRow(form.FLB, 3);
         EXPECT_EQ(form.FileInfoLabel->text(), "Wrong format or file corrupted");
         ClickRow(form.FLB, 4);
@@ -291,6 +294,14 @@ TEST_F(MultiOpen, DescribesTheClickedFile) {
         form.LB->addItem(P("gone.dat"));
         ClickRow(form.LB, 0);
         EXPECT_EQ(form.FileInfoLabel->text(), "File not exists");
+        EXPECT_EQ(form.FileDetailsLabel->text(), "");
+        // A recording's comment on the line below its description.
+        form.LB->addItem(P("noted.atf"));
+        ClickRow(form.LB, 1);
+        EXPECT_EQ(form.FileInfoLabel->text(), "ATF 1.0, 1 channel, 1 sweep");
+        EXPECT_EQ(form.FileDetailsLabel->text(), "Comment: cell 3, drug on");
+        ClickRow(form.LB, 0);
+        EXPECT_EQ(form.FileDetailsLabel->text(), "");
 
         QString seen;
         m_Dialog.OnFileSelection = [&](QObject* s, const QString& name, QString& info) {

@@ -8,6 +8,7 @@
 #include "core/export/FramesExport.h"
 #include "gui/base/TQuestions.h"
 #include "gui/sweep/TSweepView.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,6 +83,20 @@ protected:
 };
 
 } // namespace
+
+// The recording's comment and tags stand under the table; a box made in the program has none.
+TEST_F(SweepWindow, ShowsTheCommentOfTheBoxsRecording) {
+    TTempDir dir;
+    WriteFileBytes(dir / "noted.atf", "ATF\t1.0\n1\t2\n\"Comment=cell 3\"\n\"Time (s)\"\t"
+                                      "\"IN 0 (pA)\"\n0\t1\n0.001\t2\n");
+    ASSERT_TRUE(m_Session.Boxes().Open(dir / "noted.atf", {}));
+    TSweepWindow* noted = Open(0);
+    EXPECT_EQ(noted->Details()->text(), "Comment: cell 3");
+    EXPECT_FALSE(noted->Details()->isHidden());
+    Box({0, 0});
+    TSweepWindow* made = Open(0, 2);
+    EXPECT_TRUE(made->Details()->isHidden());
+}
 
 TEST_F(SweepWindow, TheTitleNamesTheBlockAndTheBoxAndFollowsTheSteps) {
     Box({0, 0, 0, 0});

@@ -1,8 +1,9 @@
 // The version 1 header of ABF files: fixed offsets in a header of 2048 bytes, or 6144 bytes with
 // the extended fields (telegraphs, longer comments) of later versions.
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/abf/TAbfLayout.h"
+#include "core/datafiles/SampleInterval.h"
 #include "core/datafiles/TByteView.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,8 @@ constexpr std::size_t kStartDate = 20;         // long: YYMMDD or YYYYMMDD
 constexpr std::size_t kStartTime = 24;         // long: seconds since midnight
 constexpr std::size_t kMsBinFormat = 38;       // short
 constexpr std::size_t kDataBlock = 40;         // long: in 512-byte blocks
+constexpr std::size_t kTagBlock = 44;          // long
+constexpr std::size_t kTagEntries = 48;        // long, of 64 bytes each
 constexpr std::size_t kSynchBlock = 92;        // long
 constexpr std::size_t kSynchEntries = 96;      // long
 constexpr std::size_t kDataFormat = 100;       // short: 0 16-bit counts, 1 floats
@@ -41,6 +44,7 @@ constexpr std::size_t kAdcResolution = 252;    // long, counts
 constexpr std::size_t kAutosampleEnable = 262; // short
 constexpr std::size_t kAutosampleAdc = 264;    // short
 constexpr std::size_t kAutosampleGain = 268;   // float
+constexpr std::size_t kOldComment = 310;       // 56 chars, in headers without the extended fields
 constexpr std::size_t kStartMs = 366;          // short
 constexpr std::size_t kSamplingSeq = 410;      // 16 shorts: physical channels in scan order
 constexpr std::size_t kChannelNames = 442;     // 16 x 10 chars, by physical channel
@@ -53,6 +57,8 @@ constexpr std::size_t kSignalOffset = 1114;    // 16 floats, user units
 constexpr std::size_t kHeaderSize = 2034;      // long
 constexpr std::size_t kTelegraphEnable = 4512; // 16 shorts (extended header)
 constexpr std::size_t kTelegraphGain = 4576;   // 16 floats (extended header)
+constexpr std::size_t kComment = 5154;         // 128 chars (extended header)
+constexpr std::int64_t kTagBytes = 64;
 
 // "1.83", "1.3": the version float has two decimals at most.
 std::string VersionText(double version) {
@@ -109,11 +115,11 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
     if (channels < 1 || channels > kMaxChannels)
         throw EDataFileError(fileName, "the header gives " + std::to_string(channels) +
                                            " channels, not 1 to 16");
+    // The header gives the interval between two samples of all channels.
     const double aggregateUs = h.F32(kSampleInterval);
     layout.IntervalMs = aggregateUs * channels / 1000.0;
-    if (!(aggregateUs > 0) || !std::isfinite(1.0 / layout.IntervalMs))
-        throw EDataFileError(fileName, "the sample interval of " + std::to_string(aggregateUs) +
-                                           " us is not a positive number");
+    if (!IsSampleInterval(layout.IntervalMs))
+        throw EDataFileError(fileName, SampleIntervalFault(aggregateUs, "us"));
 
     // The extended fields stand only in a header of 6144 bytes, which the data then follow.
     const std::int64_t dataBlock = h.I32(kDataBlock);
@@ -158,8 +164,10 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
         layout.Channels.push_back(std::move(c));
     }
     layout.Start = StartOf(h);
+    layout.Comment =
+        extended ? TextFromFile(h.Raw(kComment, 128)) : TextFromFile(h.Raw(kOldComment, 56));
 
-    // Sections: the data and the synch array, inside the file and past the header.
+    // Sections: the data, the synch array and the tags, inside the file and past the header.
     const std::int64_t headerSize = extended ? kLongHeader : kShortHeader;
     const std::int64_t samples = h.I32(kAcqLength);
     if (dataBlock < 0 || samples < 0)
@@ -175,8 +183,15 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
     if (hasSynch && synchEntries > fileSize / 8)
         throw EDataFileError(fileName, "the synch array of " + std::to_string(synchEntries) +
                                            " entries is larger than the file");
+    const std::int64_t tagBlock = h.I32(kTagBlock);
+    const std::int64_t tagEntries =
+        tagBlock > 0 ? std::max<std::int32_t>(0, h.I32(kTagEntries)) : 0;
+    if (tagEntries > fileSize / kTagBytes)
+        throw EDataFileError(fileName, "the tag section of " + std::to_string(tagEntries) +
+                                           " tags is larger than the file");
     CheckAbfSections({{"data section", dataStart, samples * layout.BytesPerSample()},
-                      {"synch array", synchBlock * kBlockBytes, hasSynch ? synchEntries * 8 : 0}},
+                      {"synch array", synchBlock * kBlockBytes, hasSynch ? synchEntries * 8 : 0},
+                      {"tag section", tagBlock * kBlockBytes, tagEntries * kTagBytes}},
                      headerSize, fileSize, fileName);
     layout.DataStart = dataStart;
 
@@ -191,16 +206,9 @@ TAbfLayout ReadAbf1Layout(TReadOnlyFile& file, const std::filesystem::path& file
     facts.EpisodeStartToStartMs = std::isfinite(startToStart) ? startToStart * 1000.0 : 0.0;
     const double synchUnit = h.F32(kSynchUnit);
     facts.SynchUnitMs = std::isfinite(synchUnit) && synchUnit > 0 ? synchUnit / 1000.0 : 0.0;
-    if (hasSynch) {
-        std::vector<std::uint8_t> synch(static_cast<std::size_t>(synchEntries * 8));
-        file.Seek(synchBlock * kBlockBytes);
-        if (file.ReadFully(synch.data(), synch.size()) < synch.size())
-            throw EDataFileError(fileName, "the file ended inside the synch array");
-        const TByteView s(fileName, "the synch array", synch);
-        facts.Synch.reserve(static_cast<std::size_t>(synchEntries));
-        for (std::int64_t i = 0; i < synchEntries; ++i)
-            facts.Synch.emplace_back(s.I32(8 * i), s.I32(8 * i + 4));
-    }
-    LayOutAbfSweeps(facts, fileName, layout);
+    if (hasSynch) facts.Synch = {synchBlock * kBlockBytes, synchEntries, 8, 0.0};
+    LayOutAbfSweeps(facts, file, fileName, layout);
+    layout.Tags =
+        ReadAbfTags(file, fileName, tagBlock * kBlockBytes, tagEntries, kTagBytes, facts.SynchMs());
     return layout;
 }

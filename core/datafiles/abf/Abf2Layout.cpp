@@ -1,8 +1,9 @@
 // The version 2 header of ABF files: a 512-byte file header with a map of sections (protocol,
-// inputs, strings, data, synch array) that lie anywhere in the file, in 512-byte blocks.
+// inputs, strings, data, tags, synch array) that lie anywhere in the file, in 512-byte blocks.
 #include "core/datafiles/RecordingRules.h"
-#include "core/datafiles/abf/TAbfLayout.h"
+#include "core/datafiles/SampleInterval.h"
 #include "core/datafiles/TByteView.h"
+#include "core/datafiles/abf/TAbfLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ constexpr std::size_t kProtocolSection = 76;
 constexpr std::size_t kAdcSection = 92;
 constexpr std::size_t kStringsSection = 220;
 constexpr std::size_t kDataSection = 236;
+constexpr std::size_t kTagSection = 252;
 constexpr std::size_t kSynchSection = 316;
 
 // The protocol section.
@@ -37,6 +39,8 @@ constexpr std::size_t kStartToStart = 62;    // float, s
 constexpr std::size_t kAdcRange = 110;       // float, V
 constexpr std::size_t kAdcResolution = 118;  // long, counts
 constexpr std::size_t kProtocolBytes = 122;
+constexpr std::size_t kCommentIndex = 132; // long, into the strings; in sections of 136 bytes
+constexpr std::size_t kCommentProtocolBytes = 136;
 
 // One entry of the input (ADC) section, one per channel in scan order.
 constexpr std::size_t kAdcNumber = 0;         // short: the physical input
@@ -51,8 +55,11 @@ constexpr std::size_t kNameIndex = 74;        // long, into the strings
 constexpr std::size_t kUnitIndex = 78;        // long
 constexpr std::size_t kAdcEntryBytes = 82;
 
-// The strings block: "SSCH", then counts in a 44-byte head, then NUL-ended strings.
+// The strings block: "SSCH", then counts in a 44-byte head, then NUL-ended strings. A few
+// hundred bytes in every recording; a claim of more than a megabyte is not believed.
 constexpr std::size_t kStringsHead = 44;
+constexpr std::int64_t kMostStringsBytes = 1 << 20;
+constexpr std::int64_t kTagBytes = 64;
 
 struct TSection {
     std::int64_t Start = 0; // bytes
@@ -80,28 +87,42 @@ std::vector<std::uint8_t> ReadBytes(TReadOnlyFile& file, std::int64_t start, std
     return bytes;
 }
 
-// The indexed strings; index 0 stands for no string.
-std::vector<std::string> IndexedStrings(const std::vector<std::uint8_t>& block) {
-    std::string_view text(reinterpret_cast<const char*>(block.data()), block.size());
-    if (text.size() >= kStringsHead && text.substr(0, 4) == "SSCH") {
-        text.remove_prefix(kStringsHead);
-    } else {
-        // Without the head, the strings follow the last run of NULs before them.
-        const std::size_t run = text.rfind(std::string_view("\0\0", 2));
-        text.remove_prefix(run == std::string_view::npos ? 0 : run + 2);
+// The indexed strings of the strings block: its NUL-ended strings after the head, string 1 first;
+// index 0 stands for no string.
+class TIndexedStrings {
+public:
+    explicit TIndexedStrings(std::vector<std::uint8_t> block) : m_Block(std::move(block)) {
+        const std::string_view text = Text();
+        if (text.size() >= kStringsHead && text.substr(0, 4) == "SSCH") {
+            m_First = kStringsHead;
+        } else {
+            // Without the head, the strings follow the last run of NULs before them.
+            const std::size_t run = text.rfind(std::string_view("\0\0", 2));
+            m_First = run == std::string_view::npos ? 0 : run + 2;
+        }
     }
-    std::vector<std::string> strings{""};
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\0'), text.size());
-        strings.push_back(TextFromFile(text.substr(0, end)));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return strings;
-}
 
-std::string StringAt(const std::vector<std::string>& strings, std::int32_t index) {
-    return index > 0 && static_cast<std::size_t>(index) < strings.size() ? strings[index] : "";
-}
+    // String index, "" for 0 and for an index past the last string. The block is walked for each
+    // string asked for: a header asks for a few.
+    std::string At(std::int32_t index) const {
+        if (index <= 0) return "";
+        std::string_view text = Text().substr(m_First);
+        for (std::int32_t i = 1; !text.empty(); ++i) {
+            const std::size_t end = std::min(text.find('\0'), text.size());
+            if (i == index) return TextFromFile(text.substr(0, end));
+            text.remove_prefix(std::min(end + 1, text.size()));
+        }
+        return "";
+    }
+
+private:
+    std::string_view Text() const {
+        return {reinterpret_cast<const char*>(m_Block.data()), m_Block.size()};
+    }
+
+    std::vector<std::uint8_t> m_Block;
+    std::size_t m_First = 0; // where string 1 begins
+};
 
 } // namespace
 
@@ -160,17 +181,30 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
         throw EDataFileError(fileName, "the synch array of " + std::to_string(synch.Entries) +
                                            " entries does not fit the file");
     const bool hasStrings = strings.Start > 0 && strings.EntryBytes > 0;
-    CheckAbfSections(
-        {{"protocol section", protocol.Start, protocol.EntryBytes},
-         {"input section", adc.Start, adc.Entries * adc.EntryBytes},
-         {"strings section", strings.Start, hasStrings ? strings.EntryBytes : 0},
-         {"data section", data.Start, data.Entries * data.EntryBytes},
-         {"synch array", synch.Start, hasSynch ? synch.Entries * synch.EntryBytes : 0}},
-        kHeaderBytes, fileSize, fileName);
+    if (hasStrings && strings.EntryBytes > kMostStringsBytes)
+        throw EDataFileError(fileName, "the strings section of " +
+                                           std::to_string(strings.EntryBytes) +
+                                           " bytes is larger than the 1 MiB any recording holds");
+    const TSection tags = SectionAt(h, kTagSection);
+    const bool hasTags = tags.Start > 0 && tags.Entries > 0;
+    if (hasTags && (tags.EntryBytes < kTagBytes || tags.Entries > fileSize / tags.EntryBytes))
+        throw EDataFileError(fileName, "the tag section of " + std::to_string(tags.Entries) +
+                                           " tags does not fit the file");
+    CheckAbfSections({{"protocol section", protocol.Start, protocol.EntryBytes},
+                      {"input section", adc.Start, adc.Entries * adc.EntryBytes},
+                      {"strings section", strings.Start, hasStrings ? strings.EntryBytes : 0},
+                      {"data section", data.Start, data.Entries * data.EntryBytes},
+                      {"synch array", synch.Start, hasSynch ? synch.Entries * synch.EntryBytes : 0},
+                      {"tag section", tags.Start, hasTags ? tags.Entries * tags.EntryBytes : 0}},
+                     kHeaderBytes, fileSize, fileName);
     layout.DataStart = data.Start;
 
     const auto protocolBytes =
-        ReadBytes(file, protocol.Start, kProtocolBytes, fileName, "protocol section");
+        ReadBytes(file, protocol.Start,
+                  protocol.EntryBytes >= static_cast<std::int64_t>(kCommentProtocolBytes)
+                      ? kCommentProtocolBytes
+                      : kProtocolBytes,
+                  fileName, "protocol section");
     const TByteView p(fileName, "the protocol section", protocolBytes);
     const int mode = p.I16(kMode);
     if (mode < 1 || mode > 5)
@@ -178,14 +212,13 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
     layout.Mode = static_cast<EAbfMode>(mode);
     const double intervalUs = p.F32(kSequenceInterval);
     layout.IntervalMs = intervalUs / 1000.0;
-    if (!(intervalUs > 0) || !std::isfinite(1.0 / layout.IntervalMs))
-        throw EDataFileError(fileName, "the sample interval of " + std::to_string(intervalUs) +
-                                           " us is not a positive number");
+    if (!IsSampleInterval(layout.IntervalMs))
+        throw EDataFileError(fileName, SampleIntervalFault(intervalUs, "us"));
 
-    const auto names = hasStrings
-                           ? IndexedStrings(ReadBytes(file, strings.Start, strings.EntryBytes,
-                                                      fileName, "strings section"))
-                           : std::vector<std::string>{""};
+    const TIndexedStrings names(
+        hasStrings ? ReadBytes(file, strings.Start, strings.EntryBytes, fileName, "strings section")
+                   : std::vector<std::uint8_t>{});
+    if (p.Holds(kCommentIndex, 4)) layout.Comment = names.At(p.I32(kCommentIndex));
     const auto adcBytes =
         ReadBytes(file, adc.Start, adc.Entries * adc.EntryBytes, fileName, "input section");
     const TByteView a(fileName, "the input section", adcBytes);
@@ -196,9 +229,9 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
     for (std::int64_t i = 0; i < adc.Entries; ++i) {
         const auto e = static_cast<std::size_t>(i * adc.EntryBytes);
         TAbfChannelLayout c;
-        c.Name = StringAt(names, a.I32(e + kNameIndex));
+        c.Name = names.At(a.I32(e + kNameIndex));
         if (c.Name.empty()) c.Name = "IN " + std::to_string(a.I16(e + kAdcNumber));
-        c.Unit = StringAt(names, a.I32(e + kUnitIndex));
+        c.Unit = names.At(a.I32(e + kUnitIndex));
         if (!layout.FloatSamples) {
             double gain =
                 a.F32(e + kInstrumentScale) * a.F32(e + kSignalGain) * a.F32(e + kProgrammableGain);
@@ -228,16 +261,11 @@ TAbfLayout ReadAbf2Layout(TReadOnlyFile& file, const std::filesystem::path& file
     facts.EpisodeStartToStartMs = std::isfinite(startToStart) ? startToStart * 1000.0 : 0.0;
     const double synchUnit = p.F32(kSynchUnit);
     facts.SynchUnitMs = std::isfinite(synchUnit) && synchUnit > 0 ? synchUnit / 1000.0 : 0.0;
-    if (hasSynch && layout.Mode != EAbfMode::GapFree) {
-        const auto synchBytes =
-            ReadBytes(file, synch.Start, synch.Entries * synch.EntryBytes, fileName, "synch array");
-        const TByteView s(fileName, "the synch array", synchBytes);
-        facts.Synch.reserve(static_cast<std::size_t>(synch.Entries));
-        for (std::int64_t i = 0; i < synch.Entries; ++i) {
-            const auto e = static_cast<std::size_t>(i * synch.EntryBytes);
-            facts.Synch.emplace_back(s.I32(e), s.I32(e + 4));
-        }
-    }
-    LayOutAbfSweeps(facts, fileName, layout);
+    if (hasSynch && layout.Mode != EAbfMode::GapFree)
+        facts.Synch = {synch.Start, synch.Entries, synch.EntryBytes, 0.0};
+    LayOutAbfSweeps(facts, file, fileName, layout);
+    if (hasTags)
+        layout.Tags =
+            ReadAbfTags(file, fileName, tags.Start, tags.Entries, tags.EntryBytes, facts.SynchMs());
     return layout;
 }

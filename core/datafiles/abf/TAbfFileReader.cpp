@@ -1,23 +1,35 @@
-// TAbfFileReader: the header's layout, then large reads of each sweep's multiplexed frames, taken
-// apart into one block per channel, each block's samples allocated once at their exact size.
+// TAbfFileReader: the header's layout, then each sweep's multiplexed frames read through a window
+// of large reads, taken apart into one block per channel. The sweeps are walked, never listed, so
+// that the memory of a pass does not grow with the sweeps.
 #include "core/datafiles/abf/TAbfFileReader.h"
 
 #include "core/datafiles/RecordingRules.h"
 #include "core/datafiles/abf/TAbfLayout.h"
-#include "core/datafiles/TReadOnlyFile.h"
+#include "core/model/TSampleDealer.h"
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+// What a reader keeps of the last file it opened.
+struct TAbfOpenedFile {
+    TReadOnlyFile::TIdentity Identity;
+    TAbfLayout Layout;
+    std::vector<double> Steps; // physical units of one count, by channel
+    bool StepsFound = false;   // false until a file of reals has been read for them
+};
+
 namespace {
 
-constexpr std::int64_t kChunkBytes = 1 << 20;
+constexpr std::int64_t kWindowBytes = 1 << 20;
+constexpr std::int64_t kFirstWindowBytes = 1 << 14;
 constexpr double kMsPerDay = 86400000.0;
 
 const char* ModeName(EAbfMode mode) {
@@ -46,20 +58,100 @@ float RealAt(const std::uint8_t* b) {
         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
+// The frames of the data section through a window of large reads, so that short sweeps one after
+// another cost one read per window, not one per sweep. The window starts small and grows with the
+// reads, so that a short part of a file reads little more than its own frames.
+class TFrameWindow {
+public:
+    TFrameWindow(const TReadOnlyFile& file, const std::filesystem::path& fileName,
+                 const TAbfLayout& layout)
+        : m_File(file), m_Name(fileName), m_Layout(layout),
+          m_FrameBytes(std::max<std::int64_t>(layout.FrameBytes(), 1)),
+          m_WindowFrames(std::max<std::int64_t>(1, kWindowBytes / m_FrameBytes)),
+          m_NextFrames(std::max<std::int64_t>(1, kFirstWindowBytes / m_FrameBytes)) {}
+
+    // Calls take(bytes, count) for runs of the frames first .. first + frames - 1, in order, as
+    // they stand in the file. what() names them in the error of a file that ended before them.
+    template <typename What, typename Take>
+    void Read(std::int64_t first, std::int64_t frames, What&& what, Take&& take) {
+        while (frames > 0) {
+            if (first < m_First || first >= m_First + m_Held) Fill(first, what);
+            const std::int64_t n = std::min(frames, m_First + m_Held - first);
+            take(m_Bytes.get() + (first - m_First) * m_FrameBytes, n);
+            first += n;
+            frames -= n;
+        }
+    }
+
+private:
+    template <typename What> void Fill(std::int64_t first, What&& what) {
+        const std::int64_t frames = std::min(m_NextFrames, m_Layout.Frames - first);
+        if (frames <= 0)
+            throw EDataFileError(m_Name, "the data of " + what() + " lie past its end");
+        m_NextFrames = std::min(2 * m_NextFrames, m_WindowFrames);
+        const auto bytes = static_cast<std::size_t>(frames * m_FrameBytes);
+        if (m_Size < bytes) {
+            // Read over at once: no need to clear it first.
+            m_Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+            m_Size = bytes;
+        }
+        if (m_File.ReadAt(m_Layout.DataStart + first * m_FrameBytes, m_Bytes.get(), bytes) < bytes)
+            throw EDataFileError(m_Name, "the file ended inside the data of " + what());
+        m_First = first;
+        m_Held = frames;
+    }
+
+    const TReadOnlyFile& m_File;
+    const std::filesystem::path& m_Name;
+    const TAbfLayout& m_Layout;
+    const std::int64_t m_FrameBytes;
+    const std::int64_t m_WindowFrames;
+    std::int64_t m_NextFrames; // the frames of the next read
+    std::unique_ptr<std::uint8_t[]> m_Bytes;
+    std::size_t m_Size = 0;
+    std::int64_t m_First = 0, m_Held = 0; // the frames the window holds
+};
+
+// The step of each channel of reals: its largest magnitude over the whole file is 32767 counts.
+std::vector<double> FindSteps(const TReadOnlyFile& file, const std::filesystem::path& fileName,
+                              const TAbfLayout& layout) {
+    const int channels = static_cast<int>(layout.Channels.size());
+    std::vector<double> maxAbs(layout.Channels.size(), 0.0);
+    TFrameWindow window(file, fileName, layout);
+    std::int64_t frame = 0;
+    const auto what = [] { return std::string("the recording"); };
+    window.Read(0, layout.Frames, what, [&](const std::uint8_t* bytes, std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i, ++frame)
+            for (int c = 0; c < channels; ++c) {
+                const double v = RealAt(bytes + (i * channels + c) * 4);
+                if (!std::isfinite(v))
+                    throw EDataFileError(fileName, "sample " + std::to_string(frame + 1) +
+                                                       " of channel " + std::to_string(c + 1) +
+                                                       " (" + layout.Channels[c].Name +
+                                                       ") is not a finite number");
+                maxAbs[c] = std::max(maxAbs[c], std::fabs(v));
+            }
+    });
+    std::vector<double> steps;
+    for (const double m : maxAbs) steps.push_back(FloatStep(m));
+    return steps;
+}
+
 // One open file with its layout and the blocks it makes: block i is piece i % Pieces of
 // channel i / Pieces, a piece being a sweep or a segment of a gap-free recording.
 class TAbfRecording {
 public:
     TAbfRecording(const std::filesystem::path& fileName, const TReadOptions& options,
-                  bool withSteps)
-        : m_Name(fileName), m_File(fileName), m_Layout(ReadAbfLayout(m_File, fileName)) {
+                  const std::shared_ptr<const TAbfOpenedFile>& opened, TReadOnlyFile& file)
+        : m_Name(fileName), m_File(file), m_Opened(opened), m_Layout(opened->Layout),
+          m_Window(m_File, fileName, m_Layout) {
         m_Segmented = m_Layout.Mode == EAbfMode::GapFree;
         if (m_Segmented) {
             m_SegmentFrames =
                 SegmentFrames(m_Layout.Frames, m_Layout.IntervalMs, options.SegmentMs);
             m_Pieces = SegmentCount(m_Layout.Frames, m_SegmentFrames);
         } else {
-            m_Pieces = static_cast<std::int64_t>(m_Layout.Sweeps.size());
+            m_Pieces = m_Layout.Sweeps.Count();
         }
         for (std::size_t c = 0; c < m_Layout.Channels.size(); ++c) {
             auto info = std::make_shared<TChannelInfo>();
@@ -68,9 +160,7 @@ public:
             info->Unit = m_Layout.Channels[c].Unit;
             info->RateHz = 1000.0 / m_Layout.IntervalMs;
             m_Infos.push_back(std::move(info));
-            m_Steps.push_back(m_Layout.Channels[c].UnitsPerCount);
         }
-        if (m_Layout.FloatSamples && withSteps) FindSteps();
         ::posix_fadvise(m_File.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
@@ -78,12 +168,21 @@ public:
     int Channels() const { return static_cast<int>(m_Layout.Channels.size()); }
     std::int64_t Pieces() const { return m_Pieces; }
     std::int64_t Blocks() const { return m_Pieces * Channels(); }
-    double Step(int channel) const { return m_Steps[channel]; }
+    double Step(int channel) const { return m_Opened->Steps[static_cast<std::size_t>(channel)]; }
 
-    TAbfSweepLayout Piece(std::int64_t p) const {
-        if (!m_Segmented) return m_Layout.Sweeps[static_cast<std::size_t>(p)];
-        const TSegment segment = SegmentOf(m_Layout.Frames, m_SegmentFrames, p);
-        return {segment.First, segment.Frames, SpanMs(segment.First, m_Layout.IntervalMs)};
+    // Calls visit(p, piece) for the pieces first .. last - 1, in order.
+    template <typename Visit>
+    void ForEachPiece(std::int64_t first, std::int64_t last, Visit&& visit) {
+        if (m_Segmented) {
+            for (std::int64_t p = first; p < last; ++p) {
+                const TSegment segment = SegmentOf(m_Layout.Frames, m_SegmentFrames, p);
+                visit(p, TAbfSweepLayout{segment.First, segment.Frames,
+                                         SpanMs(segment.First, m_Layout.IntervalMs)});
+            }
+            return;
+        }
+        TAbfSweepTable::TWalk walk(m_Layout.Sweeps, m_File, m_Name, first);
+        for (std::int64_t p = first; p < last; ++p) visit(p, walk.Next());
     }
 
     // Everything of block (channel, piece) but its samples.
@@ -91,111 +190,120 @@ public:
         block.Time = m_Layout.Start + piece.StartMs / kMsPerDay;
         block.StartMs = piece.StartMs;
         block.Duration = SpanMs(piece.Frames - 1, m_Layout.IntervalMs);
-        block.Scale = m_Steps[channel] * 4096.0;
+        block.Scale = Step(channel) * 4096.0;
         block.Offset = m_Layout.FloatSamples ? 0.0 : m_Layout.Channels[channel].Offset;
         block.DisplayCounts = m_Layout.RangeCounts;
         block.Channel = m_Infos[channel];
-        block.Comment = (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
+        // In the block's own text, which keeps its room from one block to the next.
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
+        block.Comment.assign(m_Segmented ? "segment " : "sweep ");
+        block.Comment.append(digits, static_cast<std::size_t>(end - digits));
         block.Selected = false;
     }
 
-    // Appends the samples of piece p to the blocks of targets (one per channel; null skips the
-    // channel), each given its exact capacity first.
+    // The samples of piece p: out[c] (null skips channel c) receives the piece's counts of channel
+    // c, piece.Frames of them.
     void ReadPiece(std::int64_t p, const TAbfSweepLayout& piece,
-                   const std::vector<TBlock*>& targets, std::vector<std::uint8_t>& buffer) {
-        const std::string what = (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
+                   const std::vector<std::int16_t*>& out) {
+        const int channels = Channels();
+        m_At.assign(out.begin(), out.end());
+        m_Window.Read(
+            piece.FirstFrame, piece.Frames, [&] { return PieceName(p); },
+            [&](const std::uint8_t* bytes, std::int64_t n) {
+                for (int c = 0; c < channels; ++c)
+                    if (m_At[c] != nullptr) m_At[c] = Distribute(bytes, n, c, m_At[c]);
+            });
+    }
+
+    // "sweep 3", "segment 3".
+    std::string PieceName(std::int64_t p) const {
+        return (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1);
+    }
+
+    // The frames a block of piece holds; more than a block holds is an error naming the piece.
+    int Frames(std::int64_t p, const TAbfSweepLayout& piece) const {
         if (piece.Frames > std::numeric_limits<int>::max())
-            throw EDataFileError(m_Name, what + " holds " + std::to_string(piece.Frames) +
-                                             " samples, more than a block holds");
-        for (TBlock* b : targets)
-            if (b != nullptr) b->SetCapacity(static_cast<int>(piece.Frames));
-        const std::int64_t frameBytes = m_Layout.FrameBytes();
-        const std::int64_t chunkFrames = std::max<std::int64_t>(1, kChunkBytes / frameBytes);
-        m_File.Seek(m_Layout.DataStart + piece.FirstFrame * frameBytes);
-        for (std::int64_t done = 0; done < piece.Frames;) {
-            const std::int64_t frames = std::min(chunkFrames, piece.Frames - done);
-            const auto bytes = static_cast<std::size_t>(frames * frameBytes);
-            if (buffer.size() < bytes) buffer.resize(bytes);
-            if (m_File.ReadFully(buffer.data(), bytes) < bytes)
-                throw EDataFileError(m_Name, "the file ended inside the data of " + what);
-            for (int c = 0; c < Channels(); ++c)
-                if (targets[c] != nullptr) Distribute(buffer.data(), frames, c, *targets[c]);
-            done += frames;
-        }
+            throw EDataFileError(
+                m_Name, (m_Segmented ? "segment " : "sweep ") + std::to_string(p + 1) + " holds " +
+                            std::to_string(piece.Frames) + " samples, more than a block holds");
+        return static_cast<int>(piece.Frames);
     }
 
 private:
-    void Distribute(const std::uint8_t* frames, std::int64_t count, int channel,
-                    TBlock& block) const {
+    std::int16_t* Distribute(const std::uint8_t* frames, std::int64_t count, int channel,
+                             std::int16_t* out) const {
         const std::int64_t frameBytes = m_Layout.FrameBytes();
         const std::uint8_t* s =
             frames + static_cast<std::int64_t>(channel) * m_Layout.BytesPerSample();
         if (m_Layout.FloatSamples) {
-            const double step = m_Steps[channel];
+            const double step = Step(channel);
             for (std::int64_t i = 0; i < count; ++i, s += frameBytes)
-                block.Add(FloatCount(RealAt(s), step));
+                *out++ = FloatCount(RealAt(s), step);
         } else {
-            for (std::int64_t i = 0; i < count; ++i, s += frameBytes) block.Add(CountAt(s));
+            for (std::int64_t i = 0; i < count; ++i, s += frameBytes) *out++ = CountAt(s);
         }
-    }
-
-    // The step of each channel of reals: its largest magnitude over the whole file is 32767
-    // counts.
-    void FindSteps() {
-        std::vector<double> maxAbs(m_Layout.Channels.size(), 0.0);
-        const std::int64_t frameBytes = m_Layout.FrameBytes();
-        const std::int64_t chunkFrames = std::max<std::int64_t>(1, kChunkBytes / frameBytes);
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
-            std::min(chunkFrames, std::max<std::int64_t>(m_Layout.Frames, 1)) * frameBytes));
-        m_File.Seek(m_Layout.DataStart);
-        for (std::int64_t done = 0; done < m_Layout.Frames;) {
-            const std::int64_t frames = std::min(chunkFrames, m_Layout.Frames - done);
-            const auto bytes = static_cast<std::size_t>(frames * frameBytes);
-            if (m_File.ReadFully(buffer.data(), bytes) < bytes)
-                throw EDataFileError(m_Name, "the file ended inside the data");
-            for (std::int64_t i = 0; i < frames; ++i)
-                for (int c = 0; c < Channels(); ++c) {
-                    const double v = RealAt(buffer.data() + i * frameBytes + 4 * c);
-                    if (!std::isfinite(v))
-                        throw EDataFileError(m_Name, "sample " + std::to_string(done + i + 1) +
-                                                         " of channel " + std::to_string(c + 1) +
-                                                         " (" + m_Layout.Channels[c].Name +
-                                                         ") is not a finite number");
-                    maxAbs[c] = std::max(maxAbs[c], std::fabs(v));
-                }
-            done += frames;
-        }
-        for (std::size_t c = 0; c < maxAbs.size(); ++c) m_Steps[c] = FloatStep(maxAbs[c]);
+        return out;
     }
 
     const std::filesystem::path& m_Name;
-    TReadOnlyFile m_File;
-    TAbfLayout m_Layout;
+    TReadOnlyFile& m_File;
+    std::shared_ptr<const TAbfOpenedFile> m_Opened;
+    const TAbfLayout& m_Layout;
+    TFrameWindow m_Window;
     bool m_Segmented = false;
     std::int64_t m_SegmentFrames = 0;
     std::int64_t m_Pieces = 0;
     std::vector<std::shared_ptr<const TChannelInfo>> m_Infos;
-    std::vector<double> m_Steps;
+    std::vector<std::int16_t*> m_At; // where each channel's next sample goes
 };
 
 } // namespace
 
+std::shared_ptr<const TAbfOpenedFile> TAbfFileReader::Opened(const TReadOnlyFile& file,
+                                                             const std::filesystem::path& fileName,
+                                                             bool withSteps) {
+    const TReadOnlyFile::TIdentity identity = file.Identity();
+    {
+        const std::lock_guard lock(m_Mutex);
+        if (m_Opened && m_Opened->Identity == identity && (m_Opened->StepsFound || !withSteps))
+            return m_Opened;
+    }
+    auto opened = std::make_shared<TAbfOpenedFile>();
+    opened->Identity = identity;
+    // ReadAbfLayout reads through the position of a file of its own.
+    TReadOnlyFile header(fileName);
+    opened->Layout = ReadAbfLayout(header, fileName);
+    for (const TAbfChannelLayout& channel : opened->Layout.Channels)
+        opened->Steps.push_back(channel.UnitsPerCount);
+    opened->StepsFound = !opened->Layout.FloatSamples;
+    if (withSteps && !opened->StepsFound) {
+        opened->Steps = FindSteps(file, fileName, opened->Layout);
+        opened->StepsFound = true;
+    }
+    const std::lock_guard lock(m_Mutex);
+    m_Opened = opened;
+    return opened;
+}
+
 TRecordingSummary TAbfFileReader::Summary(const std::filesystem::path& fileName) {
-    TAbfRecording recording(fileName, m_Options, true);
+    TReadOnlyFile file(fileName);
+    TAbfRecording recording(fileName, m_Options, Opened(file, fileName, true), file);
     const TAbfLayout& layout = recording.Layout();
     TRecordingSummary summary;
     summary.Format = "ABF";
     summary.Version = layout.Version;
     summary.Mode = ModeName(layout.Mode);
     summary.Start = layout.Start;
-    summary.Sweeps =
-        layout.Mode == EAbfMode::GapFree ? 1 : static_cast<std::int64_t>(layout.Sweeps.size());
+    summary.Sweeps = layout.Mode == EAbfMode::GapFree ? 1 : layout.Sweeps.Count();
     summary.FloatSamples = layout.FloatSamples;
     for (int c = 0; c < recording.Channels(); ++c) {
         const TAbfChannelLayout& channel = layout.Channels[c];
         summary.Channels.push_back({channel.Name, channel.Unit, 1000.0 / layout.IntervalMs,
                                     recording.Step(c), layout.FloatSamples ? 0.0 : channel.Offset});
     }
+    summary.Comment = layout.Comment;
+    summary.Tags = layout.Tags;
     summary.Description =
         RecordingDescription("ABF", summary.Version, recording.Channels(), summary.Sweeps);
     return summary;
@@ -204,59 +312,76 @@ TRecordingSummary TAbfFileReader::Summary(const std::filesystem::path& fileName)
 // A file of this format that is not sound cannot be repaired by reading less of it: every
 // operation reports its fault, CountBlocks and Survey included, so that no one asks to repair it.
 std::int64_t TAbfFileReader::CountBlocks(const std::filesystem::path& fileName) {
-    return TAbfRecording(fileName, m_Options, false).Blocks();
+    return Survey(fileName).Blocks;
 }
 
 TFileSurvey TAbfFileReader::Survey(const std::filesystem::path& fileName) {
+    TReadOnlyFile file(fileName);
+    const TAbfRecording recording(fileName, m_Options, Opened(file, fileName, false), file);
     TFileSurvey survey;
-    survey.Blocks = TAbfRecording(fileName, m_Options, false).Blocks();
+    survey.Blocks = recording.Blocks();
+    survey.Samples = recording.Layout().Frames * recording.Channels();
+    survey.Warning = recording.Layout().Sweeps.Warning();
     return survey;
 }
 
 void TAbfFileReader::ReadBlocks(const std::filesystem::path& fileName, TBlockList& list) {
     list.clear();
-    TAbfRecording recording(fileName, m_Options, true);
+    TReadOnlyFile file(fileName);
+    TAbfRecording recording(fileName, m_Options, Opened(file, fileName, true), file);
     const std::int64_t pieces = recording.Pieces();
     const int channels = recording.Channels();
     list.reserve(static_cast<std::size_t>(recording.Blocks()));
     for (std::int64_t i = 0; i < recording.Blocks(); ++i)
         list.push_back(std::make_unique<TBlock>());
-    std::vector<TBlock*> targets(channels);
-    std::vector<std::uint8_t> buffer;
-    for (std::int64_t p = 0; p < pieces; ++p) {
-        const TAbfSweepLayout piece = recording.Piece(p);
+    // The samples of all blocks side by side in a few slabs.
+    TSampleDealer dealer(recording.Layout().Frames * channels);
+    std::vector<std::int16_t*> out(static_cast<std::size_t>(channels));
+    recording.ForEachPiece(0, pieces, [&](std::int64_t p, const TAbfSweepLayout& piece) {
+        const int frames = recording.Frames(p, piece);
         for (int c = 0; c < channels; ++c) {
-            targets[c] = list[static_cast<std::size_t>(c * pieces + p)].get();
-            recording.Describe(*targets[c], c, p, piece);
+            TBlock& block = *list[static_cast<std::size_t>(c * pieces + p)];
+            recording.Describe(block, c, p, piece);
+            out[static_cast<std::size_t>(c)] = dealer.Deal(block, frames);
         }
-        recording.ReadPiece(p, piece, targets, buffer);
-    }
+        recording.ReadPiece(p, piece, out);
+    });
 }
 
 void TAbfFileReader::ForEachBlock(const std::filesystem::path& fileName, std::int64_t first,
                                   std::int64_t last, const TBlockVisit& visit) {
-    TAbfRecording recording(fileName, m_Options, true);
+    TReadOnlyFile file(fileName);
+    TAbfRecording recording(fileName, m_Options, Opened(file, fileName, true), file);
     first = std::max<std::int64_t>(first, 0);
     last = std::min(last, recording.Blocks());
+    if (first >= last) return;
     const std::int64_t pieces = recording.Pieces();
-    std::vector<TBlock*> targets(recording.Channels(), nullptr);
-    std::vector<std::uint8_t> buffer;
+    std::vector<std::int16_t*> out(static_cast<std::size_t>(recording.Channels()), nullptr);
+    std::vector<std::int16_t> samples;
     TBlock block;
-    for (std::int64_t i = first; i < last; ++i) {
-        const int c = static_cast<int>(i / pieces);
-        const std::int64_t p = i % pieces;
-        const TAbfSweepLayout piece = recording.Piece(p);
-        block.Clear();
-        recording.Describe(block, c, p, piece);
-        targets[c] = &block;
-        recording.ReadPiece(p, piece, targets, buffer);
-        targets[c] = nullptr;
-        try {
-            visit(i, block);
-        } catch (const EDataFileError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw EDataFileError(fileName, i + 1, e.what());
-        }
+    // Channel by channel, each a run of its pieces.
+    for (int c = static_cast<int>(first / pieces); c <= (last - 1) / pieces; ++c) {
+        const std::int64_t from = std::max(first - c * pieces, std::int64_t{0});
+        const std::int64_t to = std::min(last - c * pieces, pieces);
+        recording.ForEachPiece(from, to, [&](std::int64_t p, const TAbfSweepLayout& piece) {
+            samples.resize(static_cast<std::size_t>(recording.Frames(p, piece)));
+            out[static_cast<std::size_t>(c)] = samples.data();
+            recording.ReadPiece(p, piece, out);
+            // The block keeps the room of its samples from one piece to the next.
+            recording.Describe(block, c, p, piece);
+            block.AssignValues(samples);
+            const std::int64_t i = c * pieces + p;
+            try {
+                visit(i, block);
+            } catch (const EDataFileError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                // Reported with what the file holds by ReaderFor's reader.
+                throw;
+            } catch (const std::exception& e) {
+                throw EDataFileError(fileName, i + 1, e.what());
+            }
+        });
+        out[static_cast<std::size_t>(c)] = nullptr;
     }
 }

@@ -1,9 +1,10 @@
-// The parts of reading an ABF header shared by both versions: the sweep table and the checks of
-// the section ranges.
+// The parts of reading an ABF header shared by both versions: the sweeps, the tags and the checks
+// of the section ranges.
 #include "core/datafiles/abf/TAbfLayout.h"
 
+#include "core/datafiles/RecordingRules.h"
+#include "core/datafiles/TByteView.h"
 #include "core/datafiles/TFileReader.h"
-#include "core/model/Nearest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,53 +17,28 @@ std::string Count(std::int64_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-// The sweeps of the synch array, when they follow one another through the whole data section;
-// else the reason they do not.
-std::string SweepsFromSynch(const TAbfSweepFacts& facts, TAbfLayout& layout) {
-    const double unitMs =
-        facts.SynchUnitMs > 0 ? facts.SynchUnitMs : facts.IntervalMs / facts.Channels;
-    std::int64_t frame = 0;
-    const std::int64_t frames = facts.Samples / facts.Channels;
-    std::vector<TAbfSweepLayout> sweeps;
-    sweeps.reserve(facts.Synch.size());
-    for (std::size_t i = 0; i < facts.Synch.size(); ++i) {
-        const auto [start, length] = facts.Synch[i];
-        if (length <= 0 || length % facts.Channels != 0)
-            return "the synch array gives sweep " + std::to_string(i + 1) + " a length of " +
-                   Count(length, "sample") + ", not a positive multiple of the " +
-                   Count(facts.Channels, "channel");
-        if (length / facts.Channels > frames - frame)
-            return "the sweeps of the synch array need more than the " +
-                   Count(facts.Samples, "sample") + " of the data section";
-        sweeps.push_back({frame, length / facts.Channels, static_cast<double>(start) * unitMs});
-        frame += length / facts.Channels;
-    }
-    if (frame != frames)
-        return "the sweeps of the synch array hold " + Count(frame * facts.Channels, "sample") +
-               ", the data section " + Count(facts.Samples, "sample");
-    layout.Sweeps = std::move(sweeps);
-    return {};
-}
-
 } // namespace
 
-void LayOutAbfSweeps(const TAbfSweepFacts& facts, const std::filesystem::path& fileName,
-                     TAbfLayout& layout) {
+void LayOutAbfSweeps(const TAbfSweepFacts& facts, const TReadOnlyFile& file,
+                     const std::filesystem::path& fileName, TAbfLayout& layout) {
     if (facts.Samples % facts.Channels != 0)
         throw EDataFileError(fileName, "the data section holds " + Count(facts.Samples, "sample") +
                                            ", not a multiple of the " +
                                            Count(facts.Channels, "channel"));
     layout.Frames = facts.Samples / facts.Channels;
-    layout.Sweeps.clear();
     if (facts.Mode == EAbfMode::GapFree) {
-        if (layout.Frames > 0) layout.Sweeps.push_back({0, layout.Frames, 0.0});
+        layout.Sweeps = TAbfSweepTable::Regular(layout.Frames > 0 ? 1 : 0, layout.Frames, 0.0);
         return;
     }
-    // The synch array tells where each sweep starts and how long it is; episodic files may carry
-    // one too, and it then holds the real start times.
-    if (!facts.Synch.empty()) {
-        const std::string fault = SweepsFromSynch(facts, layout);
-        if (!fault.empty()) throw EDataFileError(fileName, fault);
+    // The synch array tells where each sweep starts and how long it is. Episodic files carry one
+    // too, which holds the real start times; its sweeps must then be the header's.
+    if (facts.Synch.Entries > 0) {
+        TAbfSynchArray synch = facts.Synch;
+        synch.UnitMs = facts.SynchMs();
+        const bool episodic = facts.Mode == EAbfMode::Episodic;
+        layout.Sweeps = TAbfSweepTable::FromSynch(
+            file, fileName, synch, facts.Channels, layout.Frames,
+            episodic ? facts.SamplesPerEpisode : -1, episodic ? facts.Episodes : -1);
         return;
     }
     if (facts.Mode == EAbfMode::VariableLengthEvents)
@@ -83,9 +59,33 @@ void LayOutAbfSweeps(const TAbfSweepFacts& facts, const std::filesystem::path& f
     // Without a start-to-start interval (0) a sweep follows the previous one at once.
     const double lengthMs = static_cast<double>(frames) * facts.IntervalMs;
     const double everyMs = std::max(facts.EpisodeStartToStartMs, lengthMs);
-    layout.Sweeps.reserve(static_cast<std::size_t>(facts.Episodes));
-    for (std::int64_t i = 0; i < facts.Episodes; ++i)
-        layout.Sweeps.push_back({i * frames, frames, static_cast<double>(i) * everyMs});
+    layout.Sweeps = TAbfSweepTable::Regular(facts.Episodes, frames, everyMs);
+}
+
+std::vector<TRecordingTag> ReadAbfTags(const TReadOnlyFile& file,
+                                       const std::filesystem::path& fileName, std::int64_t offset,
+                                       std::int64_t count, std::int64_t entryBytes, double unitMs) {
+    constexpr std::int64_t kTagBytes = 64;
+    constexpr std::size_t kTime = 0, kText = 4, kTextBytes = 56;
+    std::vector<TRecordingTag> tags;
+    if (count <= 0) return tags;
+    if (count > kMostAbfTags)
+        throw EDataFileError(fileName, "the tag section lists " + Count(count, "tag") +
+                                           ", more than the " + std::to_string(kMostAbfTags) +
+                                           " tags a recording may hold");
+    if (entryBytes < kTagBytes)
+        throw EDataFileError(fileName, "the tag section holds tags of " +
+                                           Count(entryBytes, "byte") + ", not " +
+                                           std::to_string(kTagBytes));
+    tags.reserve(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> entry(kTagBytes);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (file.ReadAt(offset + i * entryBytes, entry.data(), entry.size()) < entry.size())
+            throw EDataFileError(fileName, "the file ended inside the tag section");
+        const TByteView t(fileName, "a tag", entry);
+        tags.push_back({t.I32(kTime) * unitMs / 1000.0, TextFromFile(t.Raw(kText, kTextBytes))});
+    }
+    return tags;
 }
 
 void CheckAbfSections(const std::vector<TAbfSection>& sections, std::int64_t headerSize,

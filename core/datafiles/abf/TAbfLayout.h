@@ -2,7 +2,9 @@
 // lie, how the channels scale and which stretches of the data are its sweeps.
 #pragma once
 
+#include "core/datafiles/TFileReader.h"
 #include "core/datafiles/TReadOnlyFile.h"
+#include "core/datafiles/abf/TAbfSweepTable.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,14 +30,6 @@ struct TAbfChannelLayout {
     double Offset = 0.0;
 };
 
-// One sweep: a run of frames in the data section (a frame holds one sample of every channel, in
-// channel order).
-struct TAbfSweepLayout {
-    std::int64_t FirstFrame = 0;
-    std::int64_t Frames = 0;
-    double StartMs = 0.0; // from the start of the recording
-};
-
 struct TAbfLayout {
     std::string Version; // "2.6", "1.83"
     EAbfMode Mode = EAbfMode::Episodic;
@@ -50,7 +44,10 @@ struct TAbfLayout {
     double Start = std::numeric_limits<double>::quiet_NaN();
     std::vector<TAbfChannelLayout> Channels;
     // In file order, one after another; one sweep holding every frame for a gap-free recording.
-    std::vector<TAbfSweepLayout> Sweeps;
+    TAbfSweepTable Sweeps;
+    // The file's comment ("" where it has none) and its tags.
+    std::string Comment;
+    std::vector<TRecordingTag> Tags;
 
     int BytesPerSample() const { return FloatSamples ? 4 : 2; }
     std::int64_t FrameBytes() const {
@@ -60,8 +57,10 @@ struct TAbfLayout {
 
 // The layout of an open ABF file, its signature already known to be "ABF " or "ABF2". Throws
 // EDataFileError naming the file when the header contradicts itself or the file: no channel, an
-// unknown version or mode, sections outside the file or over the header, sweeps that do not
-// fill the data section, data past the end of the file.
+// unknown version or mode, a sample interval outside 1 ns to 1 h, sections outside the file or
+// over the header, sweeps that do not fill the data section or that a synch array gives otherwise
+// than the header, data past the end of the file, a section larger than any recording holds. What
+// it reserves memory for is first checked against the file's size.
 TAbfLayout ReadAbfLayout(TReadOnlyFile& file, const std::filesystem::path& fileName);
 
 // Version 1 and version 2 headers, for ReadAbfLayout.
@@ -78,14 +77,25 @@ struct TAbfSweepFacts {
     double IntervalMs = 0;              // between two samples of one channel
     double EpisodeStartToStartMs = 0;   // 0 when not set
     double SynchUnitMs = 0;             // time of one unit of a synch start; 0: one sample
-    // Pairs of start (in synch units) and length (samples of all channels) from the synch array.
-    std::vector<std::pair<std::int64_t, std::int64_t>> Synch;
+    // The synch array (its Entries 0 where the file has none); its UnitMs is set from the above.
+    TAbfSynchArray Synch;
+
+    // The time in ms of one unit of the synch array's starts and of the tags' times: the synch
+    // unit, or one sample of all channels where the header gives none.
+    double SynchMs() const { return SynchUnitMs > 0 ? SynchUnitMs : IntervalMs / Channels; }
 };
 
-// Fills layout.Frames and layout.Sweeps from the facts, or throws EDataFileError naming the file
-// when they do not account for the data section exactly.
-void LayOutAbfSweeps(const TAbfSweepFacts& facts, const std::filesystem::path& fileName,
-                     TAbfLayout& layout);
+// Fills layout.Frames and layout.Sweeps from the facts, reading a synch array from file once, or
+// throws EDataFileError naming the file when they do not account for the data section exactly.
+void LayOutAbfSweeps(const TAbfSweepFacts& facts, const TReadOnlyFile& file,
+                     const std::filesystem::path& fileName, TAbfLayout& layout);
+
+// The tags of a tag section: count entries of entryBytes (at least 64: a time in units of unitMs,
+// then a text of 56 bytes) at offset. Throws EDataFileError for more tags than kMostAbfTags.
+inline constexpr std::int64_t kMostAbfTags = 65536;
+std::vector<TRecordingTag> ReadAbfTags(const TReadOnlyFile& file,
+                                       const std::filesystem::path& fileName, std::int64_t offset,
+                                       std::int64_t count, std::int64_t entryBytes, double unitMs);
 
 // A byte range of the file that a section takes, for the checks of ReadAbfLayout.
 struct TAbfSection {

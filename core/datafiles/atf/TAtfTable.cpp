@@ -3,7 +3,9 @@
 // first, separated by tabs (or commas).
 #include "core/datafiles/atf/TAtfTable.h"
 
+#include "core/base/Utils.h"
 #include "core/datafiles/RecordingRules.h"
+#include "core/datafiles/SampleInterval.h"
 #include "core/datafiles/TFileReader.h"
 #include "core/datafiles/atf/TLineReader.h"
 
@@ -29,28 +31,61 @@ bool IsSeparator(char c) {
     return c == '\t' || c == ',';
 }
 
-// The fields of a header line: split at tabs and commas outside double quotes, each without its
-// quotes and the blanks around it.
-std::vector<std::string> SplitQuoted(std::string_view line) {
-    std::vector<std::string> fields;
-    std::string field;
+// The text with its control characters written out ("\x1b"), so that a name, a unit or an error
+// never hands a terminal or a table a raw escape or NUL.
+std::string Escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Calls field(text) for each field of a header line: split at tabs and commas outside double
+// quotes, each without its quotes and the blanks around it, until field returns false. A
+// separator at the end of the line opens no field. Returns the fields given.
+template <typename Field> std::size_t ForEachQuoted(std::string_view line, Field&& field) {
+    std::string text;
     bool quoted = false, any = false;
+    std::size_t given = 0;
     for (const char c : line) {
         if (c == '"') {
             quoted = !quoted;
             any = true;
         } else if (!quoted && IsSeparator(c)) {
-            fields.push_back(std::string(Trim(field)));
-            field.clear();
+            ++given;
+            if (!field(std::string(Trim(text)))) return given;
+            text.clear();
             any = false;
         } else {
-            field += c;
+            text += c;
             any = true;
         }
     }
-    if (any || !fields.empty()) fields.push_back(std::string(Trim(field)));
-    // A separator at the end of the line opens no field.
-    if (fields.size() > 1 && fields.back().empty()) fields.pop_back();
+    const std::string last(Trim(text));
+    if ((any || given > 0) && !(given > 0 && last.empty())) {
+        ++given;
+        field(last);
+    }
+    return given;
+}
+
+// The fields of a header line, at most limit of them (the rest are not split).
+std::vector<std::string> SplitQuoted(std::string_view line, std::size_t limit) {
+    std::vector<std::string> fields;
+    ForEachQuoted(line, [&](std::string text) {
+        fields.push_back(std::move(text));
+        return fields.size() < limit;
+    });
     return fields;
 }
 
@@ -65,22 +100,23 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// The text as an error shows it: quoted, cut after 24 characters.
+// The text as an error shows it: quoted, cut after 24 characters, its control characters written
+// out.
 std::string Shown(std::string_view text) {
     std::string shown(1, '"');
-    shown.append(text.substr(0, 24)).append(text.size() > 24 ? "...\"" : "\"");
+    shown.append(Escaped(text.substr(0, 24))).append(text.size() > 24 ? "...\"" : "\"");
     return shown;
 }
 
 // "Trace #1 (pA)": the unit in the last parentheses, the name before them.
 std::string UnitOf(const std::string& title) {
     const std::size_t open = title.rfind('(');
-    if (open == std::string::npos || title.back() != ')') return "";
+    if (open == std::string::npos || title.empty() || title.back() != ')') return "";
     return std::string(Trim(std::string_view(title).substr(open + 1, title.size() - open - 2)));
 }
 std::string NameOf(const std::string& title) {
     const std::size_t open = title.rfind('(');
-    if (open == std::string::npos || title.back() != ')') return title;
+    if (open == std::string::npos || title.empty() || title.back() != ')') return title;
     return std::string(Trim(std::string_view(title).substr(0, open)));
 }
 
@@ -120,50 +156,39 @@ std::int64_t TAtfTable::Sweeps() const {
     return static_cast<std::int64_t>(most);
 }
 
-void TAtfTable::ParseLine(std::string_view line, std::int64_t lineNumber,
-                          const std::filesystem::path& fileName,
-                          std::vector<double>& values) const {
-    const auto at = [&](int column) {
+double TAtfTable::CellValue(std::string_view text, int column, std::int64_t lineNumber,
+                            const std::filesystem::path& fileName) const {
+    const auto at = [&] {
         return "line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) +
                ": ";
     };
-    const int columns = DataColumns() + 1;
-    values.assign(static_cast<std::size_t>(columns), kNaN);
-    int column = 0;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = start;
-        while (end < line.size() && !IsSeparator(line[end])) ++end;
-        const std::string_view cell = Trim(line.substr(start, end - start));
-        if (column >= columns) {
-            // Separators and blanks after the last column are only the end of the line.
-            if (line.substr(start).find_first_not_of(" \t,\r") != std::string_view::npos)
-                throw EDataFileError(fileName, "line " + std::to_string(lineNumber) +
-                                                   ": more values than the " +
-                                                   std::to_string(columns) + " columns");
-            break;
-        }
-        if (cell.empty()) {
-            if (column == 0) throw EDataFileError(fileName, at(0) + "no time");
-        } else {
-            double value = 0;
-            if (!ParseNumber(cell, value))
-                throw EDataFileError(fileName, at(column) + Shown(cell) + " is not a number");
-            if (!std::isfinite(value))
-                throw EDataFileError(fileName,
-                                     at(column) + Shown(cell) + " is not a finite number");
-            values[static_cast<std::size_t>(column)] = column == 0 ? value * m_TimeToMs : value;
-        }
-        ++column;
-        if (end >= line.size()) break;
-        start = end + 1;
+    const std::string_view cell = Trim(text);
+    if (cell.empty()) {
+        if (column == 0) throw EDataFileError(fileName, at() + "no time");
+        return kNaN;
     }
-    if (column < columns)
-        throw EDataFileError(fileName, "line " + std::to_string(lineNumber) + ": " +
-                                           std::to_string(column) +
-                                           " values where the header "
-                                           "gives " +
-                                           std::to_string(columns) + " columns");
+    double value = 0;
+    if (!ParseNumber(cell, value))
+        throw EDataFileError(fileName, at() + Shown(cell) + " is not a number");
+    if (!std::isfinite(value))
+        throw EDataFileError(fileName, at() + Shown(cell) + " is not a finite number");
+    if (column != 0) return value;
+    // The time, in ms: a time of 1e308 s is no number of ms.
+    const double ms = value * m_TimeToMs;
+    if (!std::isfinite(ms))
+        throw EDataFileError(fileName, at() + Shown(cell) + " is not a finite number of ms");
+    return ms;
+}
+
+void TAtfTable::LineFault(std::int64_t lineNumber, int found, bool more,
+                          const std::filesystem::path& fileName) const {
+    const std::string columns = std::to_string(DataColumns() + 1);
+    if (more)
+        throw EDataFileError(fileName, "line " + std::to_string(lineNumber) +
+                                           ": more values than the " + columns + " columns");
+    throw EDataFileError(fileName, "line " + std::to_string(lineNumber) + ": " +
+                                       std::to_string(found) + " values where the header gives " +
+                                       columns + " columns");
 }
 
 TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& fileName) {
@@ -172,7 +197,7 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
     };
     TAtfTable t;
     file.Seek(0);
-    TLineReader lines(file);
+    TLineReader lines(file, fileName, kMostAtfLineBytes);
     std::string_view line;
     if (!lines.Next(line) || line.substr(0, 3) != "ATF")
         fail(1, "the file does not start with \"ATF\"");
@@ -184,7 +209,7 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
     {
         std::vector<std::string_view> words;
         std::string_view rest = Trim(line);
-        while (!rest.empty()) {
+        while (!rest.empty() && words.size() < 3) {
             std::size_t end = 0;
             while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != ',')
                 ++end;
@@ -201,6 +226,7 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
     if (columns > file.Size() / 3)
         fail(2, std::to_string(columns) + " columns cannot stand in a file of " +
                     std::to_string(file.Size()) + " bytes");
+    const auto dataColumns = static_cast<std::size_t>(columns - 1);
 
     std::vector<std::string> signals, exported;
     std::int64_t signalsLine = 0, startsLine = 0;
@@ -212,7 +238,11 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
         const std::string_view text = Trim(line);
         if (text.empty() || text.front() != '"')
             fail(lines.LineNumber(), "a header record should be a quoted text, not " + Shown(text));
-        std::vector<std::string> fields = SplitQuoted(text);
+        // The signals' records list one name per data column (and the key before them); the
+        // others need their first field alone.
+        const std::string_view head = text.substr(0, 20);
+        const bool lists = head.find("Signals") != std::string_view::npos;
+        std::vector<std::string> fields = SplitQuoted(text, lists ? dataColumns + 2 : 1);
         const std::size_t eq = fields[0].find('=');
         const std::string key = fields[0].substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : fields[0].substr(eq + 1);
@@ -224,6 +254,8 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
             startsLine = lines.LineNumber();
         } else if (key == "DateTime") {
             t.Start = DateTimeOf(value);
+        } else if (key == "Comment") {
+            t.Comment = Escaped(value);
         } else if (key == "SignalsExported") {
             exported.assign(fields.begin(), fields.end());
             exported[0] = value;
@@ -233,58 +265,76 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
             signals.insert(signals.end(), fields.begin() + 1, fields.end());
         }
     }
+    if (!signals.empty() && signals.size() != dataColumns)
+        fail(signalsLine, "the Signals record names " +
+                              (signals.size() > dataColumns ? std::string("more")
+                                                            : std::to_string(signals.size())) +
+                              " signals for the " + std::to_string(dataColumns) + " data columns");
 
+    // The titles, one at a time, each making its column a sweep of its signal: only up to the
+    // count line 2 gives, so that a line of countless separators is never split whole.
     if (!lines.Next(line)) fail(lines.LineNumber() + 1, "the file ends before the column titles");
     const std::int64_t titleLine = lines.LineNumber();
-    const std::vector<std::string> titles = SplitQuoted(line);
-    if (static_cast<std::int64_t>(titles.size()) != columns)
-        fail(titleLine, std::to_string(titles.size()) + " column titles where line 2 gives " +
-                            std::to_string(columns) + " columns");
+    std::vector<int> channelOf(dataColumns);
+    std::unordered_map<std::string, std::size_t> channelIndex;
+    std::string firstTitle;
+    std::size_t titles = 0;
+    ForEachQuoted(line, [&](std::string title) {
+        if (titles == 0) {
+            firstTitle = std::move(title);
+        } else if (titles <= dataColumns) {
+            const std::size_t c = titles - 1;
+            std::string name;
+            if (!signals.empty())
+                name = signals[c];
+            else if (title.rfind("Trace #", 0) == 0)
+                name = exported.size() == 1 && !exported[0].empty() ? exported[0] : "Trace";
+            else
+                name = NameOf(title);
+            if (name.empty()) name = "column " + std::to_string(c + 2);
+            const auto [found, added] = channelIndex.try_emplace(name, t.Channels.size());
+            if (added) {
+                if (t.Channels.size() == kMostAtfSignals)
+                    fail(titleLine, "more than the " + std::to_string(kMostAtfSignals) +
+                                        " signals a recording may hold");
+                t.Channels.push_back({Escaped(name), Escaped(UnitOf(title)), {}, 0.0});
+            }
+            t.Channels[found->second].Columns.push_back(static_cast<int>(c));
+            channelOf[c] = static_cast<int>(found->second);
+        }
+        return ++titles <= dataColumns + 1;
+    });
+    if (titles != static_cast<std::size_t>(columns))
+        fail(titleLine, (titles > dataColumns + 1 ? "more than " + std::to_string(columns)
+                                                  : std::to_string(titles)) +
+                            " column titles where line 2 gives " + std::to_string(columns) +
+                            " columns");
     t.DataOffset = lines.Offset();
     t.DataLine = titleLine + 1;
 
     // The time column and its unit.
-    std::string timeTitle = titles[0];
+    std::string timeTitle = firstTitle;
     std::transform(timeTitle.begin(), timeTitle.end(), timeTitle.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (timeTitle.rfind("time", 0) != 0)
-        fail(titleLine, "column 1, " + Shown(titles[0]) + ", is not a time column");
-    const std::string timeUnit = UnitOf(titles[0]);
-    if (timeUnit.empty() || timeUnit == "s")
+        fail(titleLine, "column 1, " + Shown(firstTitle) + ", is not a time column");
+    const std::string timeUnit = UnitOf(firstTitle);
+    std::string timeUnitText = "s";
+    if (timeUnit.empty() || timeUnit == "s") {
         t.m_TimeToMs = 1000.0;
-    else if (timeUnit == "ms")
+    } else if (timeUnit == "ms") {
         t.m_TimeToMs = 1.0;
-    else if (timeUnit == "us" || timeUnit == "\xC2\xB5s")
+        timeUnitText = "ms";
+    } else if (timeUnit == "us" || timeUnit == "\xC2\xB5s") {
         t.m_TimeToMs = 0.001;
-    else
+        timeUnitText = "us";
+    } else {
         fail(titleLine, "column 1: unknown time unit " + Shown(timeUnit));
-
-    // The channels: columns of one signal are its sweeps.
-    if (!signals.empty() && static_cast<std::int64_t>(signals.size()) != columns - 1)
-        fail(signalsLine, "the Signals record names " + std::to_string(signals.size()) +
-                              " signals for the " + std::to_string(columns - 1) + " data columns");
-    std::vector<int> channelOf(static_cast<std::size_t>(columns - 1));
-    std::unordered_map<std::string, std::size_t> channelIndex;
-    for (int c = 0; c + 1 < columns; ++c) {
-        const std::string& title = titles[static_cast<std::size_t>(c) + 1];
-        std::string name;
-        if (!signals.empty())
-            name = signals[static_cast<std::size_t>(c)];
-        else if (title.rfind("Trace #", 0) == 0)
-            name = exported.size() == 1 && !exported[0].empty() ? exported[0] : "Trace";
-        else
-            name = NameOf(title);
-        if (name.empty()) name = "column " + std::to_string(c + 2);
-        const auto [found, added] = channelIndex.try_emplace(name, t.Channels.size());
-        if (added) t.Channels.push_back({name, UnitOf(title), {}, 0.0});
-        t.Channels[found->second].Columns.push_back(c);
-        channelOf[static_cast<std::size_t>(c)] = static_cast<int>(found->second);
     }
 
     // One pass over the numbers.
-    t.Rows.assign(static_cast<std::size_t>(columns - 1), 0);
-    std::vector<char> ended(static_cast<std::size_t>(columns - 1), 0);
-    std::vector<double> values;
+    t.Rows.assign(dataColumns, 0);
+    std::vector<char> ended(dataColumns, 0);
     std::int64_t rows = 0, blankLine = 0;
     double firstTime = 0, lastTime = 0;
     while (lines.Next(line)) {
@@ -293,51 +343,70 @@ TAtfTable TAtfTable::Read(TReadOnlyFile& file, const std::filesystem::path& file
             continue;
         }
         if (blankLine != 0) fail(blankLine, "an empty line among the numbers");
-        t.ParseLine(line, lines.LineNumber(), fileName, values);
-        for (int c = 0; c + 1 < columns; ++c) {
-            const double v = values[static_cast<std::size_t>(c) + 1];
-            if (std::isnan(v)) {
-                ended[static_cast<std::size_t>(c)] = 1;
-                continue;
+        const std::int64_t number = lines.LineNumber();
+        t.ParseLine(line, number, fileName, [&](int column, double v) {
+            if (column == 0) {
+                if (rows == 0) firstTime = v;
+                lastTime = v;
+                return;
             }
-            if (ended[static_cast<std::size_t>(c)])
-                throw EDataFileError(fileName, "line " + std::to_string(lines.LineNumber()) +
-                                                   ", column " + std::to_string(c + 2) +
+            const auto c = static_cast<std::size_t>(column - 1);
+            if (std::isnan(v)) {
+                ended[c] = 1;
+                return;
+            }
+            if (ended[c])
+                throw EDataFileError(fileName, "line " + std::to_string(number) + ", column " +
+                                                   std::to_string(column + 1) +
                                                    ": a value after the column's empty cells");
-            ++t.Rows[static_cast<std::size_t>(c)];
+            ++t.Rows[c];
             TAtfChannel& channel = t.Channels[static_cast<std::size_t>(channelOf[c])];
             channel.MaxAbs = std::max(channel.MaxAbs, std::fabs(v));
-        }
-        if (rows == 0) firstTime = values[0];
-        lastTime = values[0];
+        });
         ++rows;
     }
     if (rows == 0) fail(t.DataLine, "no line of numbers follows the column titles");
-    for (int c = 0; c + 1 < columns; ++c)
-        if (t.Rows[static_cast<std::size_t>(c)] == 0)
-            fail(t.DataLine, "column " + std::to_string(c + 2) + " holds no value");
+    for (std::size_t c = 0; c < dataColumns; ++c)
+        if (t.Rows[c] == 0) fail(t.DataLine, "column " + std::to_string(c + 2) + " holds no value");
     if (rows > 1) {
         t.IntervalMs = (lastTime - firstTime) / static_cast<double>(rows - 1);
-        if (!(t.IntervalMs > 0) || !std::isfinite(1.0 / t.IntervalMs))
-            fail(t.DataLine, "the times of column 1 do not increase");
+        if (!(t.IntervalMs > 0)) fail(t.DataLine, "the times of column 1 do not increase");
+        if (!IsSampleInterval(t.IntervalMs))
+            fail(t.DataLine, SampleIntervalFault(t.IntervalMs / t.m_TimeToMs, timeUnitText));
     }
 
     if (!starts.empty()) {
         std::string_view list = starts;
         list = list.substr(list.find('=') + 1);
         if (!list.empty() && list.back() == '"') list.remove_suffix(1);
+        const std::int64_t sweeps = t.Sweeps();
+        std::int64_t given = 0;
         while (!list.empty()) {
             const std::size_t comma = std::min(list.find(','), list.size());
-            double ms = 0;
-            const std::string_view item = Trim(list.substr(0, comma));
-            if (!ParseNumber(item, ms) || !std::isfinite(ms))
-                fail(startsLine, "SweepStartTimesMS holds " + Shown(item) + ", not a number");
-            t.SweepStartsMs.push_back(ms);
+            ++given;
+            // Past the sweeps the times are only counted.
+            if (given <= sweeps) {
+                double ms = 0;
+                const std::string_view item = Trim(list.substr(0, comma));
+                if (!ParseNumber(item, ms) || !std::isfinite(ms))
+                    fail(startsLine, "SweepStartTimesMS holds " + Shown(item) + ", not a number");
+                t.SweepStartsMs.push_back(ms);
+            }
             list.remove_prefix(std::min(comma + 1, list.size()));
         }
-        if (static_cast<std::int64_t>(t.SweepStartsMs.size()) != t.Sweeps())
-            fail(startsLine, "SweepStartTimesMS gives " + std::to_string(t.SweepStartsMs.size()) +
-                                 " start times for " + std::to_string(t.Sweeps()) + " sweeps");
+        if (given != sweeps)
+            fail(startsLine, "SweepStartTimesMS gives " + std::to_string(given) +
+                                 " start times for " + std::to_string(sweeps) + " sweeps");
+        std::int64_t backwards = 0;
+        for (std::size_t i = 1; i < t.SweepStartsMs.size(); ++i)
+            if (t.SweepStartsMs[i] < t.SweepStartsMs[i - 1] && backwards++ == 0)
+                t.Warning = "sweep " + std::to_string(i + 1) + " starts at " +
+                            ShortestText(t.SweepStartsMs[i]) + " ms, before sweep " +
+                            std::to_string(i) + " at " + ShortestText(t.SweepStartsMs[i - 1]) +
+                            " ms";
+        if (backwards > 1)
+            t.Warning += " (" + std::to_string(backwards) +
+                         " sweeps in all start before the sweep before them)";
     }
     return t;
 }

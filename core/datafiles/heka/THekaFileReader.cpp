@@ -9,6 +9,7 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
+#include <new>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -344,6 +345,9 @@ void THekaFileReader::ForEachBlock(const std::filesystem::path& fileName, std::i
         try {
             visit(i, block);
         } catch (const EDataFileError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            // Reported with what the file holds by ReaderFor's reader.
             throw;
         } catch (const std::exception& e) {
             throw EDataFileError(fileName, i + 1, e.what());

@@ -9,6 +9,7 @@
 #include "core/datafiles/nwb/TNwbLayout.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -235,6 +236,9 @@ void TNwbFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
         try {
             visit(i, block);
         } catch (const EDataFileError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            // Reported with what the file holds by ReaderFor's reader.
             throw;
         } catch (const std::exception& e) {
             throw EDataFileError(fileName, i + 1, e.what());

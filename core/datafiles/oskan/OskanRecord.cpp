@@ -42,6 +42,25 @@ double OskanScale(std::int16_t a, std::int16_t g) {
     return Divide(a / 100.0 * 20, g) * 1000;
 }
 
+namespace {
+
+// A text field as the recorder writes it: a length within the field, no control character.
+bool IsWrittenText(const unsigned char* field, int chars) {
+    if (field[0] > chars) return false;
+    for (int i = 1; i <= field[0]; ++i)
+        if (field[i] < 0x20 || field[i] == 0x7F) return false;
+    return true;
+}
+
+} // namespace
+
+bool IsOskanHead(std::span<const unsigned char> head) {
+    if (head.size() < static_cast<std::size_t>(kRecordSize)) return false;
+    const unsigned char* record = head.data();
+    return IsWrittenText(record + kOffsetTime, kTimeChars) &&
+           IsWrittenText(record + kOffsetComment, kCommentChars);
+}
+
 void EncodeOskanRecord(const TOskanRecord& record, std::uint8_t* out) {
     std::memset(out, 0, kRecordSize);
     for (int i = 0; i < kRecordSamples; ++i)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 constexpr int kRecordSize = 1082;
@@ -54,3 +55,10 @@ void DecodeOskanWords(const std::int16_t* words, TBlock& block, char timeSeparat
 
 // Scale of a record: A / 100 * 20 / G * 1000, in this order.
 double OskanScale(std::int16_t a, std::int16_t g);
+
+// Whether bytes, the beginning of a file, start with a record as the recorder writes it: its time
+// and its comment within their fields (length bytes of at most 8 and 20) and without a control
+// character. Oskan files carry no signature; this is what tells one from a text, an empty or a
+// random file. Bytes shorter than a record are no record. A record of the format whose fields are
+// damaged otherwise (a scale divisor of 0) is the reader's to report, naming the record.
+bool IsOskanHead(std::span<const unsigned char> head);

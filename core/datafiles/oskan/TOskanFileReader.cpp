@@ -5,6 +5,7 @@
 #include "core/datafiles/TReadOnlyFile.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
@@ -39,6 +40,7 @@ TFileSurvey TOskanFileReader::Survey(const std::filesystem::path& fileName) {
     TFileSurvey survey;
     survey.Blocks = file.Size() / kRecordSize;
     survey.TrailingBytes = file.Size() % kRecordSize;
+    survey.Samples = survey.Blocks * kRecordSamples;
     if (survey.TrailingBytes != 0)
         survey.Fault = "the size " + std::to_string(file.Size()) + " is not a multiple of " +
                        std::to_string(kRecordSize) + " bytes";
@@ -67,6 +69,9 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
             try {
                 onRecord(buffer.data() + i * kRecordWords, record);
             } catch (const EDataFileError&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                // Reported with what the file holds by ReaderFor's reader.
                 throw;
             } catch (const std::exception& e) {
                 throw EDataFileError(fileName, record + 1, e.what());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/datafiles/TFileReader.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 
 class TOskanFileReader : public TFileReader {
 public:
