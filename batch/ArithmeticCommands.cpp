@@ -1,6 +1,7 @@
 // tervako-batch average, subtract-baseline and subtract: the program's sweep arithmetic on the
 // boxes of each file, written as the samples table of `blocks --csv`.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/CsvCommand.h"
 #include "batch/DecimalOption.h"
@@ -149,7 +150,7 @@ void RunArithmetic(TOperation operation, const TArithmeticCommandLine& line, int
         },
         exitCode);
     if (blocks < 0) return;
-    std::cout << blocks << " blocks of " << common.Files.size() << " files written in "
+    BatchOut() << blocks << " blocks of " << common.Files.size() << " files written in "
               << ResultFileName(line.Csv) << " file\n";
 }
 

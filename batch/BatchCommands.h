@@ -10,12 +10,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include <memory>
 
 // Parses the command line (argv[0] the program's name) and runs its command. Returns the exit
 // code: 0 success, 1 when any input failed, 2 for a usage error. Every run starts afresh, so a
 // process may run several command lines one after another, or on several threads at once.
 int RunBatch(int argc, const char* const* argv);
+// The same with the command line as texts (without the program's name) and what it tells
+// written to out and err instead of the process's standard output and error; for running the
+// commands in-process, on any thread.
+int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode);
 std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode);

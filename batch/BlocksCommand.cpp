@@ -1,6 +1,7 @@
 // tervako-batch blocks: the samples of each file's blocks as the program's Blocks -> File writes
 // them.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/BatchLocale.h"
 #include "batch/CsvCommand.h"
@@ -106,15 +107,15 @@ TJobOutcome ExportOneFile(const std::string& file, const TExportTarget& target,
             }
             try {
                 errno = 0;
-                addText(WriteBox(std::cout, kStandardOutputName, *reader, file, box, settings,
+                addText(WriteBox(BatchOut(), kStandardOutputName, *reader, file, box, settings,
                                  options, format, run));
-                std::cout.flush();
+                BatchOut().flush();
             } catch (const EInOutError&) {
-                if (!std::cout) throw EInOutError(StandardOutputErrorText(errno));
+                if (!BatchOut()) throw EInOutError(StandardOutputErrorText(errno));
                 throw;
             }
             // The export is done only when its bytes are out (a full disk, a closed pipe).
-            if (!std::cout) throw EInOutError(StandardOutputErrorText(errno));
+            if (!BatchOut()) throw EInOutError(StandardOutputErrorText(errno));
         }
         return outcome;
     }
@@ -171,7 +172,7 @@ void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
         },
         exitCode);
     if (blocks < 0) return;
-    std::cout << blocks << " blocks of " << common.Files.size() << " files exported in "
+    BatchOut() << blocks << " blocks of " << common.Files.size() << " files exported in "
               << ResultFileName(line.Csv) << " file\n";
 }
 

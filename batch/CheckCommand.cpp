@@ -1,5 +1,6 @@
 // tervako-batch check: reads every record as the program opens a file and sums the file up.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/BatchLocale.h"
 #include "batch/DecimalOption.h"
@@ -167,14 +168,14 @@ std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode)
             },
             [&](std::size_t i, TJobOutcome& outcome) {
                 if (outcome.Ok) {
-                    std::cout << outcome.Text << '\n';
+                    BatchOut() << outcome.Text << '\n';
                     if (!outcome.Data.empty()) {
-                        std::cout.flush();
-                        std::cerr << outcome.Data;
+                        BatchOut().flush();
+                        BatchErr() << outcome.Data;
                     }
                     return;
                 }
-                std::cerr << FileErrorText(files[i], outcome.Text) << '\n';
+                BatchErr() << FileErrorText(files[i], outcome.Text) << '\n';
                 exitCode = 1;
             });
     });

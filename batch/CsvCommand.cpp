@@ -1,5 +1,6 @@
 // The CSV tables of the blocks and frames commands.
 #include "batch/CsvCommand.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/TJobRunner.h"
 #include "core/base/TAtomicFile.h"
@@ -25,7 +26,7 @@ std::int64_t FinishTable(TAtomicFile& table, const TExportCommandLine& common,
                          const std::string& csvPath, std::size_t failed, std::int64_t blocks,
                          int& exitCode) {
     if (failed > 0) {
-        std::cerr << "tervako-batch: " << csvPath << ": not written, " << failed << " of "
+        BatchErr() << "tervako-batch: " << csvPath << ": not written, " << failed << " of "
                   << common.Files.size() << " files failed\n";
         exitCode = 1;
         return -1;
@@ -51,7 +52,7 @@ std::int64_t WriteCsvTable(const TExportCommandLine& common, const std::string& 
         common.Files.size(), [&](std::size_t i) { return rowsOfFile(common.Files[i]); },
         [&](std::size_t i, TJobOutcome& outcome) {
             if (!outcome.Ok) {
-                std::cerr << FileErrorText(common.Files[i], outcome.Text) << '\n';
+                BatchErr() << FileErrorText(common.Files[i], outcome.Text) << '\n';
                 ++failed;
                 return;
             }
@@ -142,7 +143,7 @@ std::int64_t WriteCsvTableInParts(const TExportCommandLine& common, const std::s
                 }
             }
             if (!error.empty()) {
-                std::cerr << FileErrorText(common.Files[unit.Input], error) << '\n';
+                BatchErr() << FileErrorText(common.Files[unit.Input], error) << '\n';
                 ++failed;
             } else {
                 blocks += inputBlocks;
@@ -221,7 +222,7 @@ std::int64_t WriteCsvTableInOnePass(const TExportCommandLine& common, const std:
         try {
             blocks += rowsOf(file, flush);
         } catch (const std::exception& e) {
-            std::cerr << FileErrorText(file, e.what()) << '\n';
+            BatchErr() << FileErrorText(file, e.what()) << '\n';
             ++failed;
         }
     }

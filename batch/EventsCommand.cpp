@@ -1,6 +1,7 @@
 // tervako-batch events: the events of each file's blocks by threshold, template or
 // deconvolution, as one CSV table of every event and, with --per-block, one of every block.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/CsvCommand.h"
 #include "batch/DecimalOption.h"
@@ -277,7 +278,7 @@ void WriteEventTables(const TEventsCommandLine& line, const TEventOptions& optio
         },
         [&](std::size_t i, TJobOutcome& outcome) {
             if (!outcome.Ok) {
-                std::cerr << FileErrorText(common.Files[i], outcome.Text) << '\n';
+                BatchErr() << FileErrorText(common.Files[i], outcome.Text) << '\n';
                 ++failed;
                 return;
             }
@@ -295,17 +296,17 @@ void WriteEventTables(const TEventsCommandLine& line, const TEventOptions& optio
     if (failed > 0) {
         for (const std::string* path : {&line.Csv, &line.PerBlock})
             if (path == &line.Csv || perBlock)
-                std::cerr << "tervako-batch: " << *path << ": not written, " << failed << " of "
+                BatchErr() << "tervako-batch: " << *path << ": not written, " << failed << " of "
                           << files << " files failed\n";
         exitCode = 1;
         return;
     }
     events.Commit();
     if (blocks) blocks->Commit();
-    std::cout << eventCount << " events from " << blockCount << " blocks of " << files
+    BatchOut() << eventCount << " events from " << blockCount << " blocks of " << files
               << " files exported in " << ResultFileName(line.Csv) << " file\n";
     if (perBlock)
-        std::cout << blockCount << " blocks exported in " << ResultFileName(line.PerBlock)
+        BatchOut() << blockCount << " blocks exported in " << ResultFileName(line.PerBlock)
                   << " file\n";
 }
 

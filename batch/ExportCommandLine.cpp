@@ -1,5 +1,6 @@
 // The options and the run shared by the blocks and frames commands.
 #include "batch/ExportCommandLine.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/BatchCommands.h"
 
@@ -334,7 +335,13 @@ std::vector<TExportTarget> ExportTargets(const TExportCommandLine& line,
 }
 
 int WriteStandardOutput(std::string_view data) {
-    std::cout.flush();
+    std::ostream& out = BatchOut();
+    if (&out != &std::cout) {
+        // A run in-process: its own stream.
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        return out ? 0 : EIO;
+    }
+    out.flush();
     while (!data.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, data.data(), data.size());
         if (n < 0) {
@@ -389,7 +396,7 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
         },
         [&](std::size_t i, TJobOutcome& outcome) {
             if (!outcome.Ok) {
-                std::cerr << FileErrorText(line.Files[i], outcome.Text) << '\n';
+                BatchErr() << FileErrorText(line.Files[i], outcome.Text) << '\n';
                 exitCode = 1;
                 return;
             }
@@ -398,12 +405,12 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
                 const int error = WriteStandardOutput(outcome.Data);
                 if (error != 0) {
                     // The export is not done when it could not be written.
-                    std::cerr << FileErrorText(line.Files[i], StandardOutputErrorText(error))
+                    BatchErr() << FileErrorText(line.Files[i], StandardOutputErrorText(error))
                               << '\n';
                     exitCode = 1;
                     return;
                 }
             }
-            (hasOut ? std::cout : std::cerr) << outcome.Text << '\n';
+            (hasOut ? BatchOut() : BatchErr()) << outcome.Text << '\n';
         });
 }

@@ -1,6 +1,7 @@
 // tervako-batch frames: the frame measurements of each file's blocks as the program's Frames ->
 // File writes them, or one CSV table of every block of every file.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/BatchLocale.h"
 #include "batch/CsvCommand.h"
@@ -123,7 +124,7 @@ void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames,
         },
         exitCode);
     if (blocks < 0) return;
-    std::cout << enabled.size() << " frames from " << blocks << " blocks of " << common.Files.size()
+    BatchOut() << enabled.size() << " frames from " << blocks << " blocks of " << common.Files.size()
               << " files exported in " << ResultFileName(line.Csv) << " file\n";
 }
 

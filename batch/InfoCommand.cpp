@@ -1,6 +1,7 @@
 // tervako-batch info: the description that the multi-file open dialog shows for each file, or with
 // --json what each file holds: its format, channels and boxes of blocks.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/BatchLocale.h"
 #include "batch/ExportCommandLine.h"
@@ -38,7 +39,7 @@ public:
         if (m_Text.size() >= kFlushBytes) Flush();
     }
     void Flush() {
-        std::cout << m_Text;
+        BatchOut() << m_Text;
         m_Text.clear();
         m_Flushed = true;
     }
@@ -155,10 +156,10 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
         const std::vector<std::string>& files = line.Files;
         if (line.Json) {
             const TReadOptions options{LocaleTimeSeparator(), line.SegmentMs};
-            std::cout << '[';
+            BatchOut() << '[';
             for (std::size_t i = 0; i < files.size(); ++i) {
-                if (i > 0) std::cout << ',';
-                std::cout << '\n';
+                if (i > 0) BatchOut() << ',';
+                BatchOut() << '\n';
                 TJsonFileWriter out(files[i]);
                 bool inBox = false;
                 std::string warning;
@@ -168,28 +169,28 @@ std::unique_ptr<TBatchCommandLine> AddInfoCommand(CLI::App& app, int& exitCode) 
                 } catch (const std::exception& e) {
                     const std::string what = e.what();
                     out.Fail(what, inBox);
-                    std::cout.flush();
-                    std::cerr << FileErrorText(files[i], what) << '\n';
+                    BatchOut().flush();
+                    BatchErr() << FileErrorText(files[i], what) << '\n';
                     exitCode = 1;
                 }
                 if (!warning.empty()) {
-                    std::cout.flush();
-                    std::cerr << WarningText(files[i], warning);
+                    BatchOut().flush();
+                    BatchErr() << WarningText(files[i], warning);
                 }
             }
-            std::cout << "\n]\n";
+            BatchOut() << "\n]\n";
             return;
         }
         for (const auto& file : files) {
             const TFileInfo info = DescribeDataFile(file);
-            std::cout << file << ": " << info.Text << '\n';
+            BatchOut() << file << ": " << info.Text << '\n';
             if (info.Blocks < 0) {
-                std::cout.flush();
-                std::cerr << "tervako-batch: " << info.Error << '\n';
+                BatchOut().flush();
+                BatchErr() << "tervako-batch: " << info.Error << '\n';
                 exitCode = 1;
             } else if (!info.Warning.empty()) {
-                std::cout.flush();
-                std::cerr << WarningText(file, info.Warning);
+                BatchOut().flush();
+                BatchErr() << WarningText(file, info.Warning);
             }
         }
     });

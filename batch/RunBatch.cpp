@@ -1,5 +1,6 @@
 // RunBatch: the command line of tervako-batch, parsed and run.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 #include "core/base/ProgramVersion.h"
 #include "core/datafiles/FileFormats.h"
 
@@ -32,25 +33,34 @@ int RunBatch(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return app.exit(e, BatchOut(), BatchErr());
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return app.exit(e, BatchOut(), BatchErr());
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return app.exit(e, BatchOut(), BatchErr());
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        app.exit(e, BatchOut(), BatchErr());
         return 2;
     } catch (const std::bad_alloc&) {
-        std::cerr << "tervako-batch: not enough memory\n";
+        BatchErr() << "tervako-batch: not enough memory\n";
         return 1;
     } catch (const std::exception& e) {
-        std::cerr << "tervako-batch: " << e.what() << '\n';
+        BatchErr() << "tervako-batch: " << e.what() << '\n';
         return 1;
     }
     // Every command writes to standard output; a full disk or a closed pipe is a failure.
-    if (!std::cout.flush()) {
-        std::cerr << "tervako-batch: standard output: write error\n";
+    if (!BatchOut().flush()) {
+        BatchErr() << "tervako-batch: standard output: write error\n";
         return 1;
     }
     return exitCode;
+}
+
+int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<const char*> argv{"tervako-batch"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const TBatchStreamsScope streams(out, err);
+    const int code = RunBatch(static_cast<int>(argv.size()), argv.data());
+    out.flush();
+    return code;
 }

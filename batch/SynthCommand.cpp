@@ -1,5 +1,6 @@
 // tervako-batch synth: writes a synthetic recording for demonstrations and tests.
 #include "batch/BatchCommands.h"
+#include "batch/BatchStreams.h"
 
 #include "batch/DecimalOption.h"
 #include "core/datafiles/oskan/SynthRecording.h"
@@ -39,7 +40,7 @@ std::unique_ptr<TBatchCommandLine> AddSynthCommand(CLI::App& app, int& exitCode)
         try {
             WriteSynthRecording(out, options);
         } catch (const std::exception& e) {
-            std::cerr << "tervako-batch: " << out << ": " << e.what() << '\n';
+            BatchErr() << "tervako-batch: " << out << ": " << e.what() << '\n';
             exitCode = 1;
         }
     });

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -187,4 +188,39 @@ TEST(RunBatch, RunsOnSeveralThreadsAtOnceEachWithItsOwnOptions) {
         EXPECT_EQ(exitCodes[at], 0) << "line " << at / kRounds;
         EXPECT_TRUE(same[at]) << "line " << at / kRounds;
     }
+}
+
+// A run with streams of its own tells them what the program prints, and nothing reaches the
+// process's standard output or error; runs on several threads keep their texts apart.
+TEST(RunBatch, RunsWithStreamsOfItsOwn) {
+    TTempDir dir;
+    const std::string a = (dir / "a.dat").string(), b = (dir / "b.dat").string();
+    WriteSynth(a, 12, 1);
+    WriteSynth(b, 30, 2);
+    const std::string missing = (dir / "missing.dat").string();
+    const std::vector<std::vector<std::string>> lines = {
+        {"info", a}, {"info", "--json", b}, {"check", a, missing}, {"frames", "--x", "abc", a}};
+    std::vector<TCommandResult> alone;
+    for (const auto& line : lines) alone.push_back(RunAlone(line));
+
+    TTempDir logs;
+    const TCapturedOutput captured(logs.Path());
+    std::vector<TCommandResult> own(lines.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            threads.emplace_back([&, k] {
+                std::ostringstream out, err;
+                const int code = RunBatch(lines[k], out, err);
+                own[k] = {code, out.str(), err.str()};
+            });
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(lines[k].front());
+        EXPECT_EQ(own[k].ExitCode, alone[k].ExitCode);
+        EXPECT_EQ(own[k].Out, alone[k].Out);
+        EXPECT_EQ(own[k].Err, alone[k].Err);
+    }
+    EXPECT_EQ(captured.Out(), "");
+    EXPECT_EQ(captured.Err(), "");
 }
