@@ -2,9 +2,12 @@
 // numpy arrays of the samples; the package tervako (Python) builds on it.
 #include "PyRecording.h"
 
+#include "batch/BatchCommands.h"
+
 #include "core/base/Errors.h"
 #include "core/datafiles/FileFormats.h"
 #include "core/datafiles/TFileReader.h"
+#include "core/measure/TMeasureKind.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -12,6 +15,8 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <tuple>
 
 namespace py = pybind11;
 
@@ -162,6 +167,24 @@ PYBIND11_MODULE(_tervako, m) {
         },
         py::arg("path"), py::arg("segment_ms") = 1000.0, py::arg("repair") = false,
         "Reads a recording (the format from its content) into its boxes.");
+    m.def(
+        "_run_batch",
+        [](const std::vector<std::string>& arguments) {
+            std::ostringstream out, err;
+            int code = 0;
+            {
+                py::gil_scoped_release release;
+                code = RunBatch(arguments, out, err);
+            }
+            return std::make_tuple(code, out.str(), err.str());
+        },
+        py::arg("arguments"),
+        "Runs a tervako-batch command line in this process: (exit code, output, errors).");
+    m.def("kinds", [] {
+        std::vector<std::string> names;
+        for (const TMeasureKind& kind : MeasureKinds()) names.emplace_back(kind.Name);
+        return names;
+    }, "The names of the measurement kinds of frames, by their index.");
     m.def("formats", [] {
         std::vector<std::string> names;
         for (const TFileFormat& format : FileFormats()) names.emplace_back(format.Name);
