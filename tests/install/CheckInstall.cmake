@@ -2,7 +2,8 @@
 # executables, the desktop entry and the AppStream entry (each passed through its validator), the
 # icon in the hicolor theme at its sizes, the manual pages and the documentation.
 # Run: cmake -DBUILD=<build folder> -DSOURCE=<source folder> -DPREFIX=<empty folder>
-#      -DVERSION=<project version> [-DGUI=ON] -P tests/install/CheckInstall.cmake
+#      -DVERSION=<project version> [-DGUI=ON] [-DPYTHON=<interpreter>]
+#      -P tests/install/CheckInstall.cmake
 # A validator that is not installed leaves its check out; when all else passed, the test then
 # reports "SKIPPED: ..." (and CTest counts it as skipped).
 foreach(v BUILD SOURCE PREFIX VERSION)
@@ -56,6 +57,25 @@ foreach(exe tervako tervako-batch)
     endif()
   endif()
 endforeach()
+
+# The Python package, where Debian's python3 finds it for this prefix, imports and reads.
+if(PYTHON)
+  file(GLOB_RECURSE modules ${PREFIX}/lib/*.py)
+  list(FILTER modules INCLUDE REGEX "/tervako/__init__[.]py$")
+  if(NOT modules)
+    fault("the Python package tervako is not installed")
+  else()
+    list(GET modules 0 module)
+    get_filename_component(package ${module} DIRECTORY)
+    get_filename_component(site ${package} DIRECTORY)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${site} ${PYTHON} -c
+                            "import tervako; print(','.join(tervako.formats()))"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^Oskan,ABF")
+      fault("import tervako from ${site}: exit ${rc}, ${out} ${err}")
+    endif()
+  endif()
+endif()
 
 # The manual pages carry the version and pass the formatter without a warning.
 find_program(GROFF groff)
