@@ -17,6 +17,8 @@ std::string ChannelBoxName(const std::string& fileBox, std::size_t channels,
     return channels > 1 ? fileBox + " " + channel : fileBox;
 }
 
+} // namespace
+
 // The boxes of a file's blocks, one per channel.
 std::vector<TBox> BoxesOfBlocks(const std::filesystem::path& fileName, TBlockList& blocks) {
     std::vector<TBlockList> runs = SplitByChannel(blocks);
@@ -35,8 +37,6 @@ std::vector<TBox> BoxesOfBlocks(const std::filesystem::path& fileName, TBlockLis
     }
     return boxes;
 }
-
-} // namespace
 
 std::vector<TBoxRange> BoxRangesOf(const std::filesystem::path& fileName,
                                    const TRecordingSummary& summary, std::int64_t blocks) {

@@ -62,6 +62,10 @@ struct TBoxPrompts {
 std::vector<TBox> LoadBoxes(const std::filesystem::path& fileName, const TBoxPrompts& prompts,
                             const TReadOptions& options = {});
 
+// The boxes of the blocks a reader read from fileName, named as LoadBoxes names them; blocks is
+// emptied.
+std::vector<TBox> BoxesOfBlocks(const std::filesystem::path& fileName, TBlockList& blocks);
+
 // One box of a file as the commands that read files block by block walk it: its name as LoadBoxes
 // gives it and its run of the file's blocks.
 struct TBoxRange {

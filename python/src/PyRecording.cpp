@@ -10,16 +10,18 @@
 TPyRecording ReadRecording(const std::string& path, double segmentMs, bool repair) {
     TReadOptions options;
     options.SegmentMs = segmentMs;
+    // One reader for the whole file, so that its header is read once.
     const auto reader = ReaderFor(path, options);
-    const TFileSurvey survey = reader->Survey(path);
-    if (!survey.Fault.empty() && !repair)
-        throw EDataFileError(path, survey.Fault + " (open it with repair=True to read its " +
-                                       std::to_string(survey.Blocks) + " whole blocks)");
     const TRecordingSummary summary = reader->Summary(path);
-    TBoxPrompts prompts;
-    prompts.TryRepair = [repair](const std::string&) { return repair; };
-    // No ShowError: every error is thrown, never only reported.
-    std::vector<TBox> boxes = LoadBoxes(path, prompts, options);
+    if (!repair) {
+        const TFileSurvey survey = reader->Survey(path);
+        if (!survey.Fault.empty())
+            throw EDataFileError(path, survey.Fault + " (open it with repair=True to read its " +
+                                           std::to_string(survey.Blocks) + " whole blocks)");
+    }
+    TBlockList blocks;
+    reader->ReadBlocks(path, blocks);
+    std::vector<TBox> boxes = BoxesOfBlocks(path, blocks);
 
     TPyRecording recording;
     recording.Path = path;

@@ -45,10 +45,13 @@ py::array_t<double> SamplesOf(const TPyBlock& b) {
     py::array_t<double> samples(block.Count());
     double* out = samples.mutable_data();
     const int n = block.Count();
+    const std::int16_t* raw = block.Items();
+    const double scale = block.Scale, offset = block.Offset;
     {
         py::gil_scoped_release release;
-        // The program's own arithmetic, so that the values equal its exports' to the bit.
-        for (int i = 0; i < n; ++i) out[i] = block.PhysicalValue(i);
+        // The program's own arithmetic, raw / 4096 x Scale + Offset, so that the values equal its
+        // exports' to the bit (a division by 4096 is the multiplication by its exact inverse).
+        for (int i = 0; i < n; ++i) out[i] = raw[i] * (1.0 / 4096.0) * scale + offset;
     }
     return samples;
 }
