@@ -22,6 +22,7 @@ std::unique_ptr<TBatchCommandLine> AddCheckCommand(CLI::App& app, int& exitCode)
 std::unique_ptr<TBatchCommandLine> AddSynthCommand(CLI::App& app, int& exitCode);
 std::unique_ptr<TBatchCommandLine> AddBlocksCommand(CLI::App& app, int& exitCode);
 std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode);
+std::unique_ptr<TBatchCommandLine> AddFitCommand(CLI::App& app, int& exitCode);
 // average, subtract-baseline and subtract.
 std::unique_ptr<TBatchCommandLine> AddArithmeticCommands(CLI::App& app, int& exitCode);
 
