@@ -9,12 +9,6 @@
 #include <charconv>
 #include <cmath>
 
-TFrameFit FitFrameOfBlock(const TBlock& block, const TFrameSet& frames, int frame,
-                          const TMeasureOptions& options, TDecayModel model) {
-    const TBlockMeasure measure(block, frames.Frame(0).Span, options);
-    return FitFrame(measure, frames.Frame(frame).Span, model);
-}
-
 std::string FitsCsvHeader() {
     std::string header = "file,channel,unit,block,frame,model";
     for (const std::string_view field : kDecayFitFields) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/export/CsvTables.h"
+#include "core/frames/FrameSetFit.h"
 #include "core/frames/TFrameSet.h"
-#include "core/measure/FrameFit.h"
 #include "core/measure/TMeasureOptions.h"
 #include "core/model/TBlock.h"
 
@@ -16,13 +16,6 @@
 
 // The suffix of the table's proposed file name: "SW_01-t.csv".
 inline constexpr const char* kFitsExportSuffix = "-t";
-
-// The fit of frame (an index of frames) of block against the mean of frame 0's window, with the
-// peak, the start of the window and the offset as options say: what the Tau kinds measure and the
-// fitted curve the windows draw. Throws as the measurements do (a baseline window that runs
-// backwards, a block of no duration).
-TFrameFit FitFrameOfBlock(const TBlock& block, const TFrameSet& frames, int frame,
-                          const TMeasureOptions& options, TDecayModel model);
 
 // "file,channel,unit,block,frame,model,t0_ms,A1,tau1_ms,A2,tau2_ms,C,tau_w_ms,sse,r2,iterations,
 // status" and the line end.

@@ -1,7 +1,7 @@
 // SweepFitMarks: the fitted decay curves among the sweep window's marks.
 #include "gui/sweep/SweepFitMarks.h"
 
-#include "core/export/FitsCsv.h"
+#include "core/frames/FrameSetFit.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,10 @@
 // The decay fit of a frame of a block: where its window starts (the peak the Peak kind finds, or
 // the frame's start), the offset free or the baseline, the Tau kinds of the kinds table and the
-// windows that cannot be fitted.
+// windows that cannot be fitted, and the fit of a frame of a frame set.
 #include "core/measure/FrameFit.h"
 
+#include "core/base/Errors.h"
+#include "core/frames/FrameSetFit.h"
 #include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 
@@ -161,4 +163,29 @@ TEST(FrameFit, WindowsThatCannotBeFitted) {
         EXPECT_TRUE(std::isnan(m.Measure(kind, MakeFrameSpan(90, 15)))) << kind;
     }
     EXPECT_EQ(FitModelOfKind(5), std::nullopt);
+}
+
+// The fit of a frame of a frame set: against frame 0's baseline, with the model of the frame's
+// kind; nothing for the other kinds.
+TEST(FrameSetFit, TheFrameOfASetWithTheModelOfItsKind) {
+    const TBlock b = DecayBlock(TwoDecays);
+    TFrameSet frames = DefaultFrameSet();
+    frames.Frame(0).Span = kBaseline;
+    frames.Frame(2) = {kFrame, true, kTauKind};
+    frames.Frame(3) = {kFrame, true, kTauWeightedKind};
+    const TMeasureOptions options = Options(TFitOffset::Baseline);
+    const TBlockMeasure m(b, kBaseline, options);
+    const auto mono = FitTauFrame(b, frames, 2, options);
+    const auto bi = FitTauFrame(b, frames, 3, options);
+    ASSERT_TRUE(mono && bi);
+    EXPECT_EQ(mono->Model, TDecayModel::Mono);
+    EXPECT_EQ(mono->Result.Tau1Ms, FitFrame(m, kFrame, TDecayModel::Mono).Result.Tau1Ms);
+    EXPECT_EQ(bi->Model, TDecayModel::Bi);
+    EXPECT_EQ(bi->Result.TauWMs, m.Measure(kTauWeightedKind, kFrame));
+    EXPECT_EQ(bi->Result.C, m.Baseline());
+    EXPECT_FALSE(FitTauFrame(b, frames, 4, options)); // Mean
+    EXPECT_EQ(FitFrameOfBlock(b, frames, 4, options, TDecayModel::Mono).Result.Status,
+              TFitStatus::Ok);
+    frames.Frame(0).Span = MakeFrameSpan(15, 1);
+    EXPECT_THROW(FitTauFrame(b, frames, 2, options), EBlockError);
 }
