@@ -3,10 +3,13 @@
 
 #include "core/frames/FrameSetFit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
