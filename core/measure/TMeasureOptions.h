@@ -67,14 +67,7 @@ constexpr std::optional<TPolarity> PolarityOfName(std::string_view name) {
     return std::nullopt;
 }
 
-// "free", "baseline"; "peak", "start"; "mono", "bi": the names the batch tool takes and the fits
-// table writes.
-constexpr std::string_view FitOffsetName(TFitOffset offset) {
-    return offset == TFitOffset::Baseline ? "baseline" : "free";
-}
-constexpr std::string_view FitFromName(TFitFrom from) {
-    return from == TFitFrom::FrameStart ? "start" : "peak";
-}
+// "mono" or "bi": the model as the fits table writes it and the batch tool takes it.
 constexpr std::string_view DecayModelName(TDecayModel model) {
     return model == TDecayModel::Bi ? "bi" : "mono";
 }
