@@ -61,6 +61,7 @@ const TMenuRow kRows[] = {
     {"MMExportFFile", "E&xport", "", "Fr&ames - > File", 4, "F3", false, C::ExportFramesFile},
     {"MMExportBCsv", "E&xport", "", "Blocks -> &CSV...", 1, "", true, C::ExportBlocksCsv},
     {"MMExportFCsv", "E&xport", "", "Frames -> CS&V...", 2, "", false, C::ExportFramesCsv},
+    {"MMExportTCsv", "E&xport", "", "Fi&ts -> CSV...", 3, "", false, C::ExportFitsCsv},
     {"MMExportSetFrames", "E&xport", "", "&Set Frames", 5, "F", true, C::ExportSetFrames},
     {"MMToolsBlocksCount", "&Tools", "", "&Blocks Count", 1, "B", false, C::ToolsBlocksCount},
     {"MMToolsRenameBox", "&Tools", "", "Rename Bo&x", 2, "", false, C::ToolsRenameBox},

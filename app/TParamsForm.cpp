@@ -271,13 +271,31 @@ QWidget* TParamsForm::CreateGeneralPage() {
     auto* plots = Tight(new QVBoxLayout(GBPlots));
     plots->addWidget(CBPlotAxes);
 
+    // How the Tau kinds fit a frame; the Export page has no room left for it.
+    FitPanel = new QGroupBox("Decay Fit of the Tau Kinds", page);
+    FitOffsetL = new QLabel("Fit o&ffset", FitPanel);
+    CBFitOffset = new QComboBox(FitPanel);
+    CBFitOffset->addItems({"Free", "Baseline"});
+    FitFromL = new QLabel("F&it from", FitPanel);
+    CBFitFrom = new QComboBox(FitPanel);
+    CBFitFrom->addItems({"Peak", "Frame start"});
+    FitOffsetL->setBuddy(CBFitOffset);
+    FitFromL->setBuddy(CBFitFrom);
+    auto* fit = Tight(new QHBoxLayout(FitPanel));
+    fit->addWidget(FitOffsetL);
+    fit->addWidget(CBFitOffset);
+    fit->addWidget(FitFromL);
+    fit->addWidget(CBFitFrom);
+    fit->addStretch();
+
     auto* layout = Tight(new QGridLayout(page));
     layout->addWidget(RGTile, 0, 0, Qt::AlignTop);
     layout->addWidget(RGScreenDisplay, 1, 0, Qt::AlignTop);
     layout->addWidget(GBSaveOnExit, 0, 1, 2, 1, Qt::AlignTop);
     layout->addWidget(GBPlots, 2, 1, Qt::AlignTop);
     layout->addWidget(GBSegment, 2, 0, Qt::AlignTop);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(FitPanel, 3, 0, 1, 2, Qt::AlignTop);
+    layout->setRowStretch(4, 1);
     layout->setColumnStretch(2, 1);
     return page;
 }
@@ -306,6 +324,8 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     CBPolarity->setCurrentIndex(static_cast<int>(e.Measure.Polarity));
     SetLimitedText(PeakE, kPointsLength, QString::number(e.Measure.PeakPoints));
     SetLimitedText(SlopeE, kPointsLength, QString::number(e.Measure.SlopePoints));
+    CBFitOffset->setCurrentIndex(static_cast<int>(e.Measure.FitOffset));
+    CBFitFrom->setCurrentIndex(static_cast<int>(e.Measure.FitFrom));
     RGBlockAsClick();
 }
 
@@ -348,6 +368,10 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
         e.Measure.Polarity = static_cast<TPolarity>(polarity);
     e.Measure.PeakPoints = peakPoints;
     e.Measure.SlopePoints = slopePoints;
+    if (const int offset = CBFitOffset->currentIndex(); offset >= 0)
+        e.Measure.FitOffset = static_cast<TFitOffset>(offset);
+    if (const int from = CBFitFrom->currentIndex(); from >= 0)
+        e.Measure.FitFrom = static_cast<TFitFrom>(from);
 }
 
 namespace {

@@ -97,6 +97,13 @@ public:
     QLabel* SegL2;
     QGroupBox* GBPlots;
     QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
+    // How the Tau kinds fit a frame: C free or the baseline mean, and the window from the frame's
+    // peak or from its first sample.
+    QGroupBox* FitPanel;
+    QLabel* FitOffsetL;
+    QComboBox* CBFitOffset;
+    QLabel* FitFromL;
+    QComboBox* CBFitFrom;
 
     // Confirming with an integer edit whose number its setting cannot hold (grid ticks and scale
     // step 0 to 255, block length 0 to 9999999) is refused with a message naming the range; the

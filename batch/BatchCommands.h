@@ -32,6 +32,7 @@ std::unique_ptr<TBatchCommandLine> AddBlocksCommand(CLI::App& app, int& exitCode
 std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode);
 // threshold spikes, template and deconvolution events as CSV tables.
 std::unique_ptr<TBatchCommandLine> AddEventsCommand(CLI::App& app, int& exitCode);
+std::unique_ptr<TBatchCommandLine> AddFitCommand(CLI::App& app, int& exitCode);
 // average, subtract-baseline and subtract.
 std::unique_ptr<TBatchCommandLine> AddArithmeticCommands(CLI::App& app, int& exitCode);
 

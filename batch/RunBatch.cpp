@@ -29,6 +29,7 @@ int RunBatch(int argc, const char* const* argv) {
     lines.push_back(AddBlocksCommand(app, exitCode));
     lines.push_back(AddFramesCommand(app, exitCode));
     lines.push_back(AddEventsCommand(app, exitCode));
+    lines.push_back(AddFitCommand(app, exitCode));
     lines.push_back(AddArithmeticCommands(app, exitCode));
     try {
         app.parse(argc, argv);

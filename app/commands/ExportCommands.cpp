@@ -4,6 +4,7 @@
 #include "core/export/BlocksExport.h"
 #include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
+#include "core/export/FitsCsv.h"
 #include "core/export/FramesExport.h"
 #include "core/export/TViewSettings.h"
 #include "core/session/TSession.h"
@@ -51,6 +52,7 @@ void TExportCommands::AddTo(TCommandTable& table) {
     table.Add(TCommand::ExportFramesFile, [this] { FramesToFile(); });
     table.Add(TCommand::ExportBlocksCsv, [this] { BlocksToCsv(); });
     table.Add(TCommand::ExportFramesCsv, [this] { FramesToCsv(); });
+    table.Add(TCommand::ExportFitsCsv, [this] { FitsToCsv(); });
 }
 
 std::string TExportCommands::BoxCaption() const {
@@ -179,6 +181,27 @@ void TExportCommands::FramesToCsv() {
         const std::string result =
             ExportFramesCsv(target->File, name, box, m_Context.Session.Frames(), settings.Export,
                             FrameFactor(target->X), settings.YTitle);
+        m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
+        m_Context.Status(false, QString::fromStdString(result));
+    } catch (const std::exception& e) {
+        m_Context.ExportFailed(e);
+    }
+}
+
+void TExportCommands::FitsToCsv() {
+    try {
+        const TBlockList& box = CurrentOrNone(m_Context.Session);
+        if (box.empty()) throw EExportError("The box holds no blocks to export");
+        const auto target =
+            AskTarget(CsvRequest(m_Context.Dialogs.DlgExpo), kFitsExportSuffix, "csv", false);
+        if (!target) return;
+        const TBoxSet& boxes = m_Context.Session.Boxes();
+        const TBox& source = boxes.Box(boxes.ItemIndex());
+        const std::string name = source.Source.empty() ? BoxCaption() : source.Source.string();
+        const TSettings& settings = m_Context.Settings;
+        const std::string result =
+            ExportFitsCsv(target->File, name, box, m_Context.Session.Frames(),
+                          settings.Export.Measure, TDecayModel::Mono, settings.YTitle);
         m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
         m_Context.Status(false, QString::fromStdString(result));
     } catch (const std::exception& e) {

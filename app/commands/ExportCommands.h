@@ -1,5 +1,5 @@
-// TExportCommands: Export > Blocks -> File, Frames -> File, Blocks -> CSV and Frames -> CSV of the
-// current box.
+// TExportCommands: Export > Blocks -> File, Frames -> File, Blocks -> CSV, Frames -> CSV and
+// Fits -> CSV of the current box.
 #pragma once
 
 #include "app/commands/TCommandContext.h"
@@ -30,6 +30,8 @@ public:
     // box.
     void BlocksToCsv();
     void FramesToCsv();
+    // The table of tervako-batch fit --csv (a single decay, the Options' fit offset and start).
+    void FitsToCsv();
 
     // Where an export goes: the file the user chose, X (kDefaultX when not asked), and the filter
     // and folder of the choice, which the dialog keeps once the export has succeeded.

@@ -3,6 +3,7 @@
 
 #include "core/session/TSession.h"
 #include "core/settings/TSettings.h"
+#include "gui/sweep/SweepFitMarks.h"
 #include "gui/sweep/TSweepWindow.h"
 #include "gui/view/TBoxer.h"
 
@@ -29,12 +30,17 @@ TSweepCommands::TSweepCommands(const TCommandContext& context, TBoxer* grid, int
     m_Subscription = m_Context.Session.Subscribe([this](const TSessionEvent& event) {
         if (event.Change == TSessionChange::CurrentBox) FollowGrid();
     });
+    // The windows draw the curves fitted to their Tau frames with the Options as they are.
+    const TSettings& settings = m_Context.Settings;
+    TSweepWindow::SetMarkSource(
+        FitCurveMarkSource([&settings] { return settings.Export.Measure; }));
 }
 
 TSweepCommands::~TSweepCommands() {
     m_Subscription.Reset();
     CloseAll();
     TSweepWindow::SetPlacementHooks({});
+    TSweepWindow::SetMarkSource({});
 }
 
 void TSweepCommands::AddTo(TCommandTable& table) {

@@ -29,6 +29,7 @@ enum class TCommand {
     ExportFramesFile,
     ExportBlocksCsv,
     ExportFramesCsv,
+    ExportFitsCsv,
     ExportSetFrames,
     ToolsBlocksCount,
     ToolsRenameBox,

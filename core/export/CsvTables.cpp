@@ -102,6 +102,10 @@ void AppendCommentField(std::string& text, std::string_view comment) {
 
 } // namespace
 
+void AppendCsvSource(std::string& text, const TCsvSource& source) {
+    AppendSource(text, source);
+}
+
 std::string FramesCsvHeading(const TFrameSet& frames, int k) {
     const int kind = frames.Frame(k).Kind;
     const TMeasureKind* row = MeasureKindOf(kind);
@@ -179,6 +183,11 @@ std::int64_t WriteBoxTable(const std::filesystem::path& file, std::string_view h
 }
 
 } // namespace
+
+std::int64_t WriteBoxCsvTable(const std::filesystem::path& file, std::string_view header,
+                              const TBlockList& box, const TBoxRowsWriter& write) {
+    return WriteBoxTable(file, header, box, write);
+}
 
 std::string ExportBlocksCsv(const std::filesystem::path& file, std::string_view sourceName,
                             const TBlockList& box, std::string_view valueTitle) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ struct TCsvSource {
     std::string_view Unit;    // the unit of the values
     std::int64_t Block = 0;   // 1-based position in its box
 };
+
+// Appends the file, channel, unit and block fields (without a comma after them).
+void AppendCsvSource(std::string& text, const TCsvSource& source);
 
 // The channel and unit columns of a block: its channel's, or "" and valueTitle (the settings'
 // ordinate title) for a block of a file that names no channel.
@@ -74,3 +78,12 @@ std::string ExportFramesCsv(const std::filesystem::path& file, std::string_view 
                             const TBlockList& box, const TFrameSet& frames,
                             const TExportOptions& options, double factor,
                             std::string_view valueTitle);
+
+// Writes a table of one box to file through a temporary file: header, then for the selected blocks
+// of box (all of them when none is selected) the text that write appends, given the block's
+// 1-based position. Returns the number of blocks. Throws EExportError for an empty box, what
+// write throws, and EInOutError when the file cannot be written; the file is then as it was.
+using TBoxRowsWriter =
+    std::function<void(std::int64_t position, const TBlock& block, std::string& text)>;
+std::int64_t WriteBoxCsvTable(const std::filesystem::path& file, std::string_view header,
+                              const TBlockList& box, const TBoxRowsWriter& write);

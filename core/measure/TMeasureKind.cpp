@@ -2,6 +2,7 @@
 #include "core/measure/TMeasureKind.h"
 
 #include "core/base/Errors.h"
+#include "core/measure/FrameFit.h"
 #include "core/measure/Kinetics.h"
 #include "core/measure/TBlockMeasure.h"
 #include "core/measure/WindowStatistics.h"
@@ -103,11 +104,19 @@ double OnsetKind(const TBlockMeasure& m, TFrameSpan w) {
     });
 }
 
+// The time constant of the frame's decay fit, ms: the single decay's, or the amplitude-weighted
+// mean of two; NaN unless the fit is ok.
+template <TDecayModel kModel> double TauKind(const TBlockMeasure& m, TFrameSpan w) {
+    const TDecayFitResult fit = FitFrame(m, w, kModel).Result;
+    if (fit.Status != TFitStatus::Ok) return kNaN;
+    return kModel == TDecayModel::Mono ? fit.Tau1Ms : fit.TauWMs;
+}
+
 using U = TMeasureUnit;
 
 // Kind, name, heading, time, unit, negated, scaled, measurement. MinLatency keeps the factor it
 // has always taken; the later times take neither Negate nor the factor, and neither does SD.
-constexpr std::array<TMeasureKind, 16> kKinds{{
+constexpr std::array<TMeasureKind, 18> kKinds{{
     {0, "Mean", "Mean", false, U::Value, true, true, MeanKind},
     {1, "Maximum", "Maximum", false, U::Value, true, true, MaximumKind},
     {2, "Minimum", "Minimum", false, U::Value, true, true, MinimumKind},
@@ -124,6 +133,8 @@ constexpr std::array<TMeasureKind, 16> kKinds{{
     {13, "SD", "SD", false, U::Value, false, false, SDKind},
     {14, "Decay 50%", "Decay50%", true, U::Time, false, false, Decay50Kind},
     {15, "Onset", "Onset", true, U::Time, false, false, OnsetKind},
+    {16, "Tau", "Tau", true, U::Time, false, false, TauKind<TDecayModel::Mono>},
+    {17, "Tau weighted", "TauW", true, U::Time, false, false, TauKind<TDecayModel::Bi>},
 }};
 
 constexpr bool KindsInOrder() {

@@ -38,7 +38,8 @@ struct TMeasureKind {
 };
 
 // The rows in Kind order: 0 "Mean", 1 "Maximum", 2 "Minimum", 3 "MinInMax", 4 "MinLatency", then
-// the peak and kinetics kinds from 5 "Peak" to 15 "Onset".
+// the peak and kinetics kinds from 5 "Peak" to 15 "Onset", then the decay fits 16 "Tau" (one
+// decay) and 17 "Tau weighted" (two).
 std::span<const TMeasureKind> MeasureKinds();
 // The row of a Kind byte; nullptr beyond the table.
 const TMeasureKind* MeasureKindOf(int kind);

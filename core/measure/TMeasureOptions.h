@@ -1,6 +1,8 @@
 // TMeasureOptions: how the peak measurements find the direction of a response, average the peak
-// and fit the slopes, with the limits the Options dialog and the batch tool accept.
+// and fit the slopes and the decays, with the limits the Options dialog and the batch tool accept.
 #pragma once
+
+#include "core/measure/fit/DecayFit.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,12 @@ enum class TPolarity : std::uint8_t {
     Down = 2,
 };
 
+// Where the decay fit of a frame starts: the Options' "Fit from". It ends at the frame's end.
+enum class TFitFrom : std::uint8_t {
+    Peak = 0,       // the frame's peak, as the Peak kind finds it
+    FrameStart = 1, // the frame's first sample
+};
+
 struct TMeasureOptions {
     TPolarity Polarity = TPolarity::Auto;
     // The peak is the largest mean of this many neighbouring samples (odd; 1: the largest sample).
@@ -21,6 +29,10 @@ struct TMeasureOptions {
     // The slopes are least-squares fits over this many consecutive samples (2: the difference of
     // two samples over the sample interval).
     int SlopePoints = 2;
+    // The decay fits of the Tau kinds: C free or fixed to the baseline mean, and where the window
+    // starts.
+    TFitOffset FitOffset = TFitOffset::Free;
+    TFitFrom FitFrom = TFitFrom::Peak;
     bool operator==(const TMeasureOptions&) const = default;
 };
 
@@ -53,4 +65,9 @@ constexpr std::optional<TPolarity> PolarityOfName(std::string_view name) {
     for (const TPolarity p : {TPolarity::Auto, TPolarity::Up, TPolarity::Down})
         if (PolarityName(p) == name) return p;
     return std::nullopt;
+}
+
+// "mono" or "bi": the model as the fits table writes it and the batch tool takes it.
+constexpr std::string_view DecayModelName(TDecayModel model) {
+    return model == TDecayModel::Bi ? "bi" : "mono";
 }

@@ -183,6 +183,11 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     if (m.PeakPoints % 2 == 0) ++m.PeakPoints; // the next odd count; 99, the largest, is odd
     m.SlopePoints = std::clamp(ini.ReadInteger(o, kKeySlopePoints, m.SlopePoints), kMinSlopePoints,
                                kMaxSlopePoints);
+    // A value other than 0 or 1 keeps the default.
+    const int offset = ini.ReadInteger(o, kKeyFitOffset, static_cast<int>(m.FitOffset));
+    if (offset == 0 || offset == 1) m.FitOffset = static_cast<TFitOffset>(offset);
+    const int from = ini.ReadInteger(o, kKeyFitFrom, static_cast<int>(m.FitFrom));
+    if (from == 0 || from == 1) m.FitFrom = static_cast<TFitFrom>(from);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -233,6 +238,8 @@ void TSettings::Write(TIniFile& ini) const {
     ini.WriteInteger(o, kKeyMeasurePolarity, static_cast<int>(Export.Measure.Polarity));
     ini.WriteInteger(o, kKeyPeakPoints, Export.Measure.PeakPoints);
     ini.WriteInteger(o, kKeySlopePoints, Export.Measure.SlopePoints);
+    ini.WriteInteger(o, kKeyFitOffset, static_cast<int>(Export.Measure.FitOffset));
+    ini.WriteInteger(o, kKeyFitFrom, static_cast<int>(Export.Measure.FitFrom));
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())

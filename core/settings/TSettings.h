@@ -24,6 +24,9 @@ inline constexpr const char* kKeyPeakPoints = "PeakPoints";
 inline constexpr const char* kKeySlopePoints = "SlopePoints";
 // "Events": how events are found and measured (TEventOptions), one key per option.
 inline constexpr const char* kSectionEvents = "Events";
+// The decay fits: the offset as 0 Free, 1 Baseline; the window's start as 0 Peak, 1 Frame start.
+inline constexpr const char* kKeyFitOffset = "FitOffset";
+inline constexpr const char* kKeyFitFrom = "FitFrom";
 // The files of File > Recent Files, keys "File1" (the most recent) to "File8".
 inline constexpr const char* kSectionRecent = "Recent";
 inline constexpr std::size_t kMaxRecentFiles = 8;
@@ -102,7 +105,8 @@ struct TSettings {
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
     // "Rows" are brought into 1..20, "PeakPoints" into the odd numbers 1..99 (an even one goes up
     // to the next odd), "SlopePoints" into 2..99; a "MeasurePolarity" other than 0, 1 or 2 gives
-    // Auto. Recent files skip empty values and repeats. The "Events" keys as Events says.
+    // Auto, a "FitOffset" or "FitFrom" other than 0 or 1 the default. Recent files skip empty
+    // values and repeats. The "Events" keys as Events says.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,

@@ -232,7 +232,7 @@ TEST(BatchFrames, BadFramesAndMeasureOptionsAreUsageErrors) {
         {"--frame 0,5:Mean", "\"0,5:Mean\": the window is not START-FINISH in ms"},
         {"--frame 0-x:Mean", "\"0-x:Mean\": the window is not START-FINISH in ms"},
         {"--frame 0-5:Nope", "\"Nope\" is no frame type (Mean, Maximum"},
-        {"--frame 0-5:16", "\"16\" is no frame type"},
+        {"--frame 0-5:18", "\"18\" is no frame type"},
         {"--frame 0-5:Mean --frames " + Q(dir / "five.frs"), "excludes"},
         {"--polarity sideways", "sideways"},
         {"--peak-points 4", "4: the peak points are an odd number from 1 to 99"},

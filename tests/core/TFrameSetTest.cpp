@@ -63,9 +63,9 @@ TEST(TFrameSet, DefaultSetOfTheProgram) {
               (std::vector<std::string>{"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency",
                                         "Peak", "Peak latency", "Rise 10-90", "Rise 20-80",
                                         "Half width", "Max rise slope", "Max decay slope", "Area",
-                                        "SD", "Decay 50%", "Onset"}));
+                                        "SD", "Decay 50%", "Onset", "Tau", "Tau weighted"}));
     EXPECT_EQ(set.TypeName(4), "MinLatency");
-    EXPECT_EQ(set.TypeName(16), "");
+    EXPECT_EQ(set.TypeName(18), "");
     EXPECT_TRUE(set.PainterAttached());
 }
 
@@ -79,8 +79,8 @@ TEST(TFrameSet, KindsReadWithTheProgramsTypes) {
     ASSERT_EQ(set.Count(), 3);
     EXPECT_EQ(set.Frame(0).Kind, 4);
     EXPECT_EQ(set.Frame(1).Kind, 9);
-    EXPECT_EQ(set.Frame(2).Kind, 15);
-    EXPECT_EQ(set.TypeName(set.Frame(2).Kind), "Onset");
+    EXPECT_EQ(set.Frame(2).Kind, 17);
+    EXPECT_EQ(set.TypeName(set.Frame(2).Kind), "Tau weighted");
 }
 
 TEST(TFrameSet, CountAddsAndRemovesAtTheEnd) {

@@ -50,10 +50,11 @@ void ExpectClose(double actual, double expected, const std::string& what) {
 
 TEST(TMeasureKind, RowsNamesAndHeadings) {
     const std::vector<std::string> names = {
-        "Mean",       "Maximum",    "Minimum",        "MinInMax",
-        "MinLatency", "Peak",       "Peak latency",   "Rise 10-90",
-        "Rise 20-80", "Half width", "Max rise slope", "Max decay slope",
-        "Area",       "SD",         "Decay 50%",      "Onset"};
+        "Mean",       "Maximum",     "Minimum",        "MinInMax",
+        "MinLatency", "Peak",        "Peak latency",   "Rise 10-90",
+        "Rise 20-80", "Half width",  "Max rise slope", "Max decay slope",
+        "Area",       "SD",          "Decay 50%",      "Onset",
+        "Tau",        "Tau weighted"};
     ASSERT_EQ(MeasureKinds().size(), names.size());
     std::set<std::string> headings;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -71,14 +72,14 @@ TEST(TMeasureKind, RowsNamesAndHeadings) {
             EXPECT_EQ(heading, names[i]);
         }
     }
-    EXPECT_EQ(MeasureKindOf(16), nullptr);
+    EXPECT_EQ(MeasureKindOf(18), nullptr);
     EXPECT_EQ(MeasureKindOf(-1), nullptr);
 
     EXPECT_EQ(MeasureKindOfText("Rise 10-90"), 7);
     EXPECT_EQ(MeasureKindOfText("half WIDTH"), 9);
     EXPECT_EQ(MeasureKindOfText("0"), 0);
     EXPECT_EQ(MeasureKindOfText("15"), 15);
-    for (const char* text : {"16", "-1", "", "Peak ", " 7", "7x", "Rise"})
+    for (const char* text : {"18", "-1", "", "Peak ", " 7", "7x", "Rise"})
         EXPECT_EQ(MeasureKindOfText(text), std::nullopt) << text;
 
     EXPECT_EQ(MeasureUnitText(MeasureKindOf(0)->Unit, "pA"), "pA");
@@ -87,6 +88,13 @@ TEST(TMeasureKind, RowsNamesAndHeadings) {
     EXPECT_EQ(MeasureUnitText(MeasureKindOf(12)->Unit, "pA"), "pA*ms");
     EXPECT_EQ(MeasureUnitText(MeasureKindOf(13)->Unit, "pA"), "pA");
     EXPECT_EQ(MeasureUnitText(MeasureKindOf(15)->Unit, "pA"), "ms");
+    EXPECT_EQ(MeasureKindOfText("tau WEIGHTED"), 17);
+    for (const int kind : {16, 17}) {
+        // Times as the other kinetics times: no Negate, no factor.
+        const TMeasureKind& tau = *MeasureKindOf(kind);
+        EXPECT_TRUE(tau.IsTime && !tau.Negates && !tau.Scales) << kind;
+        EXPECT_EQ(MeasureUnitText(tau.Unit, "pA"), "ms");
+    }
 }
 
 // The values a block gives through the table: the kinetics of its response in the value unit
@@ -199,10 +207,10 @@ TEST(TBlockMeasure, WindowsWithNothingToMeasure) {
     const TBlockMeasure m(b, kBaseline, {});
     const TFrameSpan backwards = MakeFrameSpan(60, 15);
     EXPECT_THROW(m.Measure(0, backwards), EBlockError);
-    for (int kind = 5; kind < 16; ++kind)
+    for (int kind = 5; kind < 18; ++kind)
         EXPECT_TRUE(std::isnan(m.Measure(kind, backwards))) << kind;
     // A kind beyond the table measures nothing.
-    EXPECT_EQ(m.Measure(16, kWindow), 0.0);
+    EXPECT_EQ(m.Measure(18, kWindow), 0.0);
     EXPECT_EQ(m.Measure(255, kWindow), 0.0);
 
     TBlock one;
@@ -215,7 +223,7 @@ TEST(TBlockMeasure, WindowsWithNothingToMeasure) {
     EXPECT_EQ(single.Measure(6, kWindow), 0.0);  // at the first sample
     EXPECT_EQ(single.Measure(12, kWindow), 0.0); // the area of one sample
     EXPECT_EQ(single.Measure(13, kWindow), 0.0); // its SD
-    for (const int kind : {7, 8, 9, 10, 11, 14, 15})
+    for (const int kind : {7, 8, 9, 10, 11, 14, 15, 16, 17})
         EXPECT_TRUE(std::isnan(single.Measure(kind, kWindow))) << kind;
 }
 

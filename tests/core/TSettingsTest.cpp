@@ -119,6 +119,12 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nSlopePoints=12", [](TSettings& s) { s.Export.Measure.SlopePoints = 12; }},
         {"[Options]\nSlopePoints=1", [](TSettings&) {}},
         {"[Options]\nSlopePoints=100", [](TSettings& s) { s.Export.Measure.SlopePoints = 99; }},
+        {"[Options]\nFitOffset=1",
+         [](TSettings& s) { s.Export.Measure.FitOffset = TFitOffset::Baseline; }},
+        {"[Options]\nFitOffset=2", [](TSettings&) {}},
+        {"[Options]\nFitFrom=1",
+         [](TSettings& s) { s.Export.Measure.FitFrom = TFitFrom::FrameStart; }},
+        {"[Options]\nFitFrom=-1", [](TSettings&) {}},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -215,6 +221,8 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "MeasurePolarity=0\r\n"
                                                        "PeakPoints=1\r\n"
                                                        "SlopePoints=2\r\n"
+                                                       "FitOffset=0\r\n"
+                                                       "FitFrom=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"

@@ -6,6 +6,7 @@
 
 #include "core/base/Errors.h"
 #include "core/datafiles/ReaderFor.h"
+#include "core/measure/FrameFit.h"
 #include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 #include "core/measure/WindowStatistics.h"
@@ -24,8 +25,10 @@ bool SameBlock(const TBlock& a, const TBlock& b) {
     return std::equal(a.Items(), a.Items() + a.Count(), b.Items());
 }
 
-// What the program does with a block it shows or exports; any of its errors is an answer.
-void UseBlock(const TBlock& block) {
+// What the program does with a block it shows or exports; any of its errors is an answer. The
+// decay fits (fits) search their window many times over: they are made for the first block of a
+// file alone, over its first 50 samples at most, which keeps the run short.
+void UseBlock(const TBlock& block, bool fits) {
     const TFrameSpan whole = MakeFrameSpan(0, block.Duration);
     const TFrameSpan start = MakeFrameSpan(0, block.Duration / 10.0);
     try {
@@ -41,7 +44,14 @@ void UseBlock(const TBlock& block) {
     // Every kind of the table, with the peak averaged and the slopes fitted over several samples.
     try {
         const TBlockMeasure measure(block, start, {TPolarity::Auto, 3, 4});
-        for (const TMeasureKind& kind : MeasureKinds()) (void)measure.Measure(kind.Kind, whole);
+        const double dt = block.Count() > 1 ? block.Duration / (block.Count() - 1) : 0.0;
+        const TFrameSpan fit = MakeFrameSpan(0, std::min(block.Duration / 10.0, 49 * dt));
+        for (const TMeasureKind& kind : MeasureKinds()) {
+            if (!FitModelOfKind(kind.Kind))
+                (void)measure.Measure(kind.Kind, whole);
+            else if (fits)
+                (void)measure.Measure(kind.Kind, fit);
+        }
     } catch (const std::exception&) {
     }
 }
@@ -90,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(e.Record == 0 || (e.Record >= 1 && e.Record <= survey.Blocks + 1));
         }
         if (whole) FUZZ_CHECK(static_cast<std::int64_t>(list.size()) == survey.Blocks);
-        for (const auto& block : list) UseBlock(*block);
+        for (std::size_t i = 0; i < list.size(); ++i) UseBlock(*list[i], i == 0);
 
         // A part of the file walked on its own gives the blocks that the whole read gave.
         const std::int64_t first = size > 0 ? data[0] % 4 : 0;

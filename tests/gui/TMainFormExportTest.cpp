@@ -3,7 +3,10 @@
 #include "app/TMainForm.h"
 
 #include "app/TParamsForm.h"
+#include "core/datafiles/oskan/OskanRecord.h"
+#include "core/export/FitsCsv.h"
 #include "core/frames/TFrameSet.h"
+#include "core/measure/FrameFit.h"
 #include "gui/controls/TNeatoMeter.h"
 #include "gui/export/TPlot.h"
 #include "gui/export/TPlotWindows.h"
@@ -115,6 +118,7 @@ TEST_F(MainFormExportTest, ExportsAreProposedAsTextFilesNotAsRecordings) {
     EXPECT_EQ(text.DefaultSuffix, "txt");
     EXPECT_EQ(QFileInfo(proposed(TCommand::ExportFramesCsv).FileName).fileName(), "SW_01-f.csv");
     EXPECT_EQ(QFileInfo(proposed(TCommand::ExportBlocksCsv).FileName).fileName(), "SW_01-r.csv");
+    EXPECT_EQ(QFileInfo(proposed(TCommand::ExportFitsCsv).FileName).fileName(), "SW_01-t.csv");
     // The open dialog's recordings are not what the exports are named.
     const QStringList& open = m_Form->Dialogs().DlgOpen.Filters;
     ASSERT_FALSE(open.isEmpty());
@@ -293,6 +297,59 @@ TEST_F(MainFormExportTest, CsvExportsWriteTheBatchToolsTablesOfTheBox) {
     // A cancelled dialog writes nothing.
     m_Form->Run(TCommand::ExportBlocksCsv);
     EXPECT_EQ(Status(), "EXPORT CANCELLED");
+}
+
+// Export > Fits -> CSV writes, for the current box, the table that tervako-batch fit --csv writes
+// for its recording with the same frames, with the Options' fit offset and start.
+TEST_F(MainFormExportTest, FitsCsvWritesTheBatchToolsTableOfTheBox) {
+    // Decays from 20 ms on, of 3 to 6 ms, over a baseline of 50 counts.
+    const auto recording = m_Dir / "DECAY.DAT";
+    std::vector<TOskanRecord> records(4);
+    for (std::size_t k = 0; k < records.size(); ++k)
+        for (int i = 0; i < static_cast<int>(kRecordSamples); ++i)
+            records[k].Samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
+                50 + (i < 100 ? 0 : std::lround(2000 * std::exp(-(i - 100) * 0.2 / (3.0 + k)))));
+    WriteRecords(recording, records);
+    ASSERT_TRUE(m_Form->Session().Boxes().AddBox(recording));
+    m_Form->SBPanel()->SetItemIndex(m_Form->SBPanel()->Count() - 1);
+    TFrameSet& frames = m_Form->Session().EditFrames();
+    frames.Frame(0) = {MakeFrameSpan(1, 15), true, 0};
+    frames.Frame(2) = {MakeFrameSpan(15, 90), true, kTauKind};
+    frames.Frame(3) = {MakeFrameSpan(15, 90), true, kTauWeightedKind};
+    frames.Frame(4).Enabled = false;
+    m_Form->Session().FramesChanged();
+    m_Form->Session().SaveFrames(m_Dir / "decay.frs");
+    const auto batch = [&](const std::string& args, const std::filesystem::path& out) {
+        const auto r =
+            RunCommand(std::string(TERVAKO_BATCH_EXE) + " fit --frames " +
+                       ShellQuote((m_Dir / "decay.frs").string()) + " " + args + " --csv " +
+                       ShellQuote(out.string()) + " " + ShellQuote(recording.string()));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return ReadFileBytes(out);
+    };
+
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "t.csv"));
+    m_Form->Run(TCommand::ExportFitsCsv);
+    EXPECT_EQ(Status(), "8 FITS FROM 4 BLOCKS EXPORTED IN T.CSV FILE");
+    EXPECT_EQ(m_Ask.Asked.back().Request.Title, "Export to CSV");
+    const std::string all = ReadFileBytes(m_Dir / "t.csv");
+    EXPECT_EQ(all, batch("", m_Dir / "bt.csv"));
+    EXPECT_EQ(all.substr(0, all.find('\n') + 1), FitsCsvHeader());
+    EXPECT_THAT(all, HasSubstr(",4,2,mono,20,")); // block 4, frame 2, from the peak at 20 ms
+    EXPECT_THAT(all, ::testing::Not(HasSubstr(",bi,")));
+
+    TMeasureOptions& measure = m_Form->Settings().Export.Measure;
+    measure.FitOffset = TFitOffset::Baseline;
+    measure.FitFrom = TFitFrom::FrameStart;
+    (*m_Form->CurrentList())[1]->Selected = true;
+    (*m_Form->CurrentList())[3]->Selected = true;
+    m_Ask.FileAnswers.push_back(Q(m_Dir / "s.csv"));
+    m_Form->Run(TCommand::ExportFitsCsv);
+    EXPECT_EQ(Status(), "4 FITS FROM 2 BLOCKS EXPORTED IN S.CSV FILE");
+    const std::string some = ReadFileBytes(m_Dir / "s.csv");
+    EXPECT_EQ(some, batch("--offset baseline --from start --select 2,4", m_Dir / "bs.csv"));
+    EXPECT_THAT(some, HasSubstr(",2,2,mono,15,"));
+    EXPECT_NE(some, batch("--select 2,4", m_Dir / "bp.csv"));
 }
 
 // The plots of a box of a recording that names its channels speak the channel's unit, whatever

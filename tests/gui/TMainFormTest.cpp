@@ -55,6 +55,7 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
                         {"MMEditDelete", "&Delete", 5, "Del"},
                         {"MMEditSelectAll", "Select &All", 1, "A"},
                         {"MMExportFFile", "Fr&ames - > File", 4, "F3"},
+                        {"MMExportTCsv", "Fi&ts -> CSV...", 3, ""},
                         {"MMExportBPlot", "&Overlay Blocks", 1, "F9"},
                         {"MMWindowTile", "&Tile", 1, "Shift+F4"},
                         {"MMWindowCloseAll", "Close &All", 3, "Ctrl+F4"},
@@ -96,7 +97,7 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
                                         "&Reference Subtract R&eference");
     EXPECT_EQ(layout(menu("MMExport")),
               "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - Blocks -> "
-              "&CSV... Frames -> CS&V... - &Set Frames");
+              "&CSV... Frames -> CS&V... Fi&ts -> CSV... - &Set Frames");
     EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
     EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
     EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");

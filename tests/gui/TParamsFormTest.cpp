@@ -119,6 +119,12 @@ TEST_F(TParamsFormTest, LayoutCaptionsAndLimits) {
         {Form.CBPolarity->itemText(2), "Down"},
         {Form.PeakL->text(), "Pea&k points"},
         {Form.SlopeL->text(), "S&lope points"},
+        {Form.FitOffsetL->text(), "Fit o&ffset"},
+        {Form.CBFitOffset->itemText(0), "Free"},
+        {Form.CBFitOffset->itemText(1), "Baseline"},
+        {Form.FitFromL->text(), "F&it from"},
+        {Form.CBFitFrom->itemText(0), "Peak"},
+        {Form.CBFitFrom->itemText(1), "Frame start"},
     };
     for (const auto& [actual, expected] : captions) EXPECT_EQ(actual, expected);
     EXPECT_EQ(Form.RGBlockTitle->Count(), 3);
@@ -258,6 +264,10 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return f.PeakE->text() == "99"; }},
         {"SlopeE", [](TSettings& s) { s.Export.Measure.SlopePoints = 7; },
          [](const TParamsForm& f) { return f.SlopeE->text() == "7"; }},
+        {"CBFitOffset", [](TSettings& s) { s.Export.Measure.FitOffset = TFitOffset::Baseline; },
+         [](const TParamsForm& f) { return f.CBFitOffset->currentText() == "Baseline"; }},
+        {"CBFitFrom", [](TSettings& s) { s.Export.Measure.FitFrom = TFitFrom::FrameStart; },
+         [](const TParamsForm& f) { return f.CBFitFrom->currentText() == "Frame start"; }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
