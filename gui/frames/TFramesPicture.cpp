@@ -1,7 +1,9 @@
-// TFramesPicture: drawing the curves and the frame markers of the frames editor, in full and as an
-// immediate redraw of one frame or marker.
+// TFramesPicture: drawing the curves, the measured points and the frame markers of the frames
+// editor, in full and as an immediate redraw of one frame or marker.
 #include "gui/frames/TFramesPicture.h"
 
+#include "core/boxes/TBoxView.h"
+#include "core/frames/FrameMeasurePoints.h"
 #include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
 #include "core/model/TFrameSpan.h"
@@ -10,13 +12,15 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
 namespace {
 
 TFramesEditorGeometry GeometryOf(const TFramesScene& scene) {
-    return TFramesEditorGeometry(scene.Frames->MaxTime(scene.Blocks), scene.Size.width());
+    return SceneGeometry(scene);
 }
 
 bool ValidFrame(const TFramesScene& scene, int i) {
@@ -29,6 +33,11 @@ TFrameSpan SpanOf(const TFramesScene& scene, int i) {
 }
 
 } // namespace
+
+TFramesEditorGeometry SceneGeometry(const TFramesScene& scene) {
+    if (scene.Shown) return TFramesEditorGeometry(*scene.Shown, scene.Size.width());
+    return TFramesEditorGeometry(scene.Frames->MaxTime(scene.Blocks), scene.Size.width());
+}
 
 TFramesPicture::TFramesPicture(std::function<void(const QString&)> paintError)
     : m_PaintError(std::move(paintError)) {}
@@ -70,7 +79,9 @@ void TFramesPicture::RenderAll(const TFramesScene& scene) {
         // The curves go straight into the surface's pixels, as lines without their end points
         // like the grid's, so that a long block drawn by columns gives the same pixels.
         if (const TBlockList* blocks = scene.Blocks) {
-            for (const auto& block : *blocks) DrawCurve(scene, *block, geometry);
+            const TDisplayScale scale = BoxDisplayScale(*blocks);
+            for (const auto& block : *blocks) DrawCurve(scene, *block, geometry, scale);
+            for (const auto& block : *blocks) DrawMarks(painter, scene, *block, geometry, scale);
         }
         for (int i = 0; i < scene.Frames->Count(); ++i) DrawFrameOn(painter, scene, i);
     } catch (const std::exception& e) {
@@ -79,35 +90,142 @@ void TFramesPicture::RenderAll(const TFramesScene& scene) {
 }
 
 void TFramesPicture::DrawCurve(const TFramesScene& scene, const TBlock& block,
-                               const TFramesEditorGeometry& geometry) {
+                               const TFramesEditorGeometry& geometry, const TDisplayScale& scale) {
     const int height = scene.Size.height();
     const QRgb black = ToQColor(kCurveBlack).rgb();
+    // Point 0 starts at the left edge of the whole axis; point j lies at j / n of the block's
+    // duration. A zoomed axis draws the points on it and one on either side.
+    const bool whole = geometry.First() == 0.0;
+    const auto columnOf = [&](int j, int c) {
+        return j == 0 && whole ? 0 : geometry.CurvePointX(block.Duration, j, c);
+    };
     // A block of more samples than the area has pixel columns is drawn from the extremes of each
-    // column's samples, when its view turns samples into rows in order; the others point by point.
-    // Point 0 starts at the left edge; point j lies at j / n of the block's duration.
+    // column's samples, when its view turns samples into rows in order; the others point by point,
+    // each sample on the row GetCurve gives it.
     const int n = block.Count();
-    if (n > m_Surface.width() + 1) {
-        const TCurveTransform transform =
-            block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height);
-        if (transform.Monotone()) {
-            const std::int16_t* samples = block.Items();
-            m_Raster.TraceColumns(
-                n, [&](int j) { return j == 0 ? 0 : geometry.CurvePointX(block.Duration, j, n); },
-                [&](int k) { return transform.Row(samples[k]); },
-                [&](int first, int last) {
-                    return transform.Rows(block.SampleRange(first, last));
-                });
-            m_Raster.Draw(m_Surface, black);
-            return;
-        }
+    const TFramesEditorGeometry::TPointRange shown = geometry.VisiblePoints(block.Duration, n);
+    const int first = shown.First;
+    const int count = shown.Last - shown.First + 1;
+    if (count <= 0) return;
+    const TCurveTransform transform =
+        block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height, scale);
+    const std::int16_t* samples = block.Items();
+    if (count > m_Surface.width() + 1 && transform.Monotone()) {
+        m_Raster.TraceColumns(
+            count, [&](int k) { return columnOf(first + k, n); },
+            [&](int k) { return transform.Row(samples[first + k]); },
+            [&](int a, int b) { return transform.Rows(block.SampleRange(first + a, first + b)); });
+    } else {
+        m_Raster.TracePoints(
+            count, [&](int k) { return columnOf(first + k, n); },
+            [&](int k) { return transform.Row(samples[first + k]); });
     }
-    block.GetCurve(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height, &m_Curve);
-    const int c = m_Curve.Count();
-    if (c == 0) return;
-    m_Raster.TracePoints(
-        c, [&](int j) { return j == 0 ? 0 : geometry.CurvePointX(block.Duration, j, c); },
-        [&](int j) { return static_cast<int>(m_Curve.Get(j)); });
     m_Raster.Draw(m_Surface, black);
+}
+
+namespace {
+
+// Pixels: the half size of a cross, and the least half length of a slope's line.
+constexpr int kCrossArm = 3;
+constexpr int kSlopeArm = 10;
+// Rows beyond the area are drawn this far out at most, where the painter still clips exactly.
+constexpr double kRowLimit = 100000;
+
+// Where the marks of one block go: the block's time axis and rows as its curve has them.
+struct TMarkPlace {
+    const TFramesEditorGeometry& Geometry;
+    const TBlock& Block;
+    TCurveTransform Transform;
+
+    std::optional<QPoint> Of(const TMeasurePoint& p) const {
+        if (!p.Found()) return std::nullopt;
+        const double row = ValueRow(Transform, Block.Scale / 4096.0, Block.Offset, p.Value);
+        if (!std::isfinite(row)) return std::nullopt;
+        const int x = Geometry.CurveTimeX(Block.Duration, p.Time, Block.Count());
+        return QPoint(x, static_cast<int>(std::nearbyint(std::clamp(row, -kRowLimit, kRowLimit))));
+    }
+};
+
+void DrawCross(QPainter& painter, const std::optional<QPoint>& p, bool upright) {
+    if (!p) return;
+    const int x = p->x(), y = p->y();
+    if (upright) {
+        // The peak: a plus, its arms a pixel longer.
+        painter.drawLine(x - kCrossArm - 1, y, x + kCrossArm + 1, y);
+        painter.drawLine(x, y - kCrossArm - 1, x, y + kCrossArm + 1);
+    } else {
+        painter.drawLine(x - kCrossArm, y - kCrossArm, x + kCrossArm, y + kCrossArm);
+        painter.drawLine(x - kCrossArm, y + kCrossArm, x + kCrossArm, y - kCrossArm);
+    }
+}
+
+void DrawLine(QPainter& painter, const std::optional<QPoint>& a, const std::optional<QPoint>& b) {
+    if (a && b) painter.drawLine(*a, *b);
+}
+
+// The steepest run's line through its centre, at least kSlopeArm pixels to either side.
+void DrawSlope(QPainter& painter, const TMarkPlace& place, const TMeasureSlope& slope) {
+    const std::optional<QPoint> centre = place.Of(slope.Center);
+    const std::optional<QPoint> last = place.Of(slope.Last);
+    if (!centre || !last) return;
+    QPoint along = *last - *centre;
+    const double length = std::hypot(along.x(), along.y());
+    if (length < kSlopeArm) {
+        // Too short to see: the same line drawn longer, through the times kSlopeArm pixels away.
+        const double ms = place.Geometry.XToTime(kSlopeArm) - place.Geometry.XToTime(0);
+        const TMeasurePoint end{slope.Center.Time + ms, slope.Center.Value + slope.Slope * ms};
+        const std::optional<QPoint> far = place.Of(end);
+        if (!far) return;
+        along = *far - *centre;
+    }
+    painter.drawLine(*centre - along, *centre + along);
+}
+
+} // namespace
+
+void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, const TBlock& block,
+                               const TFramesEditorGeometry& geometry, const TDisplayScale& scale) {
+    if (block.Count() < 2 || !(block.Duration > 0)) return;
+    const TFrameSet& frames = *scene.Frames;
+    std::optional<TMarkPlace> place;
+    for (int k = 2; k < frames.Count(); ++k) {
+        const TFrame& frame = frames.Frame(k);
+        if (!frame.Enabled || MeasureMarksOf(frame.Kind) == mmNone) continue;
+        TMeasurePoints p;
+        try {
+            if (!place)
+                place.emplace(
+                    TMarkPlace{geometry, block,
+                               block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0),
+                                                    SpanOf(scene, 1), scene.Size.height(), scale)});
+            p = MeasurePoints(block, frames, k, scene.Measure);
+        } catch (const std::exception&) {
+            // A baseline that cannot be measured marks nothing; the curves report it.
+            continue;
+        }
+        painter.setPen(ToQColor(FrameMarkerColor(k, frame)));
+        const TMarkPlace& at = *place;
+        if (p.Marks & mmRise1090) {
+            DrawCross(painter, at.Of(p.Rise10), false);
+            DrawCross(painter, at.Of(p.Rise90), false);
+        }
+        if (p.Marks & mmRise2080) {
+            DrawCross(painter, at.Of(p.Rise20), false);
+            DrawCross(painter, at.Of(p.Rise80), false);
+        }
+        if (p.Marks & mmOnset) {
+            DrawCross(painter, at.Of(p.Onset), false);
+            DrawLine(painter, at.Of(p.Onset), at.Of(p.Rise80));
+        }
+        if (p.Marks & mmHalfWidth) {
+            DrawCross(painter, at.Of(p.HalfLeft), false);
+            DrawLine(painter, at.Of(p.HalfLeft), at.Of(p.HalfRight));
+        }
+        if (p.Marks & (mmHalfWidth | mmHalfDecay)) DrawCross(painter, at.Of(p.HalfRight), false);
+        if (p.Marks & mmRiseSlope) DrawSlope(painter, at, p.RiseSlope);
+        if (p.Marks & mmDecaySlope) DrawSlope(painter, at, p.DecaySlope);
+        if (p.Marks & mmPeak) DrawCross(painter, at.Of(p.Peak), true);
+    }
 }
 
 void TFramesPicture::DrawFrameOn(QPainter& painter, const TFramesScene& scene, int i) {
