@@ -114,6 +114,9 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     if (m.PeakPoints % 2 == 0) ++m.PeakPoints; // the next odd count; 99, the largest, is odd
     m.SlopePoints = std::clamp(ini.ReadInteger(o, kKeySlopePoints, m.SlopePoints), kMinSlopePoints,
                                kMaxSlopePoints);
+    s.PlotAgainst =
+        PlotAgainstOfCode(ini.ReadInteger(o, kKeyPlotAgainst, PlotAgainstCode(d.PlotAgainst)))
+            .value_or(d.PlotAgainst);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -163,6 +166,7 @@ void TSettings::Write(TIniFile& ini) const {
     ini.WriteInteger(o, kKeyMeasurePolarity, static_cast<int>(Export.Measure.Polarity));
     ini.WriteInteger(o, kKeyPeakPoints, Export.Measure.PeakPoints);
     ini.WriteInteger(o, kKeySlopePoints, Export.Measure.SlopePoints);
+    ini.WriteInteger(o, kKeyPlotAgainst, PlotAgainstCode(PlotAgainst));
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())

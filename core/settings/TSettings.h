@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/export/TExportOptions.h"
+#include "core/export/TPlotAgainst.h"
 #include "core/settings/TIniFile.h"
 
 #include <cstdint>
@@ -21,6 +22,9 @@ inline constexpr const char* kKeySweep = "Sweep";
 inline constexpr const char* kKeyMeasurePolarity = "MeasurePolarity";
 inline constexpr const char* kKeyPeakPoints = "PeakPoints";
 inline constexpr const char* kKeySlopePoints = "SlopePoints";
+// "Options": what Frames -> Plot plots against, as PlotAgainstCode numbers it (0 time, 1 number,
+// k frame k).
+inline constexpr const char* kKeyPlotAgainst = "PlotAgainst";
 // The files of File > Recent Files, keys "File1" (the most recent) to "File8".
 inline constexpr const char* kSectionRecent = "Recent";
 inline constexpr std::size_t kMaxRecentFiles = 8;
@@ -71,6 +75,8 @@ struct TSettings {
     int SegmentMs = 1000;
     // "PlotAxes": new plot windows draw axes with ticks and units (off: only the curves).
     bool PlotAxes = false;
+    // "PlotAgainst": the x axis of Frames -> Plot.
+    TPlotAgainst PlotAgainst;
 
     // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
     std::string InDir, OutDir, ExpDir, MInDir, TxtDir;
@@ -92,7 +98,8 @@ struct TSettings {
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
     // "Rows" are brought into 1..20, "PeakPoints" into the odd numbers 1..99 (an even one goes up
     // to the next odd), "SlopePoints" into 2..99; a "MeasurePolarity" other than 0, 1 or 2 gives
-    // Auto. Recent files skip empty values and repeats.
+    // Auto, a "PlotAgainst" that names no choice the time. Recent files skip empty values and
+    // repeats.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,

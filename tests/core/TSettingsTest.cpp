@@ -119,6 +119,20 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nSlopePoints=12", [](TSettings& s) { s.Export.Measure.SlopePoints = 12; }},
         {"[Options]\nSlopePoints=1", [](TSettings&) {}},
         {"[Options]\nSlopePoints=100", [](TSettings& s) { s.Export.Measure.SlopePoints = 99; }},
+        // Frames -> Plot against the number, a frame, or (for a number that names no choice) the
+        // time.
+        {"[Options]\nPlotAgainst=1", [](TSettings& s) { s.PlotAgainst.Axis = TPlotAxis::Number; }},
+        {"[Options]\nPlotAgainst=7",
+         [](TSettings& s) {
+             s.PlotAgainst = {TPlotAxis::Frame, 7};
+         }},
+        {"[Options]\nPlotAgainst=98",
+         [](TSettings& s) {
+             s.PlotAgainst = {TPlotAxis::Frame, 98};
+         }},
+        {"[Options]\nPlotAgainst=99", [](TSettings&) {}},
+        {"[Options]\nPlotAgainst=-1", [](TSettings&) {}},
+        {"[Options]\nPlotAgainst=frame", [](TSettings&) {}},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -179,6 +193,7 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "MeasurePolarity=0\r\n"
                                                        "PeakPoints=1\r\n"
                                                        "SlopePoints=2\r\n"
+                                                       "PlotAgainst=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"
