@@ -125,30 +125,63 @@ void TFramesPicture::DrawCurve(const TFramesScene& scene, const TBlock& block,
 
 namespace {
 
-// Pixels: the half size of a cross, and the least half length of a slope's line.
+// Pixels: the half size of a cross, the least half length of a slope's line, and how far beyond
+// the area the lines of the marks are clipped (the painter is given nothing farther out).
 constexpr int kCrossArm = 3;
 constexpr int kSlopeArm = 10;
-// Rows beyond the area are drawn this far out at most, where the painter still clips exactly.
-constexpr double kRowLimit = 100000;
+constexpr double kClipMargin = 16;
 
-// Where the marks of one block go: the block's time axis and rows as its curve has them.
+// Where the marks of one block go: the block's time axis and rows as its curve has them, and the
+// area they are drawn in.
 struct TMarkPlace {
     const TFramesEditorGeometry& Geometry;
     const TBlock& Block;
     TCurveTransform Transform;
+    QRectF Area; // the drawing area widened by kClipMargin
 
-    std::optional<QPoint> Of(const TMeasurePoint& p) const {
+    std::optional<QPointF> Of(const TMeasurePoint& p) const {
         if (!p.Found()) return std::nullopt;
         const double row = ValueRow(Transform, Block.Scale / 4096.0, Block.Offset, p.Value);
         if (!std::isfinite(row)) return std::nullopt;
-        const int x = Geometry.CurveTimeX(Block.Duration, p.Time, Block.Count());
-        return QPoint(x, static_cast<int>(std::nearbyint(std::clamp(row, -kRowLimit, kRowLimit))));
+        return QPointF(Geometry.CurveTimeX(Block.Duration, p.Time, Block.Count()),
+                       std::nearbyint(row));
     }
 };
 
-void DrawCross(QPainter& painter, const std::optional<QPoint>& p, bool upright) {
-    if (!p) return;
-    const int x = p->x(), y = p->y();
+// The part of the segment a .. b inside area (Liang-Barsky); none when it misses it.
+std::optional<QLineF> Clipped(QPointF a, QPointF b, const QRectF& area) {
+    double low = 0, high = 1;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double from[2] = {a.x(), a.y()};
+    const double lo[2] = {area.left(), area.top()};
+    const double hi[2] = {area.right(), area.bottom()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return std::nullopt;
+            continue;
+        }
+        double t1 = (lo[k] - from[k]) / d[k];
+        double t2 = (hi[k] - from[k]) / d[k];
+        if (t1 > t2) std::swap(t1, t2);
+        low = std::max(low, t1);
+        high = std::min(high, t2);
+        if (low > high) return std::nullopt;
+    }
+    return QLineF(a + (b - a) * low, a + (b - a) * high);
+}
+
+void DrawLine(QPainter& painter, const TMarkPlace& place, const std::optional<QPointF>& a,
+              const std::optional<QPointF>& b) {
+    if (!a || !b) return;
+    if (const auto line = Clipped(*a, *b, place.Area))
+        painter.drawLine(line->p1().toPoint(), line->p2().toPoint());
+}
+
+void DrawCross(QPainter& painter, const TMarkPlace& place, const std::optional<QPointF>& p,
+               bool upright) {
+    if (!p || !place.Area.contains(*p)) return;
+    const QPoint c = p->toPoint();
+    const int x = c.x(), y = c.y();
     if (upright) {
         // The peak: a plus, its arms a pixel longer.
         painter.drawLine(x - kCrossArm - 1, y, x + kCrossArm + 1, y);
@@ -159,26 +192,18 @@ void DrawCross(QPainter& painter, const std::optional<QPoint>& p, bool upright) 
     }
 }
 
-void DrawLine(QPainter& painter, const std::optional<QPoint>& a, const std::optional<QPoint>& b) {
-    if (a && b) painter.drawLine(*a, *b);
-}
-
 // The steepest run's line through its centre, at least kSlopeArm pixels to either side.
 void DrawSlope(QPainter& painter, const TMarkPlace& place, const TMeasureSlope& slope) {
-    const std::optional<QPoint> centre = place.Of(slope.Center);
-    const std::optional<QPoint> last = place.Of(slope.Last);
+    const std::optional<QPointF> centre = place.Of(slope.Center);
+    std::optional<QPointF> last = place.Of(slope.Last);
     if (!centre || !last) return;
-    QPoint along = *last - *centre;
-    const double length = std::hypot(along.x(), along.y());
-    if (length < kSlopeArm) {
-        // Too short to see: the same line drawn longer, through the times kSlopeArm pixels away.
+    if (std::hypot(last->x() - centre->x(), last->y() - centre->y()) < kSlopeArm) {
+        // Too short to see: the same line drawn longer, through the time kSlopeArm pixels on.
         const double ms = place.Geometry.XToTime(kSlopeArm) - place.Geometry.XToTime(0);
-        const TMeasurePoint end{slope.Center.Time + ms, slope.Center.Value + slope.Slope * ms};
-        const std::optional<QPoint> far = place.Of(end);
-        if (!far) return;
-        along = *far - *centre;
+        last = place.Of({slope.Center.Time + ms, slope.Center.Value + slope.Slope * ms});
+        if (!last) return;
     }
-    painter.drawLine(*centre - along, *centre + along);
+    DrawLine(painter, place, *centre - (*last - *centre), last);
 }
 
 } // namespace
@@ -193,11 +218,16 @@ void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, con
         if (!frame.Enabled || MeasureMarksOf(frame.Kind) == mmNone) continue;
         TMeasurePoints p;
         try {
-            if (!place)
+            if (!place) {
+                const QRectF area =
+                    QRectF(QPointF(0, 0), QSizeF(scene.Size))
+                        .adjusted(-kClipMargin, -kClipMargin, kClipMargin, kClipMargin);
                 place.emplace(
                     TMarkPlace{geometry, block,
                                block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0),
-                                                    SpanOf(scene, 1), scene.Size.height(), scale)});
+                                                    SpanOf(scene, 1), scene.Size.height(), scale),
+                               area});
+            }
             p = MeasurePoints(block, frames, k, scene.Measure);
         } catch (const std::exception&) {
             // A baseline that cannot be measured marks nothing; the curves report it.
@@ -205,26 +235,29 @@ void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, con
         }
         painter.setPen(ToQColor(FrameMarkerColor(k, frame)));
         const TMarkPlace& at = *place;
+        const auto cross = [&](const TMeasurePoint& point) {
+            DrawCross(painter, at, at.Of(point), false);
+        };
         if (p.Marks & mmRise1090) {
-            DrawCross(painter, at.Of(p.Rise10), false);
-            DrawCross(painter, at.Of(p.Rise90), false);
+            cross(p.Rise10);
+            cross(p.Rise90);
         }
         if (p.Marks & mmRise2080) {
-            DrawCross(painter, at.Of(p.Rise20), false);
-            DrawCross(painter, at.Of(p.Rise80), false);
+            cross(p.Rise20);
+            cross(p.Rise80);
         }
         if (p.Marks & mmOnset) {
-            DrawCross(painter, at.Of(p.Onset), false);
-            DrawLine(painter, at.Of(p.Onset), at.Of(p.Rise80));
+            cross(p.Onset);
+            DrawLine(painter, at, at.Of(p.Onset), at.Of(p.Rise80));
         }
         if (p.Marks & mmHalfWidth) {
-            DrawCross(painter, at.Of(p.HalfLeft), false);
-            DrawLine(painter, at.Of(p.HalfLeft), at.Of(p.HalfRight));
+            cross(p.HalfLeft);
+            DrawLine(painter, at, at.Of(p.HalfLeft), at.Of(p.HalfRight));
         }
-        if (p.Marks & (mmHalfWidth | mmHalfDecay)) DrawCross(painter, at.Of(p.HalfRight), false);
+        if (p.Marks & (mmHalfWidth | mmHalfDecay)) cross(p.HalfRight);
         if (p.Marks & mmRiseSlope) DrawSlope(painter, at, p.RiseSlope);
         if (p.Marks & mmDecaySlope) DrawSlope(painter, at, p.DecaySlope);
-        if (p.Marks & mmPeak) DrawCross(painter, at.Of(p.Peak), true);
+        if (p.Marks & mmPeak) DrawCross(painter, at, at.Of(p.Peak), true);
     }
 }
 

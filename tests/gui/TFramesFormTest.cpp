@@ -643,6 +643,18 @@ TEST_F(FramesEditor, MarksTheMeasuredPointsOverTheCurves) {
         EXPECT_EQ(image.pixel(p), kNavy) << p.x() << "," << p.y();
     EXPECT_EQ(image.pixel(top + QPoint(0, 3)), kNavy); // the peak again, in this frame's colour
 
+    // Zoomed in far about the peak: its line at half the peak runs across the whole area, its
+    // ends far beyond either edge.
+    form.ZoomTimeAt(100, top.x());
+    ASSERT_TRUE(form.Shown());
+    const TFramesEditorGeometry zoomed(*form.Shown(), form.PB()->width());
+    EXPECT_LT(zoomed.CurveTimeX(100, half.HalfLeft.Time, 501), -1000);
+    EXPECT_GT(zoomed.CurveTimeX(100, half.HalfRight.Time, 501), 2000);
+    image = form.Canvas();
+    for (const int x : {1, form.PB()->width() / 2, form.PB()->width() - 2})
+        EXPECT_EQ(image.pixel(x, left.y()), kNavy) << x;
+    form.ShowWholeAxis();
+
     // Off: the marks go at once, and the short markers stay.
     form.FrameType()->click();
     EXPECT_FALSE(set.Frame(3).Enabled);
