@@ -48,9 +48,9 @@ struct TFramesFormSettings {
 // frame is the one whose button is down on Btns. The drawing area PB shows a TFramesPicture, which
 // keeps what is drawn on a surface of its own, so that markers can be drawn and erased at once
 // between full repaints, as a drag does; TimeAxis under it carries the ticks of the time shown, in
-// ms. The wheel zooms the time axis about the mouse, F (Fit to Frames) shows the frames and Home
-// (Whole Block) the whole axis again; a double click on a frame's marker or window, or "Set Start
-// and Finish..." of PB's menu, asks for a frame's window in numbers.
+// ms. The wheel zooms the time axis about the mouse (+ and - about the middle), F (Fit to Frames)
+// shows the frames and Home (Whole Block) the whole axis again; a double click on a frame's marker
+// or window, or "Set Start and Finish..." of PB's menu, asks for a frame's window in numbers.
 class TFramesForm : public TPlaceForm {
     Q_OBJECT
 public:

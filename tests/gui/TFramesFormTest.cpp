@@ -735,6 +735,12 @@ TEST_F(FramesEditor, TimeZoomAndItsAxis) {
     ASSERT_TRUE(form.Shown());
     QTest::keyClick(form.FrameType(), Qt::Key_Home);
     EXPECT_EQ(form.Shown(), std::nullopt);
+    // + and - about the middle.
+    QTest::keyClick(form.FrameType(), Qt::Key_Plus, Qt::ShiftModifier);
+    ASSERT_TRUE(form.Shown());
+    EXPECT_NEAR(form.Shown()->Finish - form.Shown()->Start, 80, 1e-9);
+    QTest::keyClick(form.FrameType(), Qt::Key_Minus);
+    EXPECT_EQ(form.Shown(), std::nullopt);
     // The menu's entries do the same.
     form.FitAction()->trigger();
     EXPECT_TRUE(form.Shown());
