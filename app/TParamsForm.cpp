@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -142,12 +143,31 @@ QWidget* TParamsForm::CreateExportPage() {
         new TRadioGroup("&Block Time", {"ms", "s", "number", "min", "hours", "NONE"}, 2, GBFrame);
     GBValues = new QGroupBox("Point Value", GBFrame);
     CBPointValues = new QCheckBox("&Multiply  -1", GBValues);
-    auto* values = Tight(new QVBoxLayout(GBValues));
-    values->addWidget(CBPointValues);
+    auto* pointValue = Tight(new QVBoxLayout(GBValues));
+    pointValue->addWidget(CBPointValues);
+    // Frames -> Plot's x axis, under the point value: the frame's number beside the choice.
+    PlotAgainstL = new QLabel("Plot agai&nst", GBFrame);
+    CBPlotAgainst = new QComboBox(GBFrame);
+    CBPlotAgainst->addItems({"Time", "Number", "Frame"});
+    PlotAgainstL->setBuddy(CBPlotAgainst);
+    PlotFrameE = NewEdit(GBFrame, kPointsLength);
+    PlotFrameE->setFixedWidth(kPointsEditWidth);
+    connect(CBPlotAgainst, &QComboBox::currentIndexChanged, this, [this] { PlotAgainstChange(); });
+    auto* plot = Tight(new QHBoxLayout);
+    plot->setContentsMargins(0, 0, 0, 0);
+    plot->addWidget(CBPlotAgainst);
+    plot->addWidget(PlotFrameE);
+    auto* values = Tight(new QVBoxLayout);
+    values->setContentsMargins(0, 0, 0, 0);
+    values->setSpacing(0);
+    values->addWidget(GBValues);
+    values->addStretch();
+    values->addWidget(PlotAgainstL);
+    values->addLayout(plot);
     auto* frame = Tight(new QHBoxLayout(GBFrame));
     frame->addWidget(RGFrameTitle, 0, Qt::AlignTop);
     frame->addWidget(RGFramePoint, 0, Qt::AlignTop);
-    frame->addWidget(GBValues, 0, Qt::AlignTop);
+    frame->addLayout(values);
     frame->addStretch();
 
     // One row under the frame options: the page has no height left for another group.
@@ -180,6 +200,10 @@ QWidget* TParamsForm::CreateExportPage() {
     layout->addWidget(MeasurePanel);
     layout->addStretch();
     return page;
+}
+
+void TParamsForm::PlotAgainstChange() {
+    PlotFrameE->setEnabled(CBPlotAgainst->currentIndex() == static_cast<int>(TPlotAxis::Frame));
 }
 
 QWidget* TParamsForm::CreateViewPage() {
@@ -326,6 +350,9 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     SetLimitedText(SlopeE, kPointsLength, QString::number(e.Measure.SlopePoints));
     CBFitOffset->setCurrentIndex(static_cast<int>(e.Measure.FitOffset));
     CBFitFrom->setCurrentIndex(static_cast<int>(e.Measure.FitFrom));
+    CBPlotAgainst->setCurrentIndex(static_cast<int>(settings.PlotAgainst.Axis));
+    SetLimitedText(PlotFrameE, kPointsLength, QString::number(settings.PlotAgainst.Frame));
+    PlotAgainstChange();
     RGBlockAsClick();
 }
 
@@ -339,9 +366,21 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
                             " to " + std::to_string(kMaxPeakPoints));
     const int slopePoints = EditInteger(SlopeE);
     if (!IsSlopePoints(slopePoints))
-        throw EConvertError(OutOfRangeText("Slope points", slopePoints, kMinSlopePoints,
-                                           kMaxSlopePoints)
-                                .toStdString());
+        throw EConvertError(
+            OutOfRangeText("Slope points", slopePoints, kMinSlopePoints, kMaxSlopePoints)
+                .toStdString());
+    // The frame's number counts only when a frame is chosen; no choice keeps the one set.
+    std::optional<TPlotAgainst> plotAgainst;
+    if (const int axis = CBPlotAgainst->currentIndex(); axis >= 0) {
+        plotAgainst = TPlotAgainst{static_cast<TPlotAxis>(axis), kMinPlotFrame};
+        if (plotAgainst->Axis == TPlotAxis::Frame) {
+            plotAgainst->Frame = EditInteger(PlotFrameE);
+            if (plotAgainst->Frame < kMinPlotFrame || plotAgainst->Frame > kMaxPlotFrame)
+                throw EConvertError(OutOfRangeText("Plot against frame", plotAgainst->Frame,
+                                                   kMinPlotFrame, kMaxPlotFrame)
+                                        .toStdString());
+        }
+    }
     settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
     settings.GridVertical = Low8Bits(EditInteger(GSE1));
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
@@ -372,6 +411,7 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
         e.Measure.FitOffset = static_cast<TFitOffset>(offset);
     if (const int from = CBFitFrom->currentIndex(); from >= 0)
         e.Measure.FitFrom = static_cast<TFitFrom>(from);
+    if (plotAgainst) settings.PlotAgainst = *plotAgainst;
 }
 
 namespace {
@@ -390,15 +430,19 @@ bool IntegersInRange(TParamsForm& form) {
     const QString ticks = form.GridSteps->title() + ", ";
     const QString peak = form.PeakL->text().remove('&');
     const QString slope = form.SlopeL->text().remove('&');
+    // The frame to plot against, when it is the choice.
+    QLineEdit* plotFrame = form.PlotFrameE->isEnabled() ? form.PlotFrameE : nullptr;
     const TRange ranges[] = {
         {form.PeakE, peak, 0, kMinPeakPoints, kMaxPeakPoints, true},
         {form.SlopeE, slope, 0, kMinSlopePoints, kMaxSlopePoints},
+        {plotFrame, QStringLiteral("Plot against frame"), 0, kMinPlotFrame, kMaxPlotFrame},
         {form.GSE1, ticks + form.GSL1->text(), 1, 0, 255},
         {form.GSE2, ticks + form.GSL2->text(), 1, 0, 255},
         {form.SFSE, form.StepForScale->title(), 1, 0, 255},
         {form.SegE, form.SegL1->text(), 2, 0, 9999999},
     };
     for (const TRange& r : ranges) {
+        if (!r.Edit) continue;
         int value = 0;
         try {
             value = EditInteger(r.Edit);
@@ -408,13 +452,12 @@ bool IntegersInRange(TParamsForm& form) {
         const bool inRange = value >= r.Min && value <= r.Max;
         if (inRange && (!r.Odd || value % 2 != 0)) continue;
         form.TabSet->setCurrentIndex(r.Page);
-        const QString text =
-            inRange ? QStringLiteral("%1: %2 is not an odd number from %3 to %4")
-                          .arg(r.Name)
-                          .arg(value)
-                          .arg(r.Min)
-                          .arg(r.Max)
-                    : OutOfRangeText(r.Name, value, r.Min, r.Max);
+        const QString text = inRange ? QStringLiteral("%1: %2 is not an odd number from %3 to %4")
+                                           .arg(r.Name)
+                                           .arg(value)
+                                           .arg(r.Min)
+                                           .arg(r.Max)
+                                     : OutOfRangeText(r.Name, value, r.Min, r.Max);
         TQuestions::Current().Message(&form, text, TMsgStyle::Error, mbOK);
         r.Edit->setFocus();
         r.Edit->selectAll();
@@ -517,7 +560,7 @@ void TParamsForm::RGBlockAsClick() {
 
 bool TParamsForm::IsIntEdit(QObject* object) const {
     return object == GSE1 || object == GSE2 || object == SFSE || object == SegE ||
-           object == PeakE || object == SlopeE;
+           object == PeakE || object == SlopeE || object == PlotFrameE;
 }
 
 bool RunOptionsDialog(TParamsForm& dialog, TSettings& settings) {

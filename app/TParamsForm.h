@@ -33,9 +33,9 @@ public:
     // edits, tile, the unit texts, the three save flags, the plots' axes, the stretching of blocks
     // to their cells, the six export options, the measure options. An integer edit holding a text
     // that is not an integer throws EConvertError; the values written before it stay written and
-    // the rest are left as they were. The peak and slope points are checked first: a text that is
-    // not an integer, or one outside their range, throws EConvertError before anything is
-    // written.
+    // the rest are left as they were. The peak and slope points, and the frame to plot against
+    // when that is chosen, are checked first: a text that is not an integer, or one outside their
+    // range, throws EConvertError before anything is written.
     void StoreOptionsDialog(TSettings& settings) const;
 
     // The controls, named by their role in the program. The notebook's pages, in tab order.
@@ -64,6 +64,11 @@ public:
     QLineEdit* PeakE;
     QLabel* SlopeL;
     QLineEdit* SlopeE;
+    // What Frames -> Plot plots against: the blocks' times, their numbers, or a frame's values (the
+    // frame's number, 2 .. 98, in PlotFrameE, which only that choice uses).
+    QLabel* PlotAgainstL;
+    QComboBox* CBPlotAgainst;
+    QLineEdit* PlotFrameE;
 
     // Page "&View".
     QGroupBox* AxeTitles;
@@ -129,6 +134,7 @@ private:
     void EditIntEnter(QLineEdit* edit);
     void EditIntExit(QLineEdit* edit);
     void RGBlockAsClick();
+    void PlotAgainstChange();
     bool IsIntEdit(QObject* object) const;
 
     // The number of the integer edit that last received the focus, put back when it is left

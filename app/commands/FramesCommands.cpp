@@ -2,6 +2,7 @@
 #include "app/commands/FramesCommands.h"
 
 #include "core/session/TSession.h"
+#include "core/settings/TSettings.h"
 #include "gui/frames/TFramesDialog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ void TFramesCommands::SetFrames() {
     const TBlockList samples = m_Context.Session.SetFramesBlocks();
     dialog->SetTitle(QApplication::applicationName());
     dialog->SetBlocks(&samples);
+    dialog->SetMeasureOptions(m_Context.Settings.Export.Measure);
     // The samples live only for this command: the dialog lets go of them on every path, and the
     // views are told of the frames on every path too (a cancelled edit puts them back).
     struct TAfter {

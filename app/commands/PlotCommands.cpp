@@ -12,32 +12,37 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
 
 // The units at the axes of a plot: Overlay Blocks plots the samples against time in the units
 // of the blocks (their channel's, or the settings' titles; the normalised views are ratios,
-// without one); Frames -> Plot the frame values against the block time of the export options, in
-// the units of the frames' kinds (the blocks' value unit, ms, or both: "mV, ms").
-TPlotUnits PlotUnits(bool framesPlot, TViewType view, const TFrameSet& frames,
-                     const TSettings& settings, const TExpoList& list) {
-    TPlotUnits units;
+// without one); Frames -> Plot the frame values, in the units of the frames' kinds (the blocks'
+// value unit, ms, or both: "mV, ms"), against the start times in s, the numbers (no unit) or a
+// frame in the unit of its kind. The frames plot names its curves.
+struct TPlotLabels {
+    TPlotUnits Units;
+    QStringList Names;
+};
+
+TPlotLabels PlotLabels(const TPlotAgainst* framesAgainst, TViewType view, const TFrameSet& frames,
+                       const TSettings& settings, const TExpoList& list) {
+    TPlotLabels labels;
     const TAxisUnits axes = list.empty()
                                 ? TAxisUnits{settings.XTitle, settings.YTitle}
                                 : AxisUnitsOf(list.front(), settings.XTitle, settings.YTitle);
-    const QString x = QString::fromStdString(axes.Time);
-    const QString y = QString::fromStdString(axes.Value);
-    if (!framesPlot) {
-        units.X = x;
-        if (view == dvReal || view == dvLine) units.Y = y;
-        return units;
+    if (!framesAgainst) {
+        labels.Units.X = QString::fromStdString(axes.Time);
+        if (view == dvReal || view == dvLine) labels.Units.Y = QString::fromStdString(axes.Value);
+        return labels;
     }
-    static const char* const kBlockTimeUnits[] = {"ms", "s", "", "min", "h", "min"};
-    const int time = settings.Export.ExportBlockTime;
-    units.X = time >= 0 && time < 6 ? kBlockTimeUnits[time] : "";
-    units.Y = QString::fromStdString(FramesPlotUnit(frames, axes.Value));
-    return units;
+    const TFramesPlotLabels frameLabels = FramesPlotLabels(frames, axes.Value, *framesAgainst);
+    labels.Units.X = QString::fromStdString(frameLabels.XUnit);
+    labels.Units.Y = QString::fromStdString(frameLabels.YUnit);
+    for (const std::string& name : frameLabels.Names) labels.Names << QString::fromStdString(name);
+    return labels;
 }
 
 } // namespace
@@ -51,14 +56,18 @@ void TPlotCommands::AddTo(TCommandTable& table) {
 }
 
 void TPlotCommands::OverlayBlocks() {
-    Plot(false);
+    Plot(nullptr);
 }
 
 void TPlotCommands::FramesPlot() {
-    Plot(true);
+    FramesPlot(m_Context.Settings.PlotAgainst);
 }
 
-void TPlotCommands::Plot(bool framesPlot) {
+void TPlotCommands::FramesPlot(const TPlotAgainst& against) {
+    Plot(&against);
+}
+
+void TPlotCommands::Plot(const TPlotAgainst* framesAgainst) {
     const TExportMeter meter = m_Context.Progress();
     try {
         static const TBlockList kNoBlocks;
@@ -68,11 +77,14 @@ void TPlotCommands::Plot(bool framesPlot) {
         const TFrameSet& frames = m_Context.Session.Frames();
         const TViewType view = m_Context.ViewOf();
         const TPlotExport plot =
-            framesPlot ? PlotFrames(selection, frames, list, m_Context.Settings.Export, meter)
-                       : PlotBlocks(selection, {view, frames.Frame(0).Span, frames.Frame(1).Span},
-                                    list, meter);
-        ShowPlot(QString::fromStdString(plot.Caption), plot.Data,
-                 PlotUnits(framesPlot, view, frames, m_Context.Settings, list));
+            framesAgainst
+                ? PlotFrames(selection, frames, list, m_Context.Settings.Export, *framesAgainst,
+                             meter)
+                : PlotBlocks(selection, {view, frames.Frame(0).Span, frames.Frame(1).Span}, list,
+                             meter);
+        const TPlotLabels labels =
+            PlotLabels(framesAgainst, view, frames, m_Context.Settings, list);
+        ShowPlot(QString::fromStdString(plot.Caption), plot.Data, labels.Units, labels.Names);
         m_Context.Status(false, QString::fromStdString(plot.ResultText));
     } catch (const std::exception& e) {
         m_Context.ExportFailed(e);

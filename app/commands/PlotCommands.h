@@ -4,6 +4,7 @@
 
 #include "app/commands/TCommandContext.h"
 #include "app/commands/TCommandTable.h"
+#include "core/export/TPlotAgainst.h"
 
 #include <QRect>
 
@@ -13,15 +14,18 @@ public:
     void AddTo(TCommandTable& table);
 
     // A plot window of the selected blocks (or all) of the current box: their curves in the grid's
-    // view (overlay), or the values of the enabled measurement frames against the blocks' times.
+    // view (overlay), or the values of the enabled measurement frames against what the Options'
+    // "Plot against" names, or against the choice given: the blocks' start times, their numbers
+    // or the values of a frame. The frames plot names its curves in a legend.
     void OverlayBlocks();
     void FramesPlot();
+    void FramesPlot(const TPlotAgainst& against);
     void Tile();
     void Cascade();
     void CloseAll();
 
 private:
-    void Plot(bool frames);
+    void Plot(const TPlotAgainst* framesAgainst);
     QRect WorkArea() const;
 
     TCommandContext m_Context;

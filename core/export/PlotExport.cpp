@@ -9,6 +9,7 @@
 #include "core/measure/WindowStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -107,57 +108,124 @@ TPlotExport PlotBlocks(const std::string& selectionText, const TViewSettings& se
     return plot;
 }
 
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+
+// The start of each block in s from the start of the first: on the blocks' date-time when every
+// block has one, else on their starts in their recordings. A date-time of our days is good to
+// about a microsecond, so the difference is given in whole microseconds: 90 s, not
+// 90.0000000021.
+std::vector<double> StartSeconds(const TExpoList& list) {
+    std::vector<double> x;
+    x.reserve(list.size());
+    if (list.empty()) return x;
+    const bool dated = std::all_of(list.begin(), list.end(),
+                                   [](const TExpoBlock& b) { return std::isfinite(b.Time); });
+    if (dated) {
+        const double first = list.front().Time;
+        for (const TExpoBlock& b : list)
+            x.push_back(std::nearbyint((b.Time - first) * (kMsPerDay * 1000.0)) / 1e6);
+        return x;
+    }
+    for (const TExpoBlock& b : list)
+        if (!std::isfinite(b.StartMs))
+            throw EExportError("block " + std::to_string(b.NumberInBox) +
+                               " has no start time to plot against: plot against the number");
+    const double first = list.front().StartMs;
+    for (const TExpoBlock& b : list) x.push_back((b.StartMs - first) / 1000.0);
+    return x;
+}
+
+// The unit of a kind's values; a Kind beyond the table measures 0 in the value unit.
+std::string KindUnit(int kind, std::string_view valueUnit) {
+    const TMeasureKind* row = MeasureKindOf(kind);
+    return MeasureUnitText(row != nullptr ? row->Unit : TMeasureUnit::Value, valueUnit);
+}
+
+bool OnXAxis(const TPlotAgainst& against, int k) {
+    return against.Axis == TPlotAxis::Frame && against.Frame == k;
+}
+
+} // namespace
+
+std::vector<int> FramesPlotCurves(const TFrameSet& frames, const TPlotAgainst& against) {
+    std::vector<int> curves;
+    for (int k = 2; k < frames.Count(); ++k)
+        if (frames.Frame(k).Enabled && !OnXAxis(against, k)) curves.push_back(k);
+    return curves;
+}
+
 TPlotExport PlotFrames(const std::string& selectionText, const TFrameSet& frames,
                        const TExpoList& list, const TExportOptions& options,
-                       const TExportMeter& meter) {
+                       const TPlotAgainst& against, const TExportMeter& meter) {
     if (frames.Count() < 1) throw EExportError("The frame set has no baseline frame");
+    if (against.Axis == TPlotAxis::Frame && (against.Frame < 0 || against.Frame >= frames.Count()))
+        throw EExportError("There is no frame " + std::to_string(against.Frame) +
+                           " to plot against: the frames are 0 to " +
+                           std::to_string(frames.Count() - 1));
     TMeterRun run(meter, "EXPORTING", frames.Count() - 1);
     TPlotExport plot;
-    TBlockTimeColumn column = BlockTimeColumn(options.ExportBlockTime);
-    // A plot always has an x value: "NONE" plots against minutes.
-    if (column.Divisor == 0.0) column.Divisor = 60000.0;
 
     // Each series is allocated once: a plot of a million blocks would otherwise grow by 16 items
     // at a time.
     const int points = static_cast<int>(std::min<std::size_t>(list.size(), TPlotData::kLimit));
-    TPlotData& x = plot.Data.emplace_back();
-    x.SetCapacity(points);
-    for (const TExpoBlock& block : list)
-        x.Add(column.Divisor == -1.0 ? static_cast<double>(block.NumberInBox)
-                                     : TimeToMs(block.Time) / column.Divisor);
-    run.Step();
-
     std::vector<double> baselines;
     baselines.reserve(list.size());
-    int c = 0;
-    for (int k = 2; k < frames.Count(); ++k) {
-        const TFrame& frame = frames.Frame(k);
-        if (!frame.Enabled) continue;
-        ++c;
-        TPlotData& curve = plot.Data.emplace_back();
+    // The values of frame k, one per block, into curve.
+    const auto measure = [&](const TFrame& frame, TPlotData& curve) {
         curve.SetCapacity(points);
         for (std::size_t b = 0; b < list.size(); ++b) {
             const TExpoBlock& block = list[b];
             try {
                 if (baselines.size() == b) baselines.push_back(Mean(block, frames.Frame(0).Span));
-                const TBlockMeasure measure(block, baselines[b], options.Measure);
-                curve.Add(FrameValue(measure, frame, options.ExportNegate));
+                const TBlockMeasure m(block, baselines[b], options.Measure);
+                curve.Add(FrameValue(m, frame, options.ExportNegate));
             } catch (const std::exception& error) {
                 throw EExportError("block " + std::to_string(block.NumberInBox) + ": " +
                                    error.what());
             }
         }
+    };
+
+    TPlotData& x = plot.Data.emplace_back();
+    switch (against.Axis) {
+    case TPlotAxis::Time:
+        x.SetCapacity(points);
+        for (const double s : StartSeconds(list)) x.Add(s);
+        break;
+    case TPlotAxis::Number:
+        x.SetCapacity(points);
+        for (const TExpoBlock& block : list) x.Add(static_cast<double>(block.NumberInBox));
+        break;
+    case TPlotAxis::Frame:
+        measure(frames.Frame(against.Frame), x);
+        break;
+    }
+    run.Step();
+
+    const std::vector<int> curves = FramesPlotCurves(frames, against);
+    for (int k = 2; k < frames.Count(); ++k) {
+        // Frames that are off do not advance the meter; the one on the x axis does.
+        if (!frames.Frame(k).Enabled) continue;
+        if (!OnXAxis(against, k)) measure(frames.Frame(k), plot.Data.emplace_back());
         run.Step();
     }
-    Finish(plot, std::to_string(c) + " frames from " + selectionText + " blocks");
+    std::string caption =
+        std::to_string(curves.size()) + " frames from " + selectionText + " blocks";
+    if (against.Axis == TPlotAxis::Number) caption += " against number";
+    if (against.Axis == TPlotAxis::Frame)
+        caption += " against frame " + std::to_string(against.Frame);
+    Finish(plot, caption);
     return plot;
 }
 
-std::string FramesPlotUnit(const TFrameSet& frames, std::string_view valueUnit) {
+std::string FramesPlotUnit(const TFrameSet& frames, std::string_view valueUnit,
+                           const TPlotAgainst& against) {
     // Each unit once, in the order of the units (the value unit, ms, then the derived ones); a
     // Kind beyond the table measures 0 in the value unit.
     bool used[4] = {};
-    for (const int k : EnabledFrames(frames)) {
+    for (const int k : FramesPlotCurves(frames, against)) {
         const TMeasureKind* row = MeasureKindOf(frames.Frame(k).Kind);
         used[static_cast<int>(row != nullptr ? row->Unit : TMeasureUnit::Value)] = true;
     }
@@ -168,4 +236,33 @@ std::string FramesPlotUnit(const TFrameSet& frames, std::string_view valueUnit) 
         text += MeasureUnitText(static_cast<TMeasureUnit>(u), valueUnit);
     }
     return text;
+}
+
+TFramesPlotLabels FramesPlotLabels(const TFrameSet& frames, std::string_view valueUnit,
+                                   const TPlotAgainst& against) {
+    TFramesPlotLabels labels;
+    switch (against.Axis) {
+    case TPlotAxis::Time:
+        labels.XUnit = "s";
+        break;
+    case TPlotAxis::Number:
+        break;
+    case TPlotAxis::Frame:
+        if (against.Frame >= 0 && against.Frame < frames.Count())
+            labels.XUnit = KindUnit(frames.Frame(against.Frame).Kind, valueUnit);
+        break;
+    }
+    labels.YUnit = FramesPlotUnit(frames, valueUnit, against);
+    for (const int k : FramesPlotCurves(frames, against)) {
+        const int kind = frames.Frame(k).Kind;
+        std::string type = frames.TypeName(kind);
+        if (type.empty())
+            if (const TMeasureKind* row = MeasureKindOf(kind)) type = row->Name;
+        std::string name = std::to_string(k);
+        if (!type.empty()) name += " " + type;
+        const std::string unit = KindUnit(kind, valueUnit);
+        if (!unit.empty()) name += " (" + unit + ")";
+        labels.Names.push_back(std::move(name));
+    }
+    return labels;
 }

@@ -171,31 +171,46 @@ double WeightedSum(const TValues& y, int first, const std::vector<double>& weigh
     return sum;
 }
 
-// The steepest of the runs first .. last - points + 1 by slope x direction, with its own sign.
-// The runs are compared by their weighted sums, which share one positive divisor.
+// The steepest of the runs first .. last - points + 1 by slope x direction (the first of equals):
+// the run's first sample and its slope with its own sign; First -1 and a NaN slope when no run
+// fits or dt is not positive. The runs are compared by their weighted sums, which share one
+// positive divisor.
+struct TSlopeRun {
+    int First = -1;
+    double Slope = kNaN;
+};
+
 template <typename TValues>
-double SteepestSlope(const TValues& y, int first, int last, int points, int direction, double dt) {
-    if (points < 2 || last - first + 1 < points || !(dt > 0)) return kNaN;
+TSlopeRun SteepestRun(const TValues& y, int first, int last, int points, int direction, double dt) {
+    if (points < 2 || last - first + 1 < points || !(dt > 0)) return {};
     if (points == 2) {
         // The difference of neighbours: the weights -1/2 and 1/2 over a divisor of 1/2.
         double before = y[static_cast<std::size_t>(first)];
         double best = y[static_cast<std::size_t>(first) + 1] - before;
+        int at = first;
         for (int j = first; j + 1 <= last; ++j) {
             const double after = y[static_cast<std::size_t>(j) + 1];
             const double slope = after - before;
-            if (slope * direction > best * direction) best = slope;
+            if (slope * direction > best * direction) {
+                best = slope;
+                at = j;
+            }
             before = after;
         }
-        return best / dt;
+        return {at, best / dt};
     }
     std::vector<double> weights(static_cast<std::size_t>(points));
     for (int i = 0; i < points; ++i) weights[static_cast<std::size_t>(i)] = i - (points - 1) / 2.0;
     double best = WeightedSum(y, first, weights);
+    int at = first;
     for (int j = first + 1; j + points - 1 <= last; ++j) {
         const double sum = WeightedSum(y, j, weights);
-        if (sum * direction > best * direction) best = sum;
+        if (sum * direction > best * direction) {
+            best = sum;
+            at = j;
+        }
     }
-    return best / SlopeDivisor(points) / dt;
+    return {at, best / SlopeDivisor(points) / dt};
 }
 
 // The first largest and first smallest of y - baseline over a window, with their samples.
@@ -245,20 +260,26 @@ inline TExtremes Extremes(const TCountValues& y, TSampleWindow window, double ba
             y[static_cast<std::size_t>(low)] - baseline, high, low};
 }
 
-// The steepest slope over raw counts: the runs' weighted sums with the doubled weights
+// The steepest run over raw counts: the runs' weighted sums with the doubled weights
 // 2i - (points - 1) are exact integers.
-inline double SteepestSlope(const TCountValues& y, int first, int last, int points, int direction,
-                            double dt) {
-    if (points < 2 || last - first + 1 < points || !(dt > 0)) return kNaN;
+inline TSlopeRun SteepestRun(const TCountValues& y, int first, int last, int points, int direction,
+                             double dt) {
+    if (points < 2 || last - first + 1 < points || !(dt > 0)) return {};
     const std::int16_t* c = y.Counts();
     const double perCount = y.PerCount();
     // A negative scale turns the order of the slopes round.
     const std::int64_t order = perCount < 0 ? -direction : direction;
     std::int64_t best;
+    int at = first;
     if (points == 2) {
         best = order * (c[first + 1] - c[first]);
-        for (int j = first + 1; j + 1 <= last; ++j)
-            best = std::max<std::int64_t>(best, order * (c[j + 1] - c[j]));
+        for (int j = first + 1; j + 1 <= last; ++j) {
+            const std::int64_t slope = order * (c[j + 1] - c[j]);
+            if (slope > best) {
+                best = slope;
+                at = j;
+            }
+        }
     } else {
         const auto sumAt = [&](int j) {
             std::int64_t sum = 0;
@@ -266,12 +287,17 @@ inline double SteepestSlope(const TCountValues& y, int first, int last, int poin
             return sum;
         };
         best = order * sumAt(first);
-        for (int j = first + 1; j + points - 1 <= last; ++j)
-            best = std::max(best, order * sumAt(j));
+        for (int j = first + 1; j + points - 1 <= last; ++j) {
+            const std::int64_t sum = order * sumAt(j);
+            if (sum > best) {
+                best = sum;
+                at = j;
+            }
+        }
     }
     // Back to the run's own sign, and from doubled weights and counts to units per ms.
     const double doubled = points == 2 ? 1.0 : 2 * SlopeDivisor(points);
-    return static_cast<double>(order * best) / doubled * perCount / dt;
+    return {at, static_cast<double>(order * best) / doubled * perCount / dt};
 }
 
 } // namespace kinetics_detail
@@ -353,30 +379,37 @@ double RiseTime(const TValues& y, TSampleWindow window, double baseline, const T
     return (at.Hi - at.Lo) * dt;
 }
 
+// The crossings of Amplitude / 2 about the peak, in samples: the one met going left from the
+// peak, and the one met going right, neither past the ends of the values. NaN where there is
+// none, and both when the Amplitude is not positive.
+template <typename TValues>
+double HalfRiseCrossing(const TValues& y, double baseline, const TPeak& peak) {
+    if (!(peak.Amplitude > 0)) return kinetics_detail::kNaN;
+    return kinetics_detail::RisingCrossing(y, baseline, peak.Sign, peak.Amplitude / 2, 0,
+                                           peak.Index);
+}
+template <typename TValues>
+double HalfDecayCrossing(const TValues& y, double baseline, const TPeak& peak) {
+    if (!(peak.Amplitude > 0)) return kinetics_detail::kNaN;
+    const int last = static_cast<int>(y.size()) - 1;
+    return kinetics_detail::FallingCrossing(y, baseline, peak.Sign, peak.Amplitude / 2, peak.Index,
+                                            last);
+}
+
 // The width at half the Amplitude: from the crossing of Amplitude / 2 met going left from the peak
 // to the one met going right, neither past the ends of the values. NaN when either is missing or
 // the Amplitude is not positive.
 template <typename TValues>
 double HalfWidth(const TValues& y, double baseline, const TPeak& peak, double dt) {
-    using namespace kinetics_detail;
-    if (!(peak.Amplitude > 0)) return kNaN;
-    const double level = peak.Amplitude / 2;
-    const double left = RisingCrossing(y, baseline, peak.Sign, level, 0, peak.Index);
-    if (std::isnan(left)) return kNaN;
-    const int last = static_cast<int>(y.size()) - 1;
-    const double right = FallingCrossing(y, baseline, peak.Sign, level, peak.Index, last);
-    return (right - left) * dt;
+    const double left = HalfRiseCrossing(y, baseline, peak);
+    if (std::isnan(left)) return kinetics_detail::kNaN;
+    return (HalfDecayCrossing(y, baseline, peak) - left) * dt;
 }
 
 // The time from the peak to the right-hand crossing of Amplitude / 2. NaN as HalfWidth.
 template <typename TValues>
 double Decay50(const TValues& y, double baseline, const TPeak& peak, double dt) {
-    using namespace kinetics_detail;
-    if (!(peak.Amplitude > 0)) return kNaN;
-    const int last = static_cast<int>(y.size()) - 1;
-    const double right =
-        FallingCrossing(y, baseline, peak.Sign, peak.Amplitude / 2, peak.Index, last);
-    return (right - peak.Index) * dt;
+    return (HalfDecayCrossing(y, baseline, peak) - peak.Index) * dt;
 }
 
 // Where the line through the 20 % and 80 % crossings of the rise meets the baseline, ms from the
@@ -398,18 +431,28 @@ template <typename TValues> double RunSlope(const TValues& y, int first, int poi
 
 // The steepest slope of the rise: of the runs of points samples inside window.First .. peak, the
 // one whose slope x Sign is largest (the first of equals), with its own sign. NaN when no run
-// fits or dt is 0.
+// fits or dt is 0. The run gives its first sample too.
+template <typename TValues>
+kinetics_detail::TSlopeRun MaxRiseSlopeRun(const TValues& y, TSampleWindow window,
+                                           const TPeak& peak, int points, double dt) {
+    return kinetics_detail::SteepestRun(y, window.First, peak.Index, points, peak.Sign, dt);
+}
 template <typename TValues>
 double MaxRiseSlope(const TValues& y, TSampleWindow window, const TPeak& peak, int points,
                     double dt) {
-    return kinetics_detail::SteepestSlope(y, window.First, peak.Index, points, peak.Sign, dt);
+    return MaxRiseSlopeRun(y, window, peak, points, dt).Slope;
 }
 
 // The same for the decay, over peak .. window.Last, the slope x -Sign largest.
 template <typename TValues>
+kinetics_detail::TSlopeRun MaxDecaySlopeRun(const TValues& y, TSampleWindow window,
+                                            const TPeak& peak, int points, double dt) {
+    return kinetics_detail::SteepestRun(y, peak.Index, window.Last, points, -peak.Sign, dt);
+}
+template <typename TValues>
 double MaxDecaySlope(const TValues& y, TSampleWindow window, const TPeak& peak, int points,
                      double dt) {
-    return kinetics_detail::SteepestSlope(y, peak.Index, window.Last, points, -peak.Sign, dt);
+    return MaxDecaySlopeRun(y, window, peak, points, dt).Slope;
 }
 
 // The trapezoid rule over the window of y - baseline, times dt (unit x ms); 0 for one sample.

@@ -21,6 +21,19 @@ enum class TMeasureUnit : std::uint8_t {
     ValueTimesTime, // "mV*ms"
 };
 
+// What a kind marks on a block, as flags.
+enum TMeasureMark : unsigned {
+    mmNone = 0,
+    mmPeak = 1,         // the peak
+    mmRise1090 = 2,     // the 10 % and 90 % crossings of the rise
+    mmRise2080 = 4,     // the 20 % and 80 % crossings of the rise
+    mmHalfWidth = 8,    // the two crossings of half the peak and the line between them
+    mmHalfDecay = 16,   // the crossing of half the peak after it
+    mmOnset = 32,       // the onset on the baseline and the line from it through the 80 % crossing
+    mmRiseSlope = 64,   // the steepest run of the rise
+    mmDecaySlope = 128, // the steepest run of the decay
+};
+
 struct TMeasureKind {
     std::uint8_t Kind; // the stored byte: the row's index
     const char* Name;  // "Rise 10-90"
@@ -35,6 +48,8 @@ struct TMeasureKind {
     bool Scales;
     // The value in the window, before Negate and the factor; NaN when it cannot be found.
     double (*Measure)(const TBlockMeasure& block, TFrameSpan window);
+    // What the windows that show a block draw of the kind (TMeasureMark flags).
+    unsigned Marks;
 };
 
 // The rows in Kind order: 0 "Mean", 1 "Maximum", 2 "Minimum", 3 "MinInMax", 4 "MinLatency", then

@@ -188,6 +188,9 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
     if (offset == 0 || offset == 1) m.FitOffset = static_cast<TFitOffset>(offset);
     const int from = ini.ReadInteger(o, kKeyFitFrom, static_cast<int>(m.FitFrom));
     if (from == 0 || from == 1) m.FitFrom = static_cast<TFitFrom>(from);
+    s.PlotAgainst =
+        PlotAgainstOfCode(ini.ReadInteger(o, kKeyPlotAgainst, PlotAgainstCode(d.PlotAgainst)))
+            .value_or(d.PlotAgainst);
     for (std::size_t i = kMaxRecentFiles; i >= 1; --i) {
         const std::string file = ini.ReadString(kSectionRecent, RecentKey(i), "");
         if (!file.empty()) s.AddRecentFile(file);
@@ -240,6 +243,7 @@ void TSettings::Write(TIniFile& ini) const {
     ini.WriteInteger(o, kKeySlopePoints, Export.Measure.SlopePoints);
     ini.WriteInteger(o, kKeyFitOffset, static_cast<int>(Export.Measure.FitOffset));
     ini.WriteInteger(o, kKeyFitFrom, static_cast<int>(Export.Measure.FitFrom));
+    ini.WriteInteger(o, kKeyPlotAgainst, PlotAgainstCode(PlotAgainst));
     for (std::size_t i = 1; i <= kMaxRecentFiles; ++i) {
         const std::string key = RecentKey(i);
         if (i <= RecentFiles.size())

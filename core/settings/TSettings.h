@@ -4,6 +4,7 @@
 
 #include "core/export/TExportOptions.h"
 #include "core/measure/events/TEventOptions.h"
+#include "core/export/TPlotAgainst.h"
 #include "core/settings/TIniFile.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ inline constexpr const char* kSectionEvents = "Events";
 // The decay fits: the offset as 0 Free, 1 Baseline; the window's start as 0 Peak, 1 Frame start.
 inline constexpr const char* kKeyFitOffset = "FitOffset";
 inline constexpr const char* kKeyFitFrom = "FitFrom";
+// "Options": what Frames -> Plot plots against, as PlotAgainstCode numbers it (0 time, 1 number,
+// k frame k).
+inline constexpr const char* kKeyPlotAgainst = "PlotAgainst";
 // The files of File > Recent Files, keys "File1" (the most recent) to "File8".
 inline constexpr const char* kSectionRecent = "Recent";
 inline constexpr std::size_t kMaxRecentFiles = 8;
@@ -77,6 +81,8 @@ struct TSettings {
     int SegmentMs = 1000;
     // "PlotAxes": new plot windows draw axes with ticks and units (off: only the curves).
     bool PlotAxes = false;
+    // "PlotAgainst": the x axis of Frames -> Plot.
+    TPlotAgainst PlotAgainst;
 
     // "Pathes": initial folders of the open, save, export and multi-file open dialogs.
     std::string InDir, OutDir, ExpDir, MInDir, TxtDir;
@@ -105,8 +111,9 @@ struct TSettings {
     // flag's default); 8-bit values keep the low 8 bits (300 -> 44, -1 -> 255); "Columns" and
     // "Rows" are brought into 1..20, "PeakPoints" into the odd numbers 1..99 (an even one goes up
     // to the next odd), "SlopePoints" into 2..99; a "MeasurePolarity" other than 0, 1 or 2 gives
-    // Auto, a "FitOffset" or "FitFrom" other than 0 or 1 the default. Recent files skip empty
-    // values and repeats. The "Events" keys as Events says.
+    // Auto, a "FitOffset" or "FitFrom" other than 0 or 1 the default, a "PlotAgainst" that names
+    // no choice the time. Recent files skip empty values and repeats. The "Events" keys as Events
+    // says.
     static TSettings Read(const TIniFile& ini, const std::string& programDir);
 
     // Writes the keys in their order: "Places"/"Main" when SavePlaceMain is on,

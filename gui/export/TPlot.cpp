@@ -128,6 +128,11 @@ void TPlot::SetUnits(const TPlotUnits& units) {
     update();
 }
 
+void TPlot::SetCurveNames(const QStringList& names) {
+    m_CurveNames = names;
+    update();
+}
+
 void TPlot::SetData(const TPlotSeries& data) {
     if (data.empty()) return;
     std::vector<TPlotData> curves(data.begin() + 1, data.end());
@@ -136,6 +141,9 @@ void TPlot::SetData(const TPlotSeries& data) {
     m_Curves = std::move(curves);
     m_Ranges = ranges;
     m_XMonotone = Monotone(m_XData);
+    const bool xGaps = HasNaN(m_XData);
+    m_Gaps.clear();
+    for (const TPlotData& curve : *m_Curves) m_Gaps.push_back(xGaps || HasNaN(curve));
     m_Summaries.clear();
     m_Summaries.resize(m_Curves->size());
     update();
@@ -196,6 +204,10 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
     const TPlotMapping map(m_Ranges, size.width(), size.height(), layout.Margins);
     for (std::size_t i = 0; i < m_Curves->size(); ++i) {
         const QColor colour = ToQColor(PlotColor(static_cast<int>(i)));
+        if (m_Gaps[i]) {
+            DrawWithGaps(painter, image, map, i, colour);
+            continue;
+        }
         // A curve of more points than pixel columns comes from the extremes of each column's
         // points (the same pixels), when its x values are in order.
         TraceCurve(map, i, size.width());
@@ -217,6 +229,43 @@ void TPlot::Render(QPainter& painter, const QSize& size) const {
         }
     }
     if (m_Axes) DrawAxes(painter, layout, map, size);
+}
+
+void TPlot::DrawWithGaps(QPainter& painter, QImage* image, const TPlotMapping& map,
+                         std::size_t index, const QColor& colour) const {
+    const TPlotData& curve = (*m_Curves)[index];
+    const int n = curve.Count();
+    if (n > m_XData.Count()) throw ERDataListError();
+    const auto drawn = [&](int k) {
+        return !std::isnan(m_XData.Get(k)) && !std::isnan(curve.Get(k));
+    };
+    QPen pen(colour, 1, Qt::SolidLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (int first = 0; first < n;) {
+        if (!drawn(first)) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < n && drawn(last + 1)) ++last;
+        m_Raster.TracePoints(
+            last - first + 1, [&](int k) { return map.Column(m_XData.Get(first + k)); },
+            [&](int k) { return map.Row(curve.Get(first + k)); });
+        const int count = m_Raster.Count();
+        const QPoint* points = m_Raster.Points();
+        if (image) {
+            // As a curve without gaps: lines without their end points, then the last point.
+            m_Raster.Draw(*image, colour.rgb());
+            if (image->rect().contains(points[count - 1]))
+                image->setPixel(points[count - 1], colour.rgb());
+        } else if (count == 1) {
+            painter.drawPoint(points[0]);
+        } else {
+            painter.drawPolyline(points, count);
+        }
+        first = last + 1;
+    }
 }
 
 void TPlot::RenderOrDrop(QPainter& painter, const QSize& size) {
@@ -368,11 +417,13 @@ QString TPlot::PlacementText() const {
     return text;
 }
 
-TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units) {
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units,
+                const QStringList& curveNames) {
     auto plot = std::make_unique<TPlot>();
     plot->setWindowTitle(caption);
     plot->SetData(data);
     plot->SetUnits(units);
+    plot->SetCurveNames(curveNames);
     TPlot* shown = plot.release();
     const QSize fallback(TPlacement::kDefaultWidth, TPlacement::kDefaultHeight);
     // Each new window has a place of its own inside the screen (this one is among the plots).

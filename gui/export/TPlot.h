@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -34,9 +35,11 @@ struct TPlotPlacementHooks {
 
 // A top-level window of its own, destroyed when closed. It holds copies of its data and draws each
 // curve as a polyline scaled to fill the client area less 10 pixels on every side; no axes, no
-// legend. The right mouse button offers the picture as a PNG or SVG file or on the clipboard, and
-// axes: with them on, the curves fill what the axes leave, and the axes carry ticks at round
-// values and the units.
+// legend. A point whose x or y value is not a number is left out, and breaks its curve. The right
+// mouse button offers the picture as a PNG or SVG file or on the clipboard, and axes: with them on,
+// the curves fill what the axes leave, the axes carry ticks at round values and the units, and
+// the curves' names, when they have them, stand in a legend at the right, each in its curve's
+// colour.
 class TPlot : public QWidget {
     Q_OBJECT
 
@@ -79,6 +82,11 @@ public:
     QAction* AxesAction() const { return m_AxesAction; }
     const TPlotUnits& Units() const { return m_Units; }
     void SetUnits(const TPlotUnits& units);
+    // The names of the curves in order ("2 Peak (pA)"), for the legend; none: no legend.
+    const QStringList& CurveNames() const { return m_CurveNames; }
+    void SetCurveNames(const QStringList& names);
+    // Where the legend stands at a client size, with the axes on and names given; empty without.
+    QRect LegendRect(const QSize& size) const;
     // Whether new plot windows start with axes (the Options setting).
     static void SetNewWindowAxes(bool on);
     // The pixels between the client area's edges and the drawing area of the curves at a client
@@ -108,6 +116,8 @@ private:
         TPlotMargins Margins;
         std::vector<double> XTicks, YTicks;
         double XStep = 0, YStep = 0;
+        QRect Legend; // empty without one
+        int LegendLines = 0;
     };
     TAxesLayout AxesLayout(const QSize& size) const;
     // Paints into painter; on an error drops the curves and reports it once.
@@ -119,6 +129,11 @@ private:
     void TraceCurve(const TPlotMapping& map, std::size_t index, int width) const;
     void DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMapping& map,
                   const QSize& size) const;
+    void DrawLegend(QPainter& painter, const TAxesLayout& layout) const;
+    // Draws curve index point by point, each run of points with both values a number as a
+    // polyline of its own, a lone one as its pixel.
+    void DrawWithGaps(QPainter& painter, QImage* image, const TPlotMapping& map, std::size_t index,
+                      const QColor& colour) const;
 
     QLabel* m_MousePos = nullptr;
     QAction* m_SavePictureAction = nullptr;
@@ -126,7 +141,9 @@ private:
     QAction* m_AxesAction = nullptr;
     bool m_Axes = false;
     TPlotUnits m_Units;
+    QStringList m_CurveNames;
     std::optional<std::vector<TPlotData>> m_Curves; // the y series in drawing order
+    std::vector<bool> m_Gaps;                       // per curve: a point that is not drawn
     TPlotData m_XData;                              // shared by all curves
     TPlotRanges m_Ranges;
     mutable TCurveRaster m_Raster; // reused by every curve of every paint
@@ -145,6 +162,8 @@ private:
     bool m_WasShown = false;
 };
 
-// Opens a new plot window with caption, copies of data and the units of its axes, in front. When
-// SetData fails the window is destroyed without having been shown and the error passes on.
-TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units = {});
+// Opens a new plot window with caption, copies of data, the units of its axes and the names of its
+// curves, in front. When SetData fails the window is destroyed without having been shown and the
+// error passes on.
+TPlot* ShowPlot(const QString& caption, const TPlotSeries& data, const TPlotUnits& units = {},
+                const QStringList& curveNames = {});

@@ -1,7 +1,10 @@
-// TPlot: the axes of a plot window: their room, ticks at round values, the tick texts and units.
+// TPlot: the axes of a plot window: their room, ticks at round values, the tick texts and units,
+// and the legend of the curves' names.
 #include "gui/export/TPlot.h"
 
+#include "core/export/PlotColor.h"
 #include "core/export/PlotTicks.h"
+#include "gui/base/RgbColor.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -19,6 +22,12 @@ constexpr int kTextGap = 3;
 // The least room a tick takes along an axis, in pixels: the ticks stay apart and readable.
 constexpr int kYTickSpacing = 40;
 constexpr int kXTickExtra = 24; // beside the width of the widest text
+// The legend: the gap between it and the drawing area, the length of a curve's line before its
+// name and the gap after it; at most this share of the window's width.
+constexpr int kLegendGap = 8;
+constexpr int kLegendLine = 16;
+constexpr int kLegendTextGap = 4;
+constexpr int kLegendMaxShare = 3; // a third
 
 QString TickText(double value, double step) {
     return QString::fromStdString(
@@ -35,6 +44,10 @@ int WidestText(const QFontMetrics& fm, const std::vector<double>& ticks, double 
 
 TPlotMargins TPlot::DrawingMargins(const QSize& size) const {
     return AxesLayout(size).Margins;
+}
+
+QRect TPlot::LegendRect(const QSize& size) const {
+    return AxesLayout(size).Legend;
 }
 
 TPlot::TAxesLayout TPlot::AxesLayout(const QSize& size) const {
@@ -55,17 +68,58 @@ TPlot::TAxesLayout TPlot::AxesLayout(const QSize& size) const {
     m.Left = 2 + (m_Units.Y.isEmpty() ? 0 : line + 2) +
              WidestText(fm, layout.YTicks, layout.YStep) + kTextGap + kTickLength + kAxisGap;
 
+    // The legend at the right, one line per curve, as wide as the widest name (up to a share of
+    // the window) and as high as the drawing area holds lines.
+    int legend = 0;
+    if (!m_CurveNames.isEmpty()) {
+        int widest = 0;
+        for (const QString& name : m_CurveNames)
+            widest = std::max(widest, fm.horizontalAdvance(name));
+        const int width =
+            std::min(kLegendLine + kLegendTextGap + widest, size.width() / kLegendMaxShare);
+        legend = kLegendGap + width + 2;
+        const int room = std::max(1, (size.height() - m.Top - m.Bottom) / line);
+        layout.LegendLines = std::min(static_cast<int>(m_CurveNames.size()), room);
+        layout.Legend = QRect(size.width() - width - 2, m.Top, width, layout.LegendLines * line);
+    }
+
     // The x axis: as many ticks as texts of the widest kind fit side by side.
     const int sample = std::max(fm.horizontalAdvance(TickText(m_Ranges.XMin, m_Ranges.XRange)),
                                 fm.horizontalAdvance(TickText(xMax, m_Ranges.XRange)));
-    const int width = size.width() - m.Left - TPlotMargins::kDefault;
+    const int width = size.width() - m.Left - TPlotMargins::kDefault - legend;
     layout.XTicks = PlotTicks(m_Ranges.XMin, xMax, std::max(2, width / (sample + kXTickExtra)));
     layout.XStep = PlotTickStep(layout.XTicks);
     const int last = layout.XTicks.empty()
                          ? 0
                          : fm.horizontalAdvance(TickText(layout.XTicks.back(), layout.XStep));
-    m.Right = std::max(TPlotMargins::kDefault, last / 2 + 2);
+    m.Right = std::max(TPlotMargins::kDefault, last / 2 + 2) + legend;
     return layout;
+}
+
+void TPlot::DrawLegend(QPainter& painter, const TAxesLayout& layout) const {
+    const QRect& box = layout.Legend;
+    if (box.isEmpty()) return;
+    const QFontMetrics fm(font());
+    const int line = fm.height();
+    painter.setFont(font());
+    const int count = static_cast<int>(m_CurveNames.size());
+    for (int i = 0; i < layout.LegendLines; ++i) {
+        const QColor colour = ToQColor(PlotColor(i));
+        QPen pen(colour, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const int top = box.top() + i * line;
+        const int middle = top + line / 2;
+        painter.drawLine(box.left(), middle, box.left() + kLegendLine - 1, middle);
+        // The last line that fits tells how many more there are when not all do.
+        QString text = m_CurveNames[i];
+        if (i == layout.LegendLines - 1 && count > layout.LegendLines)
+            text = QStringLiteral("... %1 more").arg(count - layout.LegendLines + 1);
+        const int left = box.left() + kLegendLine + kLegendTextGap;
+        const QString shown = fm.elidedText(text, Qt::ElideRight, box.right() + 1 - left);
+        painter.drawText(QRect(left, top, box.right() + 1 - left, line),
+                         Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
 }
 
 void TPlot::DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMapping& map,
@@ -116,4 +170,5 @@ void TPlot::DrawAxes(QPainter& painter, const TAxesLayout& layout, const TPlotMa
         painter.drawText(QRect(-span / 2, 0, span, line), Qt::AlignCenter, m_Units.Y);
         painter.restore();
     }
+    DrawLegend(painter, layout);
 }

@@ -33,6 +33,7 @@ TFramesFormSettings TFramesDialog::FormSettings() const {
     settings.HelpContext = m_HelpContext;
     settings.Placement = m_Placement;
     settings.Blocks = m_Blocks;
+    settings.Measure = m_Measure;
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/frames/TFrameSet.h"
+#include "core/measure/TMeasureOptions.h"
 #include "core/model/TBlock.h"
 
 #include <QIcon>
@@ -58,6 +59,11 @@ public:
     const TBlockList* Blocks() const { return m_Blocks; }
     void SetBlocks(const TBlockList* blocks) { m_Blocks = blocks; }
 
+    // How the frames' peaks and slopes are measured, for the points the editor marks on the
+    // blocks (the export options' measure options). Set by the caller before Execute.
+    const TMeasureOptions& MeasureOptions() const { return m_Measure; }
+    void SetMeasureOptions(const TMeasureOptions& options) { m_Measure = options; }
+
     // Placement text of the editor window, kept between openings; empty at first.
     QString Placement() const { return m_Placement; }
     void SetPlacement(const QString& placement) { m_Placement = placement; }
@@ -70,8 +76,8 @@ public:
     void LoadFrames(const std::filesystem::path& fileName) { m_Frames.LoadFrames(fileName); }
     void SaveFrames(const std::filesystem::path& fileName) const { m_Frames.SaveFrames(fileName); }
 
-    // What the frames editor reads from this dialog: caption, icon, help topic, placement and
-    // blocks as they stand now.
+    // What the frames editor reads from this dialog: caption, icon, help topic, placement, blocks
+    // and measure options as they stand now.
     TFramesFormSettings FormSettings() const;
 
     // Shows the frames editor modally over parent; its placement is kept for the next opening. True
@@ -85,5 +91,6 @@ private:
     QIcon m_FormIcon;
     int m_HelpContext = 0;
     const TBlockList* m_Blocks = nullptr;
+    TMeasureOptions m_Measure;
     QString m_Placement;
 };

@@ -1,13 +1,17 @@
-// TFramesForm: layout, frame buttons, labels, type menu, keys and dragging of the frames editor;
-// its drawing area shows a TFramesPicture.
+// TFramesForm: layout, frame buttons, labels, menus, keys, the time zoom, dragging and typing of
+// the frames editor; its drawing area shows a TFramesPicture over the time axis.
 #include "gui/frames/TFramesForm.h"
 
+#include "core/boxes/TBoxView.h"
+#include "core/export/PlotTicks.h"
 #include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
+#include "core/measure/MeasurePoints.h"
 #include "gui/base/InputNumber.h"
 #include "gui/base/RgbColor.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
+#include "gui/frames/TFrameWindowDialog.h"
 #include "gui/view/TListBtnPanel.h"
 
 #include <QAction>
@@ -25,7 +29,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,11 +84,48 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         m_Form->PBMouseUp(event->button(), event->position().toPoint().x());
     }
-    void contextMenuEvent(QContextMenuEvent* event) override { event->ignore(); }
+    // The second press of a double click: not a drag.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        m_Form->PBDoubleClick(event->button(), event->position().toPoint().x());
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        event->accept();
+        // Some systems turn Shift and the wheel into a horizontal turn.
+        const QPoint angle = event->angleDelta();
+        m_Form->PBWheel(angle.y() != 0 ? angle.y() : angle.x(), event->position().toPoint().x());
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        m_Form->PrepareMenu();
+        m_Form->PBMenu()->popup(event->globalPos());
+        event->accept();
+    }
 
 private:
     TFramesForm* m_Form;
 };
+
+// The time axis under the drawing area: ticks at round times (ms) of the part shown.
+class TFramesTimeAxis : public QWidget {
+public:
+    TFramesTimeAxis(TFramesForm* form, QWidget* parent) : QWidget(parent), m_Form(form) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_Form->TimeAxisPaint(painter);
+    }
+
+private:
+    TFramesForm* m_Form;
+};
+
+// Pixels: a tick's length, the gap between it and its text, and the room a tick takes at least
+// beside the width of its text.
+constexpr int kTickLength = 3;
+constexpr int kTickTextGap = 1;
+constexpr int kTickSpacing = 16;
 
 } // namespace
 
@@ -128,9 +172,25 @@ TFramesForm::TFramesForm(TFrameSet& frames, const TFramesFormSettings& settings,
 
     m_PB = new TFramesPaintBox(this, client);
     m_PB->setObjectName(QStringLiteral("PB"));
+    m_TimeAxis = new TFramesTimeAxis(this, client);
+    m_TimeAxis->setObjectName(QStringLiteral("TimeAxis"));
 
     m_Popup = new QMenu(this);
     m_Popup->setObjectName(QStringLiteral("Popup"));
+    m_PBMenu = new QMenu(this);
+    m_PBMenu->setObjectName(QStringLiteral("PBMenu"));
+    m_SetWindowAction = new QAction(QStringLiteral("Set Start and Finish..."), this);
+    m_FitAction = new QAction(QStringLiteral("Fit to Frames"), this);
+    m_FitAction->setShortcut(QKeySequence(Qt::Key_F));
+    m_WholeAction = new QAction(QStringLiteral("Whole Block"), this);
+    m_WholeAction->setShortcut(QKeySequence(Qt::Key_Home));
+    // The keys act through the window's key handling; the menu only shows them.
+    for (QAction* action : {m_FitAction, m_WholeAction})
+        action->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_SetWindowAction, &QAction::triggered, this,
+            [this] { Guard([this] { SetFrameWindow(SelectedFrame()); }); });
+    connect(m_FitAction, &QAction::triggered, this, [this] { Guard([this] { FitToFrames(); }); });
+    connect(m_WholeAction, &QAction::triggered, this, [this] { ShowWholeAxis(); });
 
     connect(m_Btns, &TListBtnPanel::Clicked, this, [this] { Guard([this] { BtnsClick(); }); });
     // The bar has no menu of its own: a right click on it offers the window's.
@@ -205,7 +265,32 @@ double TFramesForm::MaxTime() const {
 }
 
 TFramesEditorGeometry TFramesForm::Geometry() const {
+    if (m_Shown) return TFramesEditorGeometry(*m_Shown, m_PB->width());
     return TFramesEditorGeometry(MaxTime(), m_PB->width());
+}
+
+TFrameSpan TFramesForm::WholeAxis() const {
+    return {0.0, MaxTime()};
+}
+
+void TFramesForm::SetShown(std::optional<TFrameSpan> shown) {
+    if (shown == m_Shown) return;
+    m_Shown = shown;
+    m_PaintErrorReported = false;
+    RepaintPB();
+}
+
+void TFramesForm::ZoomTimeAt(double factor, int x) {
+    const TFrameSpan shown = m_Shown.value_or(WholeAxis());
+    SetShown(ZoomedSpan(shown, factor, XToTime(x), WholeAxis()));
+}
+
+void TFramesForm::FitToFrames() {
+    SetShown(FitToFramesSpan(m_Frames, WholeAxis()));
+}
+
+void TFramesForm::ShowWholeAxis() {
+    SetShown(std::nullopt);
 }
 
 int TFramesForm::TimeToX(double t) const {
@@ -221,12 +306,53 @@ TFrameSpan TFramesForm::SpanOf(int i) const {
 }
 
 TFramesScene TFramesForm::Scene() const {
-    return {&m_Frames, m_Settings.Blocks, m_View, m_PB->size(), font()};
+    return {&m_Frames, m_Settings.Blocks, m_View, m_PB->size(), font(),
+            m_Shown,   m_Settings.Measure};
 }
 
 void TFramesForm::RepaintPB() {
     m_Picture.Invalidate();
     m_PB->update();
+    if (m_TimeAxis) m_TimeAxis->update();
+}
+
+void TFramesForm::TimeAxisPaint(QPainter& painter) {
+    const QRect area = m_TimeAxis->rect();
+    painter.fillRect(area, kSilver);
+    const int width = m_PB->width();
+    if (width < 3) return;
+    try {
+        const TFramesEditorGeometry geometry = Geometry();
+        const QFontMetrics metrics(font());
+        const std::string point(1, DecimalSeparator());
+        const auto text = [&](double v, double step) {
+            return QString::fromStdString(PlotTickText(v, step, point));
+        };
+        // As many ticks as texts of the widest kind fit side by side, the unit after the last.
+        const double first = geometry.First();
+        const double last = geometry.MaxTime();
+        const int widest = std::max(metrics.horizontalAdvance(text(first, last - first)),
+                                    metrics.horizontalAdvance(text(last, last - first)));
+        const QString unit = QStringLiteral(" ms");
+        const int room = widest + metrics.horizontalAdvance(unit) / 2 + kTickSpacing;
+        const std::vector<double> ticks = PlotTicks(first, last, std::max(2, width / room));
+        const double step = PlotTickStep(ticks);
+        painter.setPen(Qt::black);
+        painter.setFont(font());
+        painter.drawLine(0, 0, width - 1, 0);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            const int x = geometry.TimeToX(ticks[i]);
+            painter.drawLine(x, 0, x, kTickLength);
+            QString label = text(ticks[i], step);
+            if (i + 1 == ticks.size()) label += unit;
+            const int w = metrics.horizontalAdvance(label);
+            // Texts stay inside the axis at its ends.
+            const int left = std::clamp(x - w / 2, 0, std::max(0, width - w));
+            painter.drawText(left, kTickLength + kTickTextGap + metrics.ascent(), label);
+        }
+    } catch (const std::exception&) {
+        // An axis of no time (reported by the drawing area) has no ticks.
+    }
 }
 
 QImage TFramesForm::Canvas() {
@@ -249,7 +375,7 @@ void TFramesForm::DrawMarker(const QString& text, int x, QColor colour, bool sho
 }
 
 void TFramesForm::LayoutControls() {
-    if (!m_PB) return;
+    if (!m_PB || !m_TimeAxis) return;
     const QWidget* client = centralWidget();
     const int w = client->width();
     const int h = client->height();
@@ -258,7 +384,11 @@ void TFramesForm::LayoutControls() {
     const int top = kBtnsHeight + kFrameViewHeight;
     const int rest = std::max(0, h - top);
     m_BtnPanel->setGeometry(std::max(0, w - kBtnPanelWidth), top, kBtnPanelWidth, rest);
-    m_PB->setGeometry(0, top, std::max(0, w - kBtnPanelWidth), rest);
+    // The axis takes a line of ticks and their times under the drawing area.
+    const int axis = std::min(rest, QFontMetrics(font()).height() + kTickLength + kTickTextGap + 2);
+    const int width = std::max(0, w - kBtnPanelWidth);
+    m_PB->setGeometry(0, top, width, rest - axis);
+    m_TimeAxis->setGeometry(0, top + rest - axis, width, axis);
     m_Points->move(0, (kFrameViewHeight - m_Points->height()) / 2);
     PlaceMousePos();
     RepaintPB();
@@ -308,15 +438,62 @@ void TFramesForm::FrameTypeClick() {
     if (!ValidFrame(i)) return;
     m_Frames.Frame(i).Enabled = m_FrameType->isChecked();
     m_PaintErrorReported = false;
-    DrawFrame(i);
+    // A frame whose kind marks points on the blocks is drawn anew with them or without them.
+    const bool marks = i >= 2 && MeasureMarksOf(m_Frames.Frame(i).Kind) != mmNone &&
+                       m_Settings.Blocks && !m_Settings.Blocks->empty();
+    if (marks)
+        RepaintPB();
+    else
+        DrawFrame(i);
 }
 
 void TFramesForm::PopupClick(QAction* item) {
     const int i = SelectedFrame();
     if (!ValidFrame(i) || !item) return;
+    // The marks of the kind it had go with it.
+    const bool marked = MeasureMarksOf(m_Frames.Frame(i).Kind) != mmNone;
     m_Frames.Frame(i).Kind = static_cast<std::uint8_t>(item->data().toInt());
     m_Btns->SetItemIndex(i);
     FrameTypeClick();
+    if (marked) RepaintPB();
+}
+
+void TFramesForm::PrepareMenu() {
+    m_PBMenu->clear();
+    if (ContextMenu()) {
+        m_PBMenu->addActions(m_Popup->actions());
+        m_PBMenu->addSeparator();
+    }
+    m_SetWindowAction->setEnabled(ValidFrame(SelectedFrame()));
+    m_PBMenu->addAction(m_SetWindowAction);
+    m_PBMenu->addSeparator();
+    m_PBMenu->addAction(m_FitAction);
+    m_PBMenu->addAction(m_WholeAction);
+}
+
+void TFramesForm::SetFrameWindow(int i) {
+    if (!ValidFrame(i)) return;
+    // The times of the blocks shown; from 0 on without them.
+    const TBlockList* blocks = m_Settings.Blocks;
+    const double limit = blocks && !blocks->empty() ? LongestDuration(*blocks)
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    const char separator = DecimalSeparator();
+    const auto check = [limit, separator](TFrameSpan span) -> std::optional<QString> {
+        if (const auto error = FrameWindowError(span, limit, separator))
+            return QString::fromStdString(*error);
+        return std::nullopt;
+    };
+    const QString title = QStringLiteral("Frame %1: Start and Finish").arg(i);
+    const std::optional<TFrameSpan> span =
+        AskFrameWindow(this, title, m_Frames.Frame(i).Span, check);
+    if (!span || !ValidFrame(i)) return;
+    m_Frames.Frame(i).Span = *span;
+    m_PaintErrorReported = false;
+    m_Btns->SetItemIndex(i);
+    // Ticking makes an off frame take part again, as a drag does.
+    m_FrameType->setChecked(true);
+    m_Btns->SetItemIndex(i);
+    RepaintPB();
 }
 
 void TFramesForm::BtnSetClick() {
@@ -347,7 +524,9 @@ bool TFramesForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        // A plus is a shifted key on many keyboards.
+        if (mods == Qt::NoModifier || (mods == Qt::ShiftModifier && key->key() == Qt::Key_Plus))
             return FormKeyDown(key->key());
     }
     return TPlaceForm::eventFilter(watched, event);
@@ -371,6 +550,19 @@ bool TFramesForm::FormKeyDown(int key) {
     case Qt::Key_F1:
         BtnHelpClick();
         return true;
+    case Qt::Key_F:
+        Guard([this] { FitToFrames(); });
+        return true;
+    case Qt::Key_Home:
+        ShowWholeAxis();
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        Guard([this] { ZoomTimeAt(kWheelZoom, m_PB->width() / 2); });
+        return true;
+    case Qt::Key_Minus:
+        Guard([this] { ZoomTimeAt(1 / kWheelZoom, m_PB->width() / 2); });
+        return true;
     default:
         return false;
     }
@@ -388,6 +580,7 @@ void TFramesForm::PBMouseDown(Qt::MouseButton button, int x) {
         const int i = SelectedFrame();
         if (!ValidFrame(i) || m_Dragging) return;
         const TFrameSpan span = SpanOf(i);
+        m_DragStart = {i, span, m_Frames.Frame(i).Enabled, x};
         const QString text = QString::number(i);
         const int startX = TimeToX(span.Start);
         const int finishX = TimeToX(span.Finish);
@@ -417,12 +610,41 @@ void TFramesForm::PBMouseUp(Qt::MouseButton button, int x) {
         if (!ValidFrame(i)) return;
         DrawMarker(QString::number(i), m_DownX, kSilver, false);
         m_Frames.Frame(i).Span = Geometry().DragSpan(m_DownX, x);
+        // A click without movement may be the first half of a double click, which puts it back.
+        if (x == m_DownX && m_DragStart.Frame == i)
+            m_ClickUndo = m_DragStart;
+        else
+            m_ClickUndo.reset();
         m_PaintErrorReported = false;
         // Ticking makes an off frame take part again and redraws it.
         m_FrameType->setChecked(true);
         m_Btns->SetItemIndex(i);
         RepaintPB();
     });
+}
+
+void TFramesForm::PBDoubleClick(Qt::MouseButton button, int x) {
+    if (button != Qt::LeftButton) return;
+    Guard([&] {
+        if (m_ClickUndo && std::abs(m_ClickUndo->X - x) <= kMarkerReach &&
+            ValidFrame(m_ClickUndo->Frame)) {
+            TFrame& frame = m_Frames.Frame(m_ClickUndo->Frame);
+            frame.Span = m_ClickUndo->Span;
+            frame.Enabled = m_ClickUndo->Enabled;
+            m_Btns->SetItemIndex(m_ClickUndo->Frame);
+            RepaintPB();
+        }
+        m_ClickUndo.reset();
+        const int i = FrameAt(m_Frames, Geometry(), x, SelectedFrame());
+        if (!ValidFrame(i)) return;
+        m_Btns->SetItemIndex(i);
+        SetFrameWindow(i);
+    });
+}
+
+void TFramesForm::PBWheel(int delta, int x) {
+    if (delta == 0) return;
+    Guard([&] { ZoomTimeAt(std::pow(kWheelZoom, delta / 120.0), x); });
 }
 
 void TFramesForm::Guard(const std::function<void()>& handler) {

@@ -1,7 +1,9 @@
-// TFramesForm: the frames editor window, which draws sample blocks under the frame markers and
-// lets the user pick, drag, switch on or off, type and count the frames.
+// TFramesForm: the frames editor window, which draws sample blocks with the frames' measured points
+// under the frame markers over a time axis that zooms, and lets the user pick, drag, type, switch
+// on or off, give a kind to and count the frames.
 #pragma once
 
+#include "core/measure/TMeasureOptions.h"
 #include "core/model/TBlock.h"
 #include "core/model/TFrameSpan.h"
 #include "gui/base/TPlaceForm.h"
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -36,13 +39,18 @@ struct TFramesFormSettings {
     QString Placement;
     // Blocks drawn under the frames; not owned, may be null, read while the window is open.
     const TBlockList* Blocks = nullptr;
+    // How the frames' peaks and slopes are measured, for the points marked on the blocks.
+    TMeasureOptions Measure;
 };
 
 // Edits the frame set it is given in place; the one that opens it puts the frames back when the
 // window closes without OK, and keeps the window's Placement for the next opening. The selected
 // frame is the one whose button is down on Btns. The drawing area PB shows a TFramesPicture, which
 // keeps what is drawn on a surface of its own, so that markers can be drawn and erased at once
-// between full repaints, as a drag does.
+// between full repaints, as a drag does; TimeAxis under it carries the ticks of the time shown, in
+// ms. The wheel zooms the time axis about the mouse (+ and - about the middle), F (Fit to Frames)
+// shows the frames and Home (Whole Block) the whole axis again; a double click on a frame's marker
+// or window, or "Set Start and Finish..." of PB's menu, asks for a frame's window in numbers.
 class TFramesForm : public TPlaceForm {
     Q_OBJECT
 public:
@@ -75,11 +83,24 @@ public:
     // The selected frame (Btns' ItemIndex), -1 for none.
     int SelectedFrame() const;
 
-    // The time axis: the frame set's MaxTime over the blocks (ms) across PB's width, read anew at
-    // each call.
+    // The time axis: the frame set's MaxTime over the blocks (ms), read anew at each call; the
+    // whole of it, or the part Shown, across PB's width.
     double MaxTime() const;
     int TimeToX(double t) const;
     double XToTime(int x) const;
+    // The part of the axis shown (ms); none: the whole axis.
+    std::optional<TFrameSpan> Shown() const { return m_Shown; }
+    // The axis zoomed by factor (above 1 zooms in) about the time under x, which stays there; it
+    // never shows less than kMinShownTime nor more than the whole axis.
+    void ZoomTimeAt(double factor, int x);
+    // The axis fitted to the frames (FitToFramesSpan), and back to the whole axis.
+    void FitToFrames();
+    void ShowWholeAxis();
+    // Asks for frame i's window with its Start and Finish in ms (TFrameWindowDialog): the window
+    // confirmed becomes the frame's and the frame is switched on, as a drag does. The window must
+    // run forwards and lie within the longest block (from 0 on without blocks); another is refused
+    // with a message that names the allowed times, and the dialog stays open.
+    void SetFrameWindow(int i);
 
     // While the bar has more buttons than frames, removes its last one; while fewer, adds "&k";
     // then selects button min(2, count - 1).
@@ -97,6 +118,14 @@ public:
 
     // The pop-up menu when the selected frame is a measurement frame (2 onward), else null.
     QMenu* ContextMenu() const;
+    // PB's own menu, offered by a right click on the drawing area: the types of Popup for a
+    // measurement frame, then "Set Start and Finish...", "Fit to Frames" and "Whole Block". It is
+    // filled as it is shown (PrepareMenu).
+    QMenu* PBMenu() const { return m_PBMenu; }
+    void PrepareMenu();
+    QAction* SetWindowAction() const { return m_SetWindowAction; }
+    QAction* FitAction() const { return m_FitAction; }
+    QAction* WholeAction() const { return m_WholeAction; }
 
     TListBtnPanel* Btns() const { return m_Btns; }
     QLabel* Points() const { return m_Points; }
@@ -107,13 +136,21 @@ public:
     QPushButton* BtnSet() const { return m_BtnSet; }
     QPushButton* BtnHelp() const { return m_BtnHelp; }
     QWidget* PB() const { return m_PB; }
+    QWidget* TimeAxis() const { return m_TimeAxis; }
     QMenu* Popup() const { return m_Popup; }
 
     // Called by the drawing area (positions in PB's pixels).
     void PBMouseDown(Qt::MouseButton button, int x);
     void PBMouseMove(int x);
     void PBMouseUp(Qt::MouseButton button, int x);
+    // A double click at x: the press and release before it, a click without movement, are undone
+    // (the frame keeps its window), the frame under x (FrameAt) is selected and SetFrameWindow asks
+    // for its window. Nothing is asked where there is no frame.
+    void PBDoubleClick(Qt::MouseButton button, int x);
+    // A turn of the wheel by delta eighths of a degree (120 a notch) at x.
+    void PBWheel(int delta, int x);
     void PBPaint(QPainter& painter);
+    void TimeAxisPaint(QPainter& painter);
     // Called by the client area after a resize.
     void LayoutControls();
 
@@ -133,6 +170,8 @@ private:
     void SetView(TViewType view);
 
     TFramesEditorGeometry Geometry() const;
+    TFrameSpan WholeAxis() const;
+    void SetShown(std::optional<TFrameSpan> shown);
     TFrameSpan SpanOf(int i) const;
     bool ValidFrame(int i) const;
     // What PB's picture shows now: the frames, the blocks, the view, PB's size and the font.
@@ -155,12 +194,28 @@ private:
     QPushButton* m_BtnSet = nullptr;
     QPushButton* m_BtnHelp = nullptr;
     QWidget* m_PB = nullptr;
+    QWidget* m_TimeAxis = nullptr;
     QMenu* m_Popup = nullptr;
     bool m_PopupActive = false;
+    QMenu* m_PBMenu = nullptr;
+    QAction* m_SetWindowAction = nullptr;
+    QAction* m_FitAction = nullptr;
+    QAction* m_WholeAction = nullptr;
 
     TViewType m_View = dvReal;
+    std::optional<TFrameSpan> m_Shown;
     int m_DownX = 0;
     bool m_Dragging = false;
+    // The frame a drag began on and what it held, and after a click without movement, what a
+    // double click there puts back.
+    struct TClickUndo {
+        int Frame = -1;
+        TFrameSpan Span;
+        bool Enabled = true;
+        int X = 0;
+    };
+    TClickUndo m_DragStart;
+    std::optional<TClickUndo> m_ClickUndo;
 
     TFramesPicture m_Picture;
     bool m_PaintErrorReported = false;

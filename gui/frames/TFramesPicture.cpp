@@ -1,7 +1,9 @@
-// TFramesPicture: drawing the curves and the frame markers of the frames editor, in full and as an
-// immediate redraw of one frame or marker.
+// TFramesPicture: drawing the curves, the measured points and the frame markers of the frames
+// editor, in full and as an immediate redraw of one frame or marker.
 #include "gui/frames/TFramesPicture.h"
 
+#include "core/boxes/TBoxView.h"
+#include "core/frames/FrameMeasurePoints.h"
 #include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
 #include "core/model/TFrameSpan.h"
@@ -10,13 +12,15 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
 namespace {
 
 TFramesEditorGeometry GeometryOf(const TFramesScene& scene) {
-    return TFramesEditorGeometry(scene.Frames->MaxTime(scene.Blocks), scene.Size.width());
+    return SceneGeometry(scene);
 }
 
 bool ValidFrame(const TFramesScene& scene, int i) {
@@ -29,6 +33,11 @@ TFrameSpan SpanOf(const TFramesScene& scene, int i) {
 }
 
 } // namespace
+
+TFramesEditorGeometry SceneGeometry(const TFramesScene& scene) {
+    if (scene.Shown) return TFramesEditorGeometry(*scene.Shown, scene.Size.width());
+    return TFramesEditorGeometry(scene.Frames->MaxTime(scene.Blocks), scene.Size.width());
+}
 
 TFramesPicture::TFramesPicture(std::function<void(const QString&)> paintError)
     : m_PaintError(std::move(paintError)) {}
@@ -70,7 +79,9 @@ void TFramesPicture::RenderAll(const TFramesScene& scene) {
         // The curves go straight into the surface's pixels, as lines without their end points
         // like the grid's, so that a long block drawn by columns gives the same pixels.
         if (const TBlockList* blocks = scene.Blocks) {
-            for (const auto& block : *blocks) DrawCurve(scene, *block, geometry);
+            const TDisplayScale scale = BoxDisplayScale(*blocks);
+            for (const auto& block : *blocks) DrawCurve(scene, *block, geometry, scale);
+            for (const auto& block : *blocks) DrawMarks(painter, scene, *block, geometry, scale);
         }
         for (int i = 0; i < scene.Frames->Count(); ++i) DrawFrameOn(painter, scene, i);
     } catch (const std::exception& e) {
@@ -79,35 +90,175 @@ void TFramesPicture::RenderAll(const TFramesScene& scene) {
 }
 
 void TFramesPicture::DrawCurve(const TFramesScene& scene, const TBlock& block,
-                               const TFramesEditorGeometry& geometry) {
+                               const TFramesEditorGeometry& geometry, const TDisplayScale& scale) {
     const int height = scene.Size.height();
     const QRgb black = ToQColor(kCurveBlack).rgb();
+    // Point 0 starts at the left edge of the whole axis; point j lies at j / n of the block's
+    // duration. A zoomed axis draws the points on it and one on either side.
+    const bool whole = geometry.First() == 0.0;
+    const auto columnOf = [&](int j, int c) {
+        return j == 0 && whole ? 0 : geometry.CurvePointX(block.Duration, j, c);
+    };
     // A block of more samples than the area has pixel columns is drawn from the extremes of each
-    // column's samples, when its view turns samples into rows in order; the others point by point.
-    // Point 0 starts at the left edge; point j lies at j / n of the block's duration.
+    // column's samples, when its view turns samples into rows in order; the others point by point,
+    // each sample on the row GetCurve gives it.
     const int n = block.Count();
-    if (n > m_Surface.width() + 1) {
-        const TCurveTransform transform =
-            block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height);
-        if (transform.Monotone()) {
-            const std::int16_t* samples = block.Items();
-            m_Raster.TraceColumns(
-                n, [&](int j) { return j == 0 ? 0 : geometry.CurvePointX(block.Duration, j, n); },
-                [&](int k) { return transform.Row(samples[k]); },
-                [&](int first, int last) {
-                    return transform.Rows(block.SampleRange(first, last));
-                });
-            m_Raster.Draw(m_Surface, black);
-            return;
-        }
+    const TFramesEditorGeometry::TPointRange shown = geometry.VisiblePoints(block.Duration, n);
+    const int first = shown.First;
+    const int count = shown.Last - shown.First + 1;
+    if (count <= 0) return;
+    const TCurveTransform transform =
+        block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height, scale);
+    const std::int16_t* samples = block.Items();
+    if (count > m_Surface.width() + 1 && transform.Monotone()) {
+        m_Raster.TraceColumns(
+            count, [&](int k) { return columnOf(first + k, n); },
+            [&](int k) { return transform.Row(samples[first + k]); },
+            [&](int a, int b) { return transform.Rows(block.SampleRange(first + a, first + b)); });
+    } else {
+        m_Raster.TracePoints(
+            count, [&](int k) { return columnOf(first + k, n); },
+            [&](int k) { return transform.Row(samples[first + k]); });
     }
-    block.GetCurve(scene.View, 1.0, SpanOf(scene, 0), SpanOf(scene, 1), height, &m_Curve);
-    const int c = m_Curve.Count();
-    if (c == 0) return;
-    m_Raster.TracePoints(
-        c, [&](int j) { return j == 0 ? 0 : geometry.CurvePointX(block.Duration, j, c); },
-        [&](int j) { return static_cast<int>(m_Curve.Get(j)); });
     m_Raster.Draw(m_Surface, black);
+}
+
+namespace {
+
+// Pixels: the half size of a cross, the least half length of a slope's line, and how far beyond
+// the area the lines of the marks are clipped (the painter is given nothing farther out).
+constexpr int kCrossArm = 3;
+constexpr int kSlopeArm = 10;
+constexpr double kClipMargin = 16;
+
+// Where the marks of one block go: the block's time axis and rows as its curve has them, and the
+// area they are drawn in.
+struct TMarkPlace {
+    const TFramesEditorGeometry& Geometry;
+    const TBlock& Block;
+    TCurveTransform Transform;
+    QRectF Area; // the drawing area widened by kClipMargin
+
+    std::optional<QPointF> Of(const TMeasurePoint& p) const {
+        if (!p.Found()) return std::nullopt;
+        const double row = ValueRow(Transform, Block.Scale / 4096.0, Block.Offset, p.Value);
+        if (!std::isfinite(row)) return std::nullopt;
+        return QPointF(Geometry.CurveTimeX(Block.Duration, p.Time, Block.Count()),
+                       std::nearbyint(row));
+    }
+};
+
+// The part of the segment a .. b inside area (Liang-Barsky); none when it misses it.
+std::optional<QLineF> Clipped(QPointF a, QPointF b, const QRectF& area) {
+    double low = 0, high = 1;
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double from[2] = {a.x(), a.y()};
+    const double lo[2] = {area.left(), area.top()};
+    const double hi[2] = {area.right(), area.bottom()};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return std::nullopt;
+            continue;
+        }
+        double t1 = (lo[k] - from[k]) / d[k];
+        double t2 = (hi[k] - from[k]) / d[k];
+        if (t1 > t2) std::swap(t1, t2);
+        low = std::max(low, t1);
+        high = std::min(high, t2);
+        if (low > high) return std::nullopt;
+    }
+    return QLineF(a + (b - a) * low, a + (b - a) * high);
+}
+
+void DrawLine(QPainter& painter, const TMarkPlace& place, const std::optional<QPointF>& a,
+              const std::optional<QPointF>& b) {
+    if (!a || !b) return;
+    if (const auto line = Clipped(*a, *b, place.Area))
+        painter.drawLine(line->p1().toPoint(), line->p2().toPoint());
+}
+
+void DrawCross(QPainter& painter, const TMarkPlace& place, const std::optional<QPointF>& p,
+               bool upright) {
+    if (!p || !place.Area.contains(*p)) return;
+    const QPoint c = p->toPoint();
+    const int x = c.x(), y = c.y();
+    if (upright) {
+        // The peak: a plus, its arms a pixel longer.
+        painter.drawLine(x - kCrossArm - 1, y, x + kCrossArm + 1, y);
+        painter.drawLine(x, y - kCrossArm - 1, x, y + kCrossArm + 1);
+    } else {
+        painter.drawLine(x - kCrossArm, y - kCrossArm, x + kCrossArm, y + kCrossArm);
+        painter.drawLine(x - kCrossArm, y + kCrossArm, x + kCrossArm, y - kCrossArm);
+    }
+}
+
+// The steepest run's line through its centre, at least kSlopeArm pixels to either side.
+void DrawSlope(QPainter& painter, const TMarkPlace& place, const TMeasureSlope& slope) {
+    const std::optional<QPointF> centre = place.Of(slope.Center);
+    std::optional<QPointF> last = place.Of(slope.Last);
+    if (!centre || !last) return;
+    if (std::hypot(last->x() - centre->x(), last->y() - centre->y()) < kSlopeArm) {
+        // Too short to see: the same line drawn longer, through the time kSlopeArm pixels on.
+        const double ms = place.Geometry.XToTime(kSlopeArm) - place.Geometry.XToTime(0);
+        last = place.Of({slope.Center.Time + ms, slope.Center.Value + slope.Slope * ms});
+        if (!last) return;
+    }
+    DrawLine(painter, place, *centre - (*last - *centre), last);
+}
+
+} // namespace
+
+void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, const TBlock& block,
+                               const TFramesEditorGeometry& geometry, const TDisplayScale& scale) {
+    if (block.Count() < 2 || !(block.Duration > 0)) return;
+    const TFrameSet& frames = *scene.Frames;
+    std::optional<TMarkPlace> place;
+    for (int k = 2; k < frames.Count(); ++k) {
+        const TFrame& frame = frames.Frame(k);
+        if (!frame.Enabled || MeasureMarksOf(frame.Kind) == mmNone) continue;
+        TMeasurePoints p;
+        try {
+            if (!place) {
+                const QRectF area =
+                    QRectF(QPointF(0, 0), QSizeF(scene.Size))
+                        .adjusted(-kClipMargin, -kClipMargin, kClipMargin, kClipMargin);
+                place.emplace(
+                    TMarkPlace{geometry, block,
+                               block.CurveTransform(scene.View, 1.0, SpanOf(scene, 0),
+                                                    SpanOf(scene, 1), scene.Size.height(), scale),
+                               area});
+            }
+            p = MeasurePoints(block, frames, k, scene.Measure);
+        } catch (const std::exception&) {
+            // A baseline that cannot be measured marks nothing; the curves report it.
+            continue;
+        }
+        painter.setPen(ToQColor(FrameMarkerColor(k, frame)));
+        const TMarkPlace& at = *place;
+        const auto cross = [&](const TMeasurePoint& point) {
+            DrawCross(painter, at, at.Of(point), false);
+        };
+        if (p.Marks & mmRise1090) {
+            cross(p.Rise10);
+            cross(p.Rise90);
+        }
+        if (p.Marks & mmRise2080) {
+            cross(p.Rise20);
+            cross(p.Rise80);
+        }
+        if (p.Marks & mmOnset) {
+            cross(p.Onset);
+            DrawLine(painter, at, at.Of(p.Onset), at.Of(p.Rise80));
+        }
+        if (p.Marks & mmHalfWidth) {
+            cross(p.HalfLeft);
+            DrawLine(painter, at, at.Of(p.HalfLeft), at.Of(p.HalfRight));
+        }
+        if (p.Marks & (mmHalfWidth | mmHalfDecay)) cross(p.HalfRight);
+        if (p.Marks & mmRiseSlope) DrawSlope(painter, at, p.RiseSlope);
+        if (p.Marks & mmDecaySlope) DrawSlope(painter, at, p.DecaySlope);
+        if (p.Marks & mmPeak) DrawCross(painter, at, at.Of(p.Peak), true);
+    }
 }
 
 void TFramesPicture::DrawFrameOn(QPainter& painter, const TFramesScene& scene, int i) {

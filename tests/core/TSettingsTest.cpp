@@ -125,6 +125,20 @@ TEST(TSettings, ReadingEachEncoding) {
         {"[Options]\nFitFrom=1",
          [](TSettings& s) { s.Export.Measure.FitFrom = TFitFrom::FrameStart; }},
         {"[Options]\nFitFrom=-1", [](TSettings&) {}},
+        // Frames -> Plot against the number, a frame, or (for a number that names no choice) the
+        // time.
+        {"[Options]\nPlotAgainst=1", [](TSettings& s) { s.PlotAgainst.Axis = TPlotAxis::Number; }},
+        {"[Options]\nPlotAgainst=7",
+         [](TSettings& s) {
+             s.PlotAgainst = {TPlotAxis::Frame, 7};
+         }},
+        {"[Options]\nPlotAgainst=98",
+         [](TSettings& s) {
+             s.PlotAgainst = {TPlotAxis::Frame, 98};
+         }},
+        {"[Options]\nPlotAgainst=99", [](TSettings&) {}},
+        {"[Options]\nPlotAgainst=-1", [](TSettings&) {}},
+        {"[Options]\nPlotAgainst=frame", [](TSettings&) {}},
         {"[Options]\nSegment(ms)=250", [](TSettings& s) { s.SegmentMs = 250; }},
         {"[Options]\nSegment(ms)=0", [](TSettings& s) { s.SegmentMs = 0; }},
         {"[Options]\nSegment(ms)=-5", [](TSettings&) {}},
@@ -223,6 +237,7 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "SlopePoints=2\r\n"
                                                        "FitOffset=0\r\n"
                                                        "FitFrom=0\r\n"
+                                                       "PlotAgainst=0\r\n"
                                                        "\r\n"
                                                        "[Pathes]\r\n"
                                                        "InDir=/opt/t/\r\n"

@@ -223,6 +223,43 @@ TEST_F(LongCurvesEditor, DrawsTheSamePixelsAsEverySample) {
             }
 }
 
+// Zoomed in on a part of the axis, the points on it (and one beyond either edge) give the pixels
+// of the line through every sample.
+TEST_F(LongCurvesEditor, ZoomedDrawsTheSamePixelsAsEverySample) {
+    for (const int n : {20000, 400000})
+        for (const double zoom : {3.0, 40.0}) {
+            TBlockList blocks;
+            blocks.push_back(ShapeBlock(kShapes[0], n));
+            blocks.push_back(ShapeBlock(kShapes[2], n / 2));
+            blocks.back()->Duration = 60;
+            dlg.SetBlocks(&blocks);
+            TFramesForm form(dlg.Frames(), dlg.FormSettings());
+            form.resize(400 + TFramesForm::kBtnPanelWidth, 300);
+            form.show();
+            QCoreApplication::processEvents();
+            form.ZoomTimeAt(zoom, 123);
+            ASSERT_TRUE(form.Shown());
+            const QImage byColumns = form.Canvas();
+
+            QImage every(byColumns.size(), QImage::Format_RGB32);
+            every.fill(kSilver);
+            const TFramesEditorGeometry geometry(*form.Shown(), form.PB()->width());
+            for (const auto& block : blocks) {
+                TData curve;
+                block->GetCurve(dvReal, 1.0, dlg.Frames().Frame(0).Span, dlg.Frames().Frame(1).Span,
+                                form.PB()->height(), &curve);
+                std::vector<QPoint> points;
+                for (int j = 0; j < curve.Count(); ++j)
+                    points.emplace_back(geometry.CurvePointX(block->Duration, j, curve.Count()),
+                                        curve.Get(j));
+                DrawPixelPolyline(every, points.data(), static_cast<int>(points.size()),
+                                  qRgb(0, 0, 0));
+            }
+            ASSERT_EQ(DifferingPixels(byColumns, every), "") << n << " samples, zoom " << zoom;
+            dlg.SetBlocks(nullptr);
+        }
+}
+
 TEST(LongCurves, PlotDrawsTheSamePixelsAsEveryPoint) {
     // Blocks -> Plot of long blocks: x the sample times, one curve per block; and x values that
     // fall (an axis read right to left).

@@ -1,11 +1,17 @@
 // The frames editor offscreen: frame selection and its labels, dragging a window, switching frames
-// off, types from the pop-up, Set Number, the view keys, the axis growing, and the frames dialog
-// with its backup, restore, hand-over to the painter and refusal of an empty type list.
+// off, types from the pop-up, Set Number, the view keys, the axis growing, the measured points
+// marked on the blocks, blocks of recordings at their shared scale, the time zoom and its axis,
+// typing a frame's window, and the frames dialog with its backup, restore, hand-over to the
+// painter and refusal of an empty type list.
 #include "gui/frames/TFramesForm.h"
+#include "BoxerTestBlocks.h"
+#include "core/boxes/TBoxView.h"
+#include "core/frames/FrameMeasurePoints.h"
 #include "core/frames/TFramesEditorGeometry.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TValueEdit.h"
+#include "gui/frames/TFrameWindowDialog.h"
 #include "gui/frames/TFramesDialog.h"
 #include "gui/view/TCustomBlockPainter.h"
 #include "gui/view/TListBtnPanel.h"
@@ -17,26 +23,25 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
 
+// White, black, red, lime, blue and green come with the test blocks.
 const QRgb kSilver = qRgb(192, 192, 192);
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kFuchsia = qRgb(255, 0, 255);
-const QRgb kLime = qRgb(0, 255, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
 
 QStringList TypeNames() {
     return {"Mean", "Maximum", "Minimum", "MinInMax", "MinLatency"};
@@ -534,4 +539,309 @@ TEST_F(FramesEditor, AltDigitSelectsAFrameAndTheBarOffersTheTypeMenu) {
     form.Btns()->Button(1)->click();
     QApplication::sendEvent(form.Btns(), &onBar);
     EXPECT_FALSE(form.Popup()->isVisible());
+}
+
+namespace {
+
+// 501 samples over 100 ms in raw counts, as an Oskan block: a baseline of 200 counts and an
+// alpha-shaped response of 1500 counts from 20 ms with a time constant of 4 ms.
+std::unique_ptr<TBlock> ResponseBlock() {
+    return MakeBlock([](int i) {
+        const double x = (i * 0.2 - 20) / 4;
+        return static_cast<std::int16_t>(200 +
+                                         std::lround(1500 * (x <= 0 ? 0 : x * std::exp(1 - x))));
+    });
+}
+
+const QRgb kNavy = qRgb(0, 0, 128); // kind 9, Half width; kGreen for kind 5, Peak
+
+// The pixel where the picture of form puts a point of block (the curve's own time axis and rows).
+QPoint MarkPixel(TFramesForm& form, const TBlock& block, const TMeasurePoint& p,
+                 const TFrameSet& frames) {
+    const TFramesEditorGeometry g(form.MaxTime(), form.PB()->width());
+    const TCurveTransform t = block.CurveTransform(form.View(), 1.0, frames.Frame(0).Span,
+                                                   frames.Frame(1).Span, form.PB()->height());
+    return {
+        g.CurveTimeX(block.Duration, p.Time, block.Count()),
+        static_cast<int>(std::nearbyint(ValueRow(t, block.Scale / 4096, block.Offset, p.Value)))};
+}
+
+// Plays the frame window dialog: notes its title and fields, then answers from the list in turn
+// (a pair of texts to confirm, or none to cancel) until the dialog takes one or the list ends.
+struct TWindowAnswers {
+    QString Title, Start, Finish;
+    int Shown = 0;
+    std::vector<std::optional<std::pair<QString, QString>>> Answers;
+    TWindowAnswers() {
+        TFrameWindowDialog::Runner = [this](TFrameWindowDialog& dialog) {
+            ++Shown;
+            Title = dialog.windowTitle();
+            Start = dialog.StartEdit()->text();
+            Finish = dialog.FinishEdit()->text();
+            for (const auto& answer : Answers) {
+                if (!answer) return static_cast<int>(QDialog::Rejected);
+                dialog.StartEdit()->setText(answer->first);
+                dialog.FinishEdit()->setText(answer->second);
+                dialog.accept(); // refused: the dialog stays open
+                if (dialog.result() == QDialog::Accepted) return dialog.result();
+            }
+            return static_cast<int>(QDialog::Rejected);
+        };
+    }
+    ~TWindowAnswers() { TFrameWindowDialog::Runner = nullptr; }
+};
+
+void Wheel(QWidget* pb, int x, int delta) {
+    const QPointF at(x, pb->height() / 2);
+    QWheelEvent wheel(at, pb->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pb, &wheel);
+}
+
+} // namespace
+
+// The kinds from Peak on mark what they measure over the curves in their frame's colour; a frame
+// that is switched off marks nothing, and the first five kinds never do.
+TEST_F(FramesEditor, MarksTheMeasuredPointsOverTheCurves) {
+    TBlockList blocks;
+    blocks.push_back(ResponseBlock());
+    const TBlock& block = *blocks.front();
+    dlg.SetBlocks(&blocks);
+    TFrameSet& set = dlg.Frames();
+    set.Frame(0).Span = MakeFrameSpan(1, 15);
+    set.Frame(3).Span = MakeFrameSpan(15, 60);
+    set.Frame(3).Kind = 5; // Peak
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form);
+    // The peak's cross stands on the curve's point of the largest sample.
+    int peak = 75;
+    for (int i = 75; i <= 300; ++i)
+        if (block.Get(i) > block.Get(peak)) peak = i;
+    const TFramesEditorGeometry g(form.MaxTime(), form.PB()->width());
+    const TCurveTransform t = block.CurveTransform(dvReal, 1.0, set.Frame(0).Span,
+                                                   set.Frame(1).Span, form.PB()->height());
+    const QPoint top(g.CurvePointX(100, peak, 501), t.Row(block.Get(peak)));
+    QImage image = form.Canvas();
+    EXPECT_EQ(image.pixel(top), kGreen);
+    EXPECT_EQ(image.pixel(top + QPoint(0, 3)), kGreen); // its arms
+    EXPECT_EQ(image.pixel(top + QPoint(-3, 0)), kGreen);
+    const TMeasurePoints points = MeasurePoints(block, set, 3, {});
+    EXPECT_EQ(MarkPixel(form, block, points.Peak, set), top);
+
+    // Half width: the crossings and the line between them at half the peak.
+    form.Btns()->Button(3)->click();
+    set.Frame(3).Kind = 9;
+    form.RepaintPB();
+    const TMeasurePoints half = MeasurePoints(block, set, 3, {});
+    const QPoint left = MarkPixel(form, block, half.HalfLeft, set);
+    const QPoint right = MarkPixel(form, block, half.HalfRight, set);
+    ASSERT_EQ(left.y(), right.y());
+    ASSERT_GT(right.x() - left.x(), 20);
+    image = form.Canvas();
+    // (The crossing before the peak lies under frame 2's marker at 21 ms, drawn over the marks.)
+    for (const QPoint p : {right, (left + right) / 2, left + QPoint(2, 2), left + QPoint(2, -2)})
+        EXPECT_EQ(image.pixel(p), kNavy) << p.x() << "," << p.y();
+    EXPECT_EQ(image.pixel(top + QPoint(0, 3)), kNavy); // the peak again, in this frame's colour
+
+    // Zoomed in far about the peak: its line at half the peak runs across the whole area, its
+    // ends far beyond either edge.
+    form.ZoomTimeAt(100, top.x());
+    ASSERT_TRUE(form.Shown());
+    const TFramesEditorGeometry zoomed(*form.Shown(), form.PB()->width());
+    EXPECT_LT(zoomed.CurveTimeX(100, half.HalfLeft.Time, 501), -1000);
+    EXPECT_GT(zoomed.CurveTimeX(100, half.HalfRight.Time, 501), 2000);
+    image = form.Canvas();
+    for (const int x : {1, form.PB()->width() / 2, form.PB()->width() - 2})
+        EXPECT_EQ(image.pixel(x, left.y()), kNavy) << x;
+    form.ShowWholeAxis();
+
+    // Off: the marks go at once, and the short markers stay.
+    form.FrameType()->click();
+    EXPECT_FALSE(set.Frame(3).Enabled);
+    image = form.Canvas();
+    EXPECT_NE(image.pixel((left + right) / 2), kNavy);
+    EXPECT_NE(image.pixel(top + QPoint(0, 3)), kNavy);
+    EXPECT_EQ(image.pixel(form.TimeToX(15), 2 * kMarkerTextTop + 20), kNavy);
+
+    // Mean marks nothing: the picture is that of frame 3 of Mean without a block's marks at all.
+    form.FrameType()->click();
+    form.Popup()->actions()[0]->trigger();
+    EXPECT_EQ(set.Frame(3).Kind, 0);
+    const QImage mean = form.Canvas();
+    EXPECT_NE(mean.pixel((left + right) / 2), kNavy);
+    EXPECT_NE(mean.pixel(top + QPoint(0, 3)), kFuchsia);
+    dlg.SetBlocks(nullptr);
+}
+
+// Blocks of recordings are drawn at the physical scale they share, as the grid draws a box: equal
+// values at equal heights whatever the steps of their counts.
+TEST_F(FramesEditor, RecordedBlocksShareOnePhysicalScale) {
+    TBlockList blocks;
+    // 5 mV in either: 2048 counts of 10 / 4096 mV, and 1024 counts of 20 / 4096 mV.
+    blocks.push_back(RecordedBlock([](int) { return std::int16_t{2048}; }, 501, 10));
+    blocks.push_back(RecordedBlock([](int) { return std::int16_t{1024}; }, 501, 20));
+    const TDisplayScale scale = BoxDisplayScale(blocks);
+    ASSERT_EQ(scale, (TDisplayScale{0, 320}));
+    dlg.SetBlocks(&blocks);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form);
+    const int h = form.PB()->height();
+    const int row = static_cast<int>(std::nearbyint(h / 2.0 - 5.0 * h / 320));
+    const QImage image = form.Canvas();
+    const int x = form.TimeToX(70); // clear of the markers
+    EXPECT_EQ(image.pixel(x, row), kBlack);
+    // Nothing else on that column: both curves on the one row.
+    int black = 0;
+    for (int y = 0; y < h; ++y) black += image.pixel(x, y) == kBlack;
+    EXPECT_EQ(black, 1);
+    dlg.SetBlocks(nullptr);
+}
+
+// The wheel zooms the time axis about the mouse, F fits it to the frames and Home shows it whole
+// again; the axis under the drawing area carries the time shown.
+TEST_F(FramesEditor, TimeZoomAndItsAxis) {
+    TBlockList blocks;
+    blocks.push_back(FlatBlock(1024));
+    dlg.SetBlocks(&blocks);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form); // 100 ms, XToTime(x) = x / 5
+    const QImage whole = form.Canvas();
+    EXPECT_EQ(form.Shown(), std::nullopt);
+    EXPECT_EQ(form.TimeAxis()->geometry().top(), form.PB()->geometry().bottom() + 1);
+    EXPECT_EQ(form.TimeAxis()->width(), form.PB()->width());
+
+    // Two notches in at 22 ms: 22 ms stays under the mouse, the axis shows 64 ms.
+    Wheel(form.PB(), 110, 240);
+    ASSERT_TRUE(form.Shown());
+    EXPECT_NEAR(form.Shown()->Finish - form.Shown()->Start, 64, 1e-9);
+    EXPECT_NEAR(form.XToTime(110), 22, 0.2);
+    EXPECT_NEAR(form.TimeToX(22), 110, 1);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(21)), kFuchsia);
+    EXPECT_EQ(MidPixel(form, form.TimeToX(30)), kFuchsia);
+    QTest::mouseMove(form.PB(), QPoint(110, 50));
+    EXPECT_EQ(form.MousePos()->text().left(4), "22.0");
+    // A drag on the zoomed axis sets the times under the mouse.
+    Drag(form.PB(), form.TimeToX(24), form.TimeToX(26));
+    EXPECT_NEAR(Frame(2).Span.Start, 24, 0.2);
+    EXPECT_NEAR(Frame(2).Span.Finish, 26, 0.2);
+
+    // F: the frames, 1 .. 50 ms, and a twentieth of that either side; the wheel out: the whole.
+    QTest::keyClick(form.FrameType(), Qt::Key_F);
+    EXPECT_EQ(form.Shown(), FitToFramesSpan(dlg.Frames(), {0, 100}));
+    EXPECT_EQ(MidPixel(form, form.TimeToX(50)), kFuchsia);
+    Wheel(form.PB(), 200, -120 * 20);
+    EXPECT_EQ(form.Shown(), std::nullopt);
+    Wheel(form.PB(), 200, 120);
+    ASSERT_TRUE(form.Shown());
+    QTest::keyClick(form.FrameType(), Qt::Key_Home);
+    EXPECT_EQ(form.Shown(), std::nullopt);
+    // + and - about the middle.
+    QTest::keyClick(form.FrameType(), Qt::Key_Plus, Qt::ShiftModifier);
+    ASSERT_TRUE(form.Shown());
+    EXPECT_NEAR(form.Shown()->Finish - form.Shown()->Start, 80, 1e-9);
+    QTest::keyClick(form.FrameType(), Qt::Key_Minus);
+    EXPECT_EQ(form.Shown(), std::nullopt);
+    // The menu's entries do the same.
+    form.FitAction()->trigger();
+    EXPECT_TRUE(form.Shown());
+    form.WholeAction()->trigger();
+    EXPECT_EQ(form.Shown(), std::nullopt);
+
+    // The axis: ticks and their times in ms, dark on the silver.
+    QImage axis(form.TimeAxis()->size(), QImage::Format_RGB32);
+    form.TimeAxis()->render(&axis);
+    int dark = 0;
+    for (int y = 0; y < axis.height(); ++y)
+        for (int x = 0; x < axis.width(); ++x) dark += qGray(axis.pixel(x, y)) < 60;
+    EXPECT_GT(dark, axis.width() + 50);
+    EXPECT_EQ(axis.pixel(form.TimeToX(40), 2), kBlack); // a tick at a round time
+    EXPECT_NE(axis.pixel(form.TimeToX(41), 2), kBlack);
+    dlg.SetBlocks(nullptr);
+}
+
+// A double click on a frame's marker or window asks for its Start and Finish; a window the blocks
+// cannot hold is refused with the times they allow, and the dialog stays open.
+TEST_F(FramesEditor, TypingAFramesWindow) {
+    TScriptedQuestions questions;
+    TQuestionsScope scope(&questions);
+    TBlockList blocks;
+    blocks.push_back(FlatBlock(0, 100));
+    dlg.SetBlocks(&blocks);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form);
+    form.Btns()->Button(3)->click();
+    form.FrameType()->click(); // frame 3 off
+    form.Btns()->Button(2)->click();
+
+    TWindowAnswers answers;
+    answers.Answers = {
+        std::pair{QString("abc"), QString("40")}, std::pair{QString("45"), QString("42")},
+        std::pair{QString("20"), QString("150")}, std::pair{QString(" 32.5 "), QString("38")}};
+    const int y = form.PB()->height() / 2;
+    QTest::mouseDClick(form.PB(), Qt::LeftButton, {}, QPoint(form.TimeToX(31), y));
+    EXPECT_EQ(answers.Shown, 1);
+    EXPECT_EQ(answers.Title, "Frame 3: Start and Finish");
+    EXPECT_EQ(answers.Start, "31");
+    EXPECT_EQ(answers.Finish, "40");
+    ASSERT_EQ(questions.Asked.size(), 3u);
+    EXPECT_EQ(questions.Asked[0].Text, "Start: 'abc' is not a number of ms");
+    EXPECT_EQ(questions.Asked[1].Text,
+              "The finish 42.00 ms lies before the start 45.00 ms: Start and Finish lie from 0.00 "
+              "to 100.00 ms, the finish at or after the start");
+    EXPECT_EQ(questions.Asked[2].Text, "The finish 150.00 ms lies beyond the blocks: Start and "
+                                       "Finish lie from 0.00 to 100.00 ms");
+    EXPECT_EQ(Frame(3).Span, MakeFrameSpan(32.5, 38));
+    EXPECT_TRUE(Frame(3).Enabled); // taken, as a drag does
+    EXPECT_EQ(form.SelectedFrame(), 3);
+    EXPECT_EQ(form.Points()->text(), " 32.50 - 38.00 ms");
+    // The clicks of the double click did not drag frame 2.
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(21, 30));
+    EXPECT_EQ(MidPixel(form, form.TimeToX(32.5)), kFuchsia);
+
+    // Inside a window, away from its markers; cancelled: nothing changes.
+    answers.Answers = {std::nullopt};
+    QTest::mouseDClick(form.PB(), Qt::LeftButton, {}, QPoint(form.TimeToX(25), y));
+    EXPECT_EQ(answers.Shown, 2);
+    EXPECT_EQ(answers.Title, "Frame 2: Start and Finish");
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(21, 30));
+    // Where no frame is, nothing is asked and nothing dragged.
+    QTest::mouseDClick(form.PB(), Qt::LeftButton, {}, QPoint(form.TimeToX(80), y));
+    EXPECT_EQ(answers.Shown, 2);
+    EXPECT_EQ(Frame(2).Span, MakeFrameSpan(21, 30));
+
+    // The menu's entry asks for the selected frame, the baseline frame too.
+    form.Btns()->Button(0)->click();
+    answers.Answers = {std::pair{QString("0"), QString("4.25")}};
+    form.PrepareMenu();
+    ASSERT_TRUE(form.PBMenu()->actions().contains(form.SetWindowAction()));
+    form.SetWindowAction()->trigger();
+    EXPECT_EQ(answers.Title, "Frame 0: Start and Finish");
+    EXPECT_EQ(Frame(0).Span, MakeFrameSpan(0, 4.25));
+    dlg.SetBlocks(nullptr);
+}
+
+// The drawing area's menu: the types for a measurement frame, then the window and the zoom.
+TEST_F(FramesEditor, TheDrawingAreasMenu) {
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form);
+    form.PrepareMenu();
+    QList<QAction*> items = form.PBMenu()->actions();
+    for (QAction* type : form.Popup()->actions()) EXPECT_TRUE(items.contains(type));
+    EXPECT_TRUE(items.contains(form.SetWindowAction()));
+    EXPECT_TRUE(items.contains(form.FitAction()));
+    EXPECT_TRUE(items.contains(form.WholeAction()));
+    EXPECT_EQ(form.SetWindowAction()->text(), "Set Start and Finish...");
+    EXPECT_EQ(form.FitAction()->text(), "Fit to Frames");
+    EXPECT_EQ(form.WholeAction()->text(), "Whole Block");
+    // A type from this menu is taken once, as from the pop-up.
+    form.Btns()->Button(4)->click();
+    items[1]->trigger();
+    EXPECT_EQ(Frame(4).Kind, 1);
+    EXPECT_EQ(form.FrameType()->text(), "frame for Maximum");
+
+    form.Btns()->Button(1)->click();
+    form.PrepareMenu();
+    items = form.PBMenu()->actions();
+    for (QAction* type : form.Popup()->actions()) EXPECT_FALSE(items.contains(type));
+    EXPECT_TRUE(items.contains(form.SetWindowAction()));
 }

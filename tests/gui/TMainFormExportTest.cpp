@@ -235,21 +235,32 @@ TEST_F(MainFormExportTest, PlotWindowsCarryTheUnitsAndTakeTheirAxesFromTheOption
     m_Form->Run(TCommand::ExportOverlayBlocks);
     EXPECT_EQ(last()->Units().Y, ""); // ratios
 
-    // Frames -> Plot: the block time of the export options, the value unit or ms for latencies.
+    // Frames -> Plot: the blocks' starts in s, the value unit or ms for latencies; a legend of
+    // the curves.
     m_Form->Settings().XTitle = "s";
     m_Form->Settings().YTitle = "pA";
     m_Form->Run(TCommand::ExportFramesPlot);
-    EXPECT_EQ(last()->Units().X, "min");
+    EXPECT_EQ(last()->Units().X, "s");
     EXPECT_EQ(last()->Units().Y, "pA");
-    m_Form->Settings().Export.ExportBlockTime = 1;
+    EXPECT_EQ(last()->CurveNames(), (QStringList{"2 Mean (pA)", "3 Mean (pA)", "4 Mean (pA)"}));
     TFrameSet& frames = m_Form->DlgFrames()->Frames();
     for (int k = 2; k < frames.Count(); ++k) frames.Frame(k).Kind = 4; // MinLatency
     m_Form->Run(TCommand::ExportFramesPlot);
-    EXPECT_EQ(last()->Units().X, "s");
     EXPECT_EQ(last()->Units().Y, "ms");
     frames.Frame(2).Kind = 1;
     m_Form->Run(TCommand::ExportFramesPlot);
     EXPECT_EQ(last()->Units().Y, "pA, ms");
+    // Against the numbers, or against frame 2 (a Maximum in pA) as the Options say.
+    m_Form->Settings().PlotAgainst = {TPlotAxis::Number, 2};
+    m_Form->Run(TCommand::ExportFramesPlot);
+    EXPECT_EQ(last()->Units().X, "");
+    EXPECT_EQ(last()->windowTitle(), "3 frames from 1-12 blocks against number");
+    m_Form->Settings().PlotAgainst = {TPlotAxis::Frame, 2};
+    m_Form->Run(TCommand::ExportFramesPlot);
+    EXPECT_EQ(last()->Units().X, "pA");
+    EXPECT_EQ(last()->Units().Y, "ms");
+    EXPECT_EQ(last()->CurveNames(), (QStringList{"3 MinLatency (ms)", "4 MinLatency (ms)"}));
+    m_Form->Settings().PlotAgainst = {};
 
     // Options: on for new windows and the open ones.
     TParamsForm::Runner = [](TParamsForm& form) {

@@ -268,6 +268,18 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) { return f.CBFitOffset->currentText() == "Baseline"; }},
         {"CBFitFrom", [](TSettings& s) { s.Export.Measure.FitFrom = TFitFrom::FrameStart; },
          [](const TParamsForm& f) { return f.CBFitFrom->currentText() == "Frame start"; }},
+        {"CBPlotAgainst", [](TSettings& s) { s.PlotAgainst.Axis = TPlotAxis::Number; },
+         [](const TParamsForm& f) {
+             return f.CBPlotAgainst->currentText() == "Number" && !f.PlotFrameE->isEnabled();
+         }},
+        {"PlotFrameE",
+         [](TSettings& s) {
+             s.PlotAgainst = {TPlotAxis::Frame, 12};
+         },
+         [](const TParamsForm& f) {
+             return f.CBPlotAgainst->currentText() == "Frame" && f.PlotFrameE->isEnabled() &&
+                    f.PlotFrameE->text() == "12";
+         }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -527,6 +539,50 @@ TEST_F(TParamsFormTest, PointsOutsideTheirRangeAreRefusedNamingIt) {
         EXPECT_EQ(Questions.Asked[0].Text, c.Message);
         EXPECT_EQ(settings, Defaults);
     }
+}
+
+// The frame to plot against counts when it is the choice, and then only a measurement frame.
+TEST_F(TParamsFormTest, ThePlotsFrameIsRefusedOutsideItsRange) {
+    const struct {
+        int Choice;
+        const char* Frame;
+        const char* Message; // nullptr: accepted
+        TPlotAgainst Stored;
+    } cases[] = {
+        {2, "12", nullptr, {TPlotAxis::Frame, 12}},
+        {2, "98", nullptr, {TPlotAxis::Frame, 98}},
+        {2, "1", "Plot against frame: 1 is outside the range 2 to 98", {}},
+        {2, "99", "Plot against frame: 99 is outside the range 2 to 98", {}},
+        {1, "x", nullptr, {TPlotAxis::Number, 2}}, // the number of no frame is not read
+        {0, "1", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Frame) + " " + std::to_string(c.Choice));
+        Questions.Asked.clear();
+        TSettings settings = Defaults;
+        settings.PlotAgainst = {TPlotAxis::Number, 2};
+        bool stayedOpen = false;
+        const bool confirmed = Run(settings, [&] {
+            Form.CBPlotAgainst->setCurrentIndex(c.Choice);
+            EXPECT_EQ(Form.PlotFrameE->isEnabled(), c.Choice == 2);
+            Form.PlotFrameE->setText(c.Frame);
+            Form.accept();
+            stayedOpen = Form.isVisible();
+            if (stayedOpen) Form.reject();
+        });
+        EXPECT_EQ(confirmed, c.Message == nullptr);
+        EXPECT_EQ(stayedOpen, c.Message != nullptr);
+        if (c.Message) {
+            ASSERT_EQ(Questions.Asked.size(), 1u);
+            EXPECT_EQ(Questions.Asked[0].Text, c.Message);
+            EXPECT_EQ(settings.PlotAgainst, (TPlotAgainst{TPlotAxis::Number, 2}));
+        } else {
+            EXPECT_TRUE(Questions.Asked.empty());
+            EXPECT_EQ(settings.PlotAgainst, c.Stored);
+        }
+    }
+    EXPECT_EQ(Form.PlotAgainstL->text(), "Plot agai&nst");
+    EXPECT_EQ(Form.CBPlotAgainst->count(), 3);
 }
 
 TEST_F(TParamsFormTest, RunsADialogOfItsOwnOverTheParent) {

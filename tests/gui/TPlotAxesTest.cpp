@@ -1,5 +1,6 @@
 // Axes of the plot window: off by default and then the plain picture, on from the window's menu or
-// for new windows, the curves in what the axes leave, ticks, units and the readout alike.
+// for new windows, the curves in what the axes leave, ticks, units and the readout alike, and the
+// legend of the curves' names.
 #include "core/export/PlotColor.h"
 #include "core/export/TPlotMapping.h"
 #include "gui/export/TPlot.h"
@@ -13,6 +14,10 @@
 #include <cmath>
 
 namespace {
+
+QColor Rgb(const TRgb& c) {
+    return QColor(c.Red, c.Green, c.Blue);
+}
 
 void ProcessEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -134,4 +139,84 @@ TEST_F(PlotAxes, FlatValuesGetOneTickAndNoFailure) {
     EXPECT_TRUE(plot->HasCurves());
     const TPlotMargins m = plot->DrawingMargins(plot->size());
     EXPECT_GT(DarkIn(image, QRect(0, 0, m.Left - 5, 300)), 10); // the one y text, "-1"
+}
+
+// The names of the curves stand at the right of the axes, each line in its curve's colour, in the
+// window and in its pictures; without the axes the window is drawn as it always was.
+TEST_F(PlotAxes, ALegendNamesTheCurves) {
+    TPlotSeries data(4);
+    for (int j = 0; j <= 20; ++j) {
+        data[0].Add(j);
+        data[1].Add(j % 5);
+        data[2].Add(10 - j % 7);
+        data[3].Add(j * 0.5);
+    }
+    TPlot* plain = ShowPlot("plain", data, {"s", "pA"});
+    plain->resize(410, 300);
+    TPlot* plot = ShowPlot("named", data, {"s", "pA"}, {"2 Peak (pA)", "3 Mean (pA)", "4 Area"});
+    plot->resize(410, 300);
+    ProcessEvents();
+    EXPECT_EQ(plot->CurveNames().size(), 3);
+    // Without axes: no legend, the picture of the window without names.
+    EXPECT_TRUE(plot->LegendRect(plot->size()).isEmpty());
+    EXPECT_EQ(plot->Picture(), plain->Picture());
+
+    plot->SetAxes(true);
+    plain->SetAxes(true);
+    const QRect legend = plot->LegendRect(plot->size());
+    ASSERT_FALSE(legend.isEmpty());
+    const TPlotMargins m = plot->DrawingMargins(plot->size());
+    const TPlotMargins bare = plain->DrawingMargins(plain->size());
+    // At the right, beyond the drawing area, one line per name.
+    EXPECT_GT(m.Right, bare.Right + 40);
+    EXPECT_EQ(m.Left, bare.Left);
+    EXPECT_GT(legend.left(), 410 - m.Right);
+    EXPECT_LT(legend.right(), 410);
+    EXPECT_EQ(legend.height(), 3 * plot->fontMetrics().height());
+    const QImage image = plot->Picture();
+    const int line = plot->fontMetrics().height();
+    for (int i = 0; i < 3; ++i) {
+        const QPoint sample(legend.left() + 5, legend.top() + i * line + line / 2);
+        EXPECT_EQ(image.pixelColor(sample), Rgb(PlotColor(i))) << i;
+        // The name after it, in the same colour (its text smoothed into the background).
+        const QColor colour = Rgb(PlotColor(i));
+        const QColor background = plot->palette().color(QPalette::Button);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        int named = 0;
+        for (int x = legend.left() + 20; x <= legend.right(); ++x)
+            for (int y = legend.top() + i * line; y < legend.top() + (i + 1) * line; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                named += distance(c, colour) < distance(c, background);
+            }
+        EXPECT_GT(named, 20) << i;
+    }
+    // The curves keep to the drawing area, left of the legend.
+    const TPlotMapping map(plot->Ranges(), 410, 300, m);
+    EXPECT_LT(map.Column(20), legend.left() - 8);
+    // The saved pictures hold it: the SVG writes the names.
+    EXPECT_TRUE(plot->SvgPicture().contains("2 Peak (pA)"));
+    EXPECT_FALSE(plain->SvgPicture().contains("Peak"));
+}
+
+// More names than lines fit: the last line that fits tells how many more there are.
+TEST_F(PlotAxes, ALegendOfManyCurvesSaysHowManyMore) {
+    TPlotSeries data(61);
+    QStringList names;
+    for (int c = 0; c <= 60; ++c)
+        for (int j = 0; j < 3; ++j) data[static_cast<std::size_t>(c)].Add(c == 0 ? j : c + j);
+    for (int c = 1; c <= 60; ++c) names << QString("%1 Peak (pA)").arg(c + 1);
+    TPlot* plot = ShowPlot("many", data, {"s", "pA"}, names);
+    plot->resize(410, 300);
+    plot->SetAxes(true);
+    ProcessEvents();
+    const QRect legend = plot->LegendRect(plot->size());
+    const int line = plot->fontMetrics().height();
+    const int lines = legend.height() / line;
+    EXPECT_LT(lines, 60);
+    EXPECT_GT(lines, 5);
+    EXPECT_LE(legend.bottom(), 300 - plot->DrawingMargins(plot->size()).Bottom);
+    EXPECT_TRUE(plot->SvgPicture().contains(QString("... %1 more").arg(60 - lines + 1).toUtf8()));
 }

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 namespace {
 TPlotData Reals(std::initializer_list<double> values) {
@@ -283,4 +284,37 @@ TEST_F(PlotWindow, CopyPictureToClipboard) {
     const QImage image = QApplication::clipboard()->image();
     ASSERT_EQ(image.size(), QSize(410, 300));
     EXPECT_EQ(image.pixelColor(10, 290), QColor(Qt::black));
+}
+
+// A value that is not a number (a measurement that found nothing) leaves its point out and breaks
+// the curve: nothing where it would be, no line across it, and a lone point between two gaps
+// still shows; in x as in y.
+TEST_F(PlotWindow, PointsThatAreNotNumbersLeaveGaps) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TPlot* plot = Plot410x300({Reals({0, 1, 2, 3, 4, 5, 6, 7}), Reals({1, 3, nan, 3, nan, 2, 2, 1}),
+                               Reals({0, 0, 0, 0, 0, 0, 0, 0})});
+    EXPECT_EQ(plot->Ranges().YMin, 0);
+    EXPECT_EQ(plot->Ranges().YRange, 3);
+    const QImage image = plot->Picture();
+    const TPlotMapping map(plot->Ranges(), 410, 300);
+    const QColor black = Rgb(PlotColor(0));
+    const QColor background = plot->palette().color(QPalette::Button);
+    // The points that are there, the lone one at x = 3 among them.
+    for (const auto& [x, y] : {std::pair{0.0, 1.0}, {1.0, 3.0}, {3.0, 3.0}, {5.0, 2.0}, {7.0, 1.0}})
+        EXPECT_EQ(image.pixelColor(map.Column(x), map.Row(y)), black) << x;
+    // No line from x = 1 to x = 3 over the gap, nor from 3 to 5; nothing drawn at the row where a
+    // NaN would have gone (the bottom, taken by the red curve at 0, stays red).
+    EXPECT_EQ(image.pixelColor(map.Column(2), map.Row(3)), background);
+    EXPECT_EQ(image.pixelColor(map.Column(4), map.Row(2.5)), background);
+    EXPECT_EQ(image.pixelColor(map.Column(2), map.Row(0)), Rgb(PlotColor(1)));
+    EXPECT_EQ(image.pixelColor(map.Column(6), map.Row(2)), black); // the line from 5 to 6 and on
+
+    // x that is not a number: its point goes from every curve.
+    TPlot* xGap = Plot410x300({Reals({0, nan, 2}), Reals({0, 1, 2})});
+    const QImage xImage = xGap->Picture();
+    const TPlotMapping xMap(xGap->Ranges(), 410, 300);
+    EXPECT_EQ(xImage.pixelColor(xMap.Column(0), xMap.Row(0)), black);
+    EXPECT_EQ(xImage.pixelColor(xMap.Column(2), xMap.Row(2)), black);
+    EXPECT_EQ(xImage.pixelColor(xMap.Column(1), xMap.Row(1)), background);
+    EXPECT_TRUE(xGap->HasCurves());
 }
