@@ -138,8 +138,8 @@ constexpr std::array<TMeasureKind, 18> kKinds{{
     {13, "SD", "SD", false, U::Value, false, false, SDKind, mmNone},
     {14, "Decay 50%", "Decay50%", true, U::Time, false, false, Decay50Kind, mmPeak | mmHalfDecay},
     {15, "Onset", "Onset", true, U::Time, false, false, OnsetKind, mmPeak | mmRise2080 | mmOnset},
-    {16, "Tau", "Tau", true, U::Time, false, false, TauKind<TDecayModel::Mono>, mmPeak},
-    {17, "Tau weighted", "TauW", true, U::Time, false, false, TauKind<TDecayModel::Bi>, mmPeak},
+    {16, "Tau", "Tau", true, U::Time, false, false, TauKind<TDecayModel::Mono>, mmPeak | mmFitCurve},
+    {17, "Tau weighted", "TauW", true, U::Time, false, false, TauKind<TDecayModel::Bi>, mmPeak | mmFitCurve},
 }};
 
 constexpr bool KindsInOrder() {

@@ -32,6 +32,7 @@ enum TMeasureMark : unsigned {
     mmOnset = 32,       // the onset on the baseline and the line from it through the 80 % crossing
     mmRiseSlope = 64,   // the steepest run of the rise
     mmDecaySlope = 128, // the steepest run of the decay
+    mmFitCurve = 256,   // the fitted decay (the Tau kinds: FitTauFrame)
 };
 
 struct TMeasureKind {

@@ -4,6 +4,7 @@
 
 #include "core/boxes/TBoxView.h"
 #include "core/frames/FrameMeasurePoints.h"
+#include "core/frames/FrameSetFit.h"
 #include "core/frames/TFrameSet.h"
 #include "core/frames/TFramesEditorGeometry.h"
 #include "core/model/TFrameSpan.h"
@@ -206,6 +207,29 @@ void DrawSlope(QPainter& painter, const TMarkPlace& place, const TMeasureSlope& 
     DrawLine(painter, place, *centre - (*last - *centre), last);
 }
 
+// The fitted decay of a Tau frame over its window, as lines between some 200 points of it; nothing
+// for a fit that is not ok.
+void DrawFitCurve(QPainter& painter, const TMarkPlace& place, const TBlock& block,
+                  const TFrameSet& frames, int k, const TMeasureOptions& options) {
+    std::optional<TFrameFit> fit;
+    try {
+        fit = FitTauFrame(block, frames, k, options);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!fit || !fit->Window || fit->Result.Status != TFitStatus::Ok) return;
+    const double dt = block.SampleInterval();
+    const double first = fit->Window->First * dt, last = fit->Window->Last * dt;
+    constexpr int kPoints = 200;
+    std::optional<QPointF> before;
+    for (int j = 0; j <= kPoints; ++j) {
+        const double t = first + (last - first) * j / kPoints;
+        const std::optional<QPointF> here = place.Of({t, FittedValue(fit->Result, t)});
+        DrawLine(painter, place, before, here);
+        before = here;
+    }
+}
+
 } // namespace
 
 void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, const TBlock& block,
@@ -257,6 +281,7 @@ void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, con
         if (p.Marks & (mmHalfWidth | mmHalfDecay)) cross(p.HalfRight);
         if (p.Marks & mmRiseSlope) DrawSlope(painter, at, p.RiseSlope);
         if (p.Marks & mmDecaySlope) DrawSlope(painter, at, p.DecaySlope);
+        if (p.Marks & mmFitCurve) DrawFitCurve(painter, at, block, frames, k, scene.Measure);
         if (p.Marks & mmPeak) DrawCross(painter, at, at.Of(p.Peak), true);
     }
 }

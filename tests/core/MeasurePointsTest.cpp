@@ -209,8 +209,8 @@ TEST(MeasurePoints, WhatEachKindMarks) {
         mmNone,                        // SD
         mmPeak | mmHalfDecay,          // Decay 50%
         mmPeak | mmRise2080 | mmOnset, // Onset
-        mmPeak,                        // Tau: the fit starts at the peak
-        mmPeak,                        // Tau weighted
+        mmPeak | mmFitCurve,           // Tau: the fit starts at the peak
+        mmPeak | mmFitCurve,           // Tau weighted
     };
     ASSERT_EQ(std::size(expected), MeasureKinds().size());
     for (int kind = 0; kind < 18; ++kind)

@@ -7,7 +7,9 @@
 #include "BoxerTestBlocks.h"
 #include "core/boxes/TBoxView.h"
 #include "core/frames/FrameMeasurePoints.h"
+#include "core/frames/FrameSetFit.h"
 #include "core/frames/TFramesEditorGeometry.h"
+#include "gui/base/RgbColor.h"
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TValueEdit.h"
@@ -844,4 +846,41 @@ TEST_F(FramesEditor, TheDrawingAreasMenu) {
     items = form.PBMenu()->actions();
     for (QAction* type : form.Popup()->actions()) EXPECT_FALSE(items.contains(type));
     EXPECT_TRUE(items.contains(form.SetWindowAction()));
+}
+
+// A Tau frame draws its fitted decay over the curve, from the peak to the frame's end, in the
+// frame's colour; a fit that is not ok draws nothing.
+TEST_F(FramesEditor, ATauFrameDrawsItsFittedDecay) {
+    TBlockList blocks;
+    // A step at 20 ms decaying with tau 8 ms to a baseline of 100 counts.
+    blocks.push_back(MakeBlock([](int i) {
+        const double t = i * 0.2;
+        return static_cast<std::int16_t>(
+            100 + (t < 20 ? 0 : std::lround(1600 * std::exp(-(t - 20) / 8))));
+    }));
+    const TBlock& block = *blocks.front();
+    dlg.SetBlocks(&blocks);
+    TFrameSet& set = dlg.Frames();
+    set.Frame(0).Span = MakeFrameSpan(1, 15);
+    set.Frame(3).Span = MakeFrameSpan(18, 90);
+    set.Frame(3).Kind = 16; // Tau
+    const auto fit = FitTauFrame(block, set, 3, {});
+    ASSERT_TRUE(fit && fit->Result.Status == TFitStatus::Ok);
+    EXPECT_NEAR(fit->Result.Tau1Ms, 8.0, 0.05);
+    TFramesForm form(dlg.Frames(), dlg.FormSettings());
+    Open(form);
+    const QRgb colour = ToQColor(FrameMarkerColor(3, set.Frame(3))).rgb();
+    const auto onFit = [&](double t) {
+        return MarkPixel(form, block, {t, FittedValue(fit->Result, t)}, set);
+    };
+    QImage image = form.Canvas();
+    int drawn = 0;
+    for (const double t : {30.0, 40.0, 55.0, 70.0}) drawn += image.pixel(onFit(t)) == colour;
+    EXPECT_GE(drawn, 3);
+    // As a Mean the same frame draws no line there.
+    set.Frame(3).Kind = 0;
+    form.RepaintPB();
+    image = form.Canvas();
+    for (const double t : {30.0, 40.0, 55.0, 70.0}) EXPECT_NE(image.pixel(onFit(t)), colour) << t;
+    dlg.SetBlocks(nullptr);
 }
