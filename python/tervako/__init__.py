@@ -5,7 +5,7 @@
     >>> rec.format, [box.name for box in rec.boxes]
     >>> samples = rec.boxes[0].blocks[0].samples      # numpy float64, physical units
 
-The tables of tervako-batch (frames_table, blocks_table, events_table) come as pandas DataFrames
+The tables of tervako-batch (frames_table, blocks_table, fit_table, events_table) come as pandas DataFrames
 with the same columns and numbers; tervako.dask gives them as Dask DataFrames of one partition per
 file, for a cluster.
 
@@ -17,7 +17,7 @@ Python threads read files in parallel.
 
 from ._tervako import Block, Box, FileError, FormatError, Recording, formats, kinds
 from ._tervako import open as _open
-from .tables import Frame, blocks_table, events_table, frames_table
+from .tables import Frame, blocks_table, events_table, fit_table, frames_table
 
 __all__ = [
     "Block",
@@ -28,6 +28,7 @@ __all__ = [
     "Recording",
     "blocks_table",
     "events_table",
+    "fit_table",
     "formats",
     "frames_table",
     "kinds",

@@ -81,6 +81,21 @@ def frames_table(
     jobs: int | None = None,
     settings: _Path | None = None,
 ) -> pd.DataFrame: ...
+def fit_table(
+    paths: Sequence[_Path],
+    frames: Sequence[Frame | tuple[float, float, int | str]] | _Path | None = None,
+    *,
+    model: str = "mono",
+    offset: str = "free",
+    start: str = "peak",
+    polarity: str = "auto",
+    peak_points: int = 1,
+    select: str | Sequence[int] | None = None,
+    segment_ms: float = 1000.0,
+    repair: bool = False,
+    jobs: int | None = None,
+    settings: _Path | None = None,
+) -> pd.DataFrame: ...
 def blocks_table(
     paths: Sequence[_Path],
     *,

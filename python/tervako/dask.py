@@ -17,7 +17,7 @@ import dask.dataframe as dd
 
 from . import tables
 
-__all__ = ["blocks_table", "events_table", "frames_table"]
+__all__ = ["blocks_table", "events_table", "fit_table", "frames_table"]
 
 
 def _partitions(function, paths, options):
@@ -54,6 +54,11 @@ def _meta(function, options):
 def frames_table(paths, frames=None, **options):
     """tervako.frames_table as a Dask DataFrame, one partition per file."""
     return _partitions(tables.frames_table, paths, dict(options, frames=frames))
+
+
+def fit_table(paths, frames=None, **options):
+    """tervako.fit_table as a Dask DataFrame, one partition per file."""
+    return _partitions(tables.fit_table, paths, dict(options, frames=frames))
 
 
 def blocks_table(paths, **options):

@@ -146,6 +146,24 @@ def frames_table(paths, frames=None, *, polarity="auto", peak_points=1, slope_po
     return run_table("frames", paths, arguments)
 
 
+def fit_table(paths, frames=None, *, model="mono", offset="free", start="peak", polarity="auto",
+              peak_points=1, select=None, segment_ms=1000.0, repair=False, jobs=None,
+              settings=None):
+    """The table of `tervako-batch fit --csv`: a row per block and enabled measurement frame of
+    every file, the decay fitted from the frame's peak (start="start": from its first sample) to
+    its end: model "mono" or "bi", offset "free" or "baseline"; the columns t0_ms, A1, tau1_ms,
+    A2, tau2_ms, C, tau_w_ms, sse, r2, iterations and status ("ok", "no-convergence",
+    "out-of-range", "too-few-points")."""
+    arguments = _frame_arguments(frames) + [
+        "--model", model,
+        "--offset", offset,
+        "--from", start,
+        "--polarity", polarity,
+        "--peak-points", str(int(peak_points)),
+    ] + _common_arguments(select, segment_ms, repair, jobs, settings)
+    return run_table("fit", paths, arguments)
+
+
 def blocks_table(paths, *, select=None, segment_ms=1000.0, repair=False, jobs=None,
                  settings=None):
     """The table of `tervako-batch blocks --csv`: a row per sample of every block of every file

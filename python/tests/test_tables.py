@@ -68,6 +68,15 @@ def test_blocks_and_events_tables_are_those_of_tervako_batch(batch, samples, tmp
     assert_same(events, rows)
 
 
+def test_fit_table_is_the_fit_csv_of_tervako_batch(batch, samples, tmp_path):
+    frames = FRAMES[:2] + [tervako.Frame(10, 200, "Tau")]
+    table = tervako.fit_table(samples[:4], frames, model="bi", offset="baseline")
+    rows = batch_table(batch, tmp_path, "fit", *[a for f in frames for a in ("--frame", f.argument())],
+                       "--model", "bi", "--offset", "baseline", *samples[:4])
+    assert_same(table, rows)
+    assert set(table["status"]) <= {"ok", "no-convergence", "out-of-range", "too-few-points"}
+
+
 def test_a_damaged_file_or_a_wrong_option_raises(tmp_path, samples):
     cut = tmp_path / "cut.abf"
     cut.write_bytes(samples[0].read_bytes()[:5000])
