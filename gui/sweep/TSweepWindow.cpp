@@ -254,6 +254,7 @@ void TSweepWindow::Changed(const TSessionEvent& event) {
     case TSessionChange::BoxAdded:
     case TSessionChange::CurrentBox:
     case TSessionChange::Title:
+    case TSessionChange::Events:
         break;
     }
 }

@@ -86,6 +86,7 @@ void TSessionBinding::Changed(const TSessionEvent& event) {
         m_Grid->FramesChanged();
         break;
     case TSessionChange::Title:
+    case TSessionChange::Events:
         break;
     }
 }
