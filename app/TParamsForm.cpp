@@ -451,22 +451,15 @@ QWidget* TParamsForm::CreateEventsPage() {
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
 
-    connect(CBEvMethod, &QComboBox::currentIndexChanged, this, [this] { UpdateEventControls(); });
-    connect(CBEvRelative, &QCheckBox::toggled, this, [this] { UpdateEventControls(); });
+    // Which method each option serves; every edit stays open, so that any number the dialog
+    // refuses can be mended where it stands.
+    CBEvPolarity->setToolTip("Template and deconvolution: the direction of the events");
+    EvCriterionE->setToolTip("Template: the least criterion of an event");
+    EvLowpassE->setToolTip("Deconvolution: the -3 dB frequency of the low-pass");
+    EvSigmasE->setToolTip("Deconvolution: the threshold in SDs of the noise");
+    EvPeakE->setToolTip("Template and deconvolution: the points averaged at the peak");
+    EvSlopeE->setToolTip("Every method: the points of a slope's fit");
     return page;
-}
-
-void TParamsForm::UpdateEventControls() {
-    const auto method = static_cast<TEventMethod>(std::max(0, CBEvMethod->currentIndex()));
-    const bool spikes = method == TEventMethod::Threshold;
-    GBEvThreshold->setEnabled(spikes);
-    GBEvTemplate->setEnabled(!spikes);
-    CBEvPolarity->setEnabled(!spikes);
-    EvLevelE->setEnabled(!CBEvRelative->isChecked());
-    EvLevelSDsE->setEnabled(CBEvRelative->isChecked());
-    EvCriterionE->setEnabled(method == TEventMethod::Template);
-    EvLowpassE->setEnabled(method == TEventMethod::Deconvolution);
-    EvSigmasE->setEnabled(method == TEventMethod::Deconvolution);
 }
 
 TParamsForm::TEventsFault TParamsForm::EventsFault() const {
@@ -545,7 +538,6 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
         (this->*r.Edit)->setText(RealText(settings.EventExtract.*r.Field));
     SetLimitedText(EvPeakE, kPointsLength, QString::number(ev.PeakPoints));
     SetLimitedText(EvSlopeE, kPointsLength, QString::number(ev.SlopePoints));
-    UpdateEventControls();
 }
 
 void TParamsForm::StoreOptionsDialog(TSettings& settings) const {

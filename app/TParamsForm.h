@@ -105,9 +105,8 @@ public:
     QGroupBox* GBPlots;
     QCheckBox* CBPlotAxes; // new plot windows draw axes with ticks and units
 
-    // Page "Events": the method and its options (TEventOptions, the numbers in the locale's
-    // decimals), and the times of Events > Extract. The options of methods other than the one
-    // chosen are disabled, and so is the level or its SDs as RelativeLevel says.
+    // Page "Events": the method and its options (TEventOptions, the numbers in full and in the
+    // locale's decimals), and the times of Events > Extract.
     QComboBox* CBEvMethod;
     QComboBox* CBEvPolarity;
     QGroupBox* GBEvThreshold;
@@ -148,7 +147,6 @@ private:
     QWidget* CreateViewPage();
     QWidget* CreateGeneralPage();
     QWidget* CreateEventsPage();
-    void UpdateEventControls();
     // Enter and Escape close the dialog from any control; true when the key was one of them.
     bool FormKeyDown(int key);
     void TabSetClick(int index);
