@@ -24,7 +24,7 @@ void Take(TBoxEventTable& table, const std::vector<const TBlock*>& blocks, TEven
 
 } // namespace
 
-TBoxEvents::TBoxEvents(const TBoxSet& boxes, TSessionObservers& observers)
+TBoxEvents::TBoxEvents(TBoxSet& boxes, TSessionObservers& observers)
     : m_Boxes(boxes), m_Observers(observers), m_Tables(static_cast<std::size_t>(boxes.Count())) {
     m_Subscription = observers.Subscribe([this](const TSessionEvent& e) { Changed(e); });
 }
@@ -89,6 +89,7 @@ std::optional<std::size_t> TBoxEvents::Add(int box, std::size_t position, std::i
     }
     Take(table, blocks, std::move(search));
     m_Tables[static_cast<std::size_t>(box)] = std::move(table);
+    m_Boxes.MarkChanged(box);
     Notify(box);
     return index;
 }
@@ -108,6 +109,7 @@ bool TBoxEvents::Remove(int box, const std::vector<std::size_t>& indices) {
     const std::vector<const TBlock*> blocks = BlocksOf(m_Boxes.List(box));
     Take(table, blocks, MeasureEvents(blocks, table.Options, std::move(places)));
     m_Tables[static_cast<std::size_t>(box)] = std::move(table);
+    m_Boxes.MarkChanged(box);
     Notify(box);
     return true;
 }

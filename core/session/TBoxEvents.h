@@ -32,10 +32,12 @@ struct TBoxEventTable {
 //
 // The changes of the boxes reach it through the session's observers (it subscribes before any
 // window); a Blocks change carries the new events without news of its own. Its own commands
-// (Detect, Add, Remove, Clear) tell TSessionChange::Events for their box.
+// (Detect, Add, Remove, Clear) tell TSessionChange::Events for their box. An event put or removed
+// by hand is work in no file: the box then holds work (TBoxSet::HasWork), as after an edit of its
+// blocks; a search or Clear is not.
 class TBoxEvents {
 public:
-    TBoxEvents(const TBoxSet& boxes, TSessionObservers& observers);
+    TBoxEvents(TBoxSet& boxes, TSessionObservers& observers);
     TBoxEvents(const TBoxEvents&) = delete;
     TBoxEvents& operator=(const TBoxEvents&) = delete;
 
@@ -68,7 +70,7 @@ private:
     void Remeasure(int box);
     void Notify(int box) const;
 
-    const TBoxSet& m_Boxes;
+    TBoxSet& m_Boxes;
     TSessionObservers& m_Observers;
     // One per box of the set, in its order.
     std::vector<std::optional<TBoxEventTable>> m_Tables;

@@ -4,6 +4,7 @@
 #include "core/session/TSession.h"
 
 #include "support/SyntheticEvents.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,20 @@ TEST_F(TBoxEventsTest, EventsArePutRemovedAndForgottenByHand) {
     // A box without a table gets one with the options given.
     EXPECT_EQ(Events().Add(1, 0, 2000, other), std::optional<std::size_t>{0});
     EXPECT_EQ(Table().Options.Method, TEventMethod::Threshold);
+}
+
+// Events put or removed by hand are work in no file, which discarding the boxes asks about; a
+// search, which can be made again, is not.
+TEST_F(TBoxEventsTest, EventsEditedByHandAreWork) {
+    TTempDir dir;
+    WriteRecords(dir / "R.DAT", std::vector<TOskanRecord>(2));
+    m_Session.Boxes().DiscardAll();
+    ASSERT_TRUE(m_Session.Boxes().AddBox(dir / "R.DAT"));
+    EXPECT_FALSE(m_Session.Boxes().HasWork());
+    TEventOptions spikes;
+    spikes.Method = TEventMethod::Threshold;
+    Events().Detect(1, spikes);
+    EXPECT_FALSE(m_Session.Boxes().HasWork());
+    ASSERT_TRUE(Events().Add(1, 0, 100, spikes));
+    EXPECT_TRUE(m_Session.Boxes().HasWork());
 }
