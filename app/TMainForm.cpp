@@ -225,8 +225,9 @@ void TMainForm::BuildCommands() {
     m_SBPanel->SetPopupMenu(SBPopup());
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) menu->installEventFilter(this);
     MMFileRecent()->installEventFilter(this);
-    if (QMenu* blocks = m_Menu->Menu("MMBlocks"))
-        connect(blocks, &QMenu::aboutToShow, this, [this] { m_Menu->UpdateEnabled(m_Commands); });
+    for (const char* name : {"MMBlocks", "MMEvents"})
+        if (QMenu* menu = m_Menu->Menu(name))
+            connect(menu, &QMenu::aboutToShow, this, [this] { m_Menu->UpdateEnabled(m_Commands); });
 
     const TCommandContext context{
         *m_Session,
@@ -247,6 +248,7 @@ void TMainForm::BuildCommands() {
     m_FramesCommands = std::make_unique<TFramesCommands>(context);
     m_DragCommands = std::make_unique<TDragCommands>(context, m_Boxes);
     m_SweepCommands = std::make_unique<TSweepCommands>(context, m_Boxes, hcSweep);
+    m_EventsCommands = std::make_unique<TEventsCommands>(context);
     m_FileCommands->AddTo(m_Commands);
     m_EditCommands->AddTo(m_Commands);
     m_BlocksCommands->AddTo(m_Commands);
@@ -254,6 +256,7 @@ void TMainForm::BuildCommands() {
     m_PlotCommands->AddTo(m_Commands);
     m_FramesCommands->AddTo(m_Commands);
     m_SweepCommands->AddTo(m_Commands);
+    m_EventsCommands->AddTo(m_Commands);
     // The window's own: its layout, options, help and end.
     m_Commands.Add(TCommand::FileExit, [this] { close(); });
     m_Commands.Add(TCommand::ToolsBlocksCount, [this] { m_Boxes->EditLayout(); });
@@ -374,6 +377,11 @@ TExportMeter TMainForm::MeterCallbacks() {
     };
     meter.Step = [this](std::int64_t done) {
         m_Meteo->SetCompleted(static_cast<std::int32_t>(std::min<std::int64_t>(done, INT32_MAX)));
+        // A command that keeps the event loop waiting draws the meter itself, now and then.
+        if (const qint64 now = TickCount(); now - m_MeterShown >= 50) {
+            m_MeterShown = now;
+            m_Meteo->repaint();
+        }
     };
     meter.End = [this] {
         m_Meteo->SetCompleted(0);

@@ -7,6 +7,7 @@
 #include "app/commands/BlocksCommands.h"
 #include "app/commands/DragCommands.h"
 #include "app/commands/EditCommands.h"
+#include "app/commands/EventsCommands.h"
 #include "app/commands/ExportCommands.h"
 #include "app/commands/FileCommands.h"
 #include "app/commands/FramesCommands.h"
@@ -160,6 +161,7 @@ private:
     std::unique_ptr<TFramesCommands> m_FramesCommands;
     std::unique_ptr<TDragCommands> m_DragCommands;
     std::unique_ptr<TSweepCommands> m_SweepCommands;
+    std::unique_ptr<TEventsCommands> m_EventsCommands;
 
     qint64 m_TitleStamp = 0;
     QString m_TitleName;
@@ -167,5 +169,6 @@ private:
     QTimer* m_IdleTimer = nullptr;
     QElapsedTimer m_Clock;
     qint64 m_ClockOffset = 0;
+    qint64 m_MeterShown = 0; // when the meter was last drawn during a long command, ms
     bool m_Destroyed = false;
 };

@@ -63,6 +63,10 @@ const TMenuRow kRows[] = {
     {"MMExportFCsv", "E&xport", "", "Frames -> CS&V...", 2, "", false, C::ExportFramesCsv},
     {"MMExportTCsv", "E&xport", "", "Fi&ts -> CSV...", 3, "", false, C::ExportFitsCsv},
     {"MMExportSetFrames", "E&xport", "", "&Set Frames", 5, "F", true, C::ExportSetFrames},
+    {"MMEventsDetect", "Eve&nts", "", "&Detect", 1, "", false, C::EventsDetect},
+    {"MMEventsExtract", "Eve&nts", "", "E&xtract", 2, "", false, C::EventsExtract},
+    {"MMEventsCsv", "Eve&nts", "", "Events -> &CSV...", 3, "", true, C::EventsCsv},
+    {"MMEventsClear", "Eve&nts", "", "C&lear", 4, "", true, C::EventsClear},
     {"MMToolsBlocksCount", "&Tools", "", "&Blocks Count", 1, "B", false, C::ToolsBlocksCount},
     {"MMToolsRenameBox", "&Tools", "", "Rename Bo&x", 2, "", false, C::ToolsRenameBox},
     {"MMWindowTile", "&Tools", "&Plots", "&Tile", 1, "Shift+F4", true, C::PlotsTile},
@@ -80,8 +84,8 @@ const struct {
     int Help;
 } kMenus[] = {{"&File", "MMFile", hcFile},       {"&Edit", "MMEdit", hcEdit},
               {"&Blocks", "MMBlocks", hcEdit},   {"&View", "MMView", hcView},
-              {"E&xport", "MMExport", hcExport}, {"&Tools", "MMTools", hcTools},
-              {"&Help", "MMHelp", hcBoxes}};
+              {"E&xport", "MMExport", hcExport}, {"Eve&nts", "MMEvents", hcEvents},
+              {"&Tools", "MMTools", hcTools},    {"&Help", "MMHelp", hcBoxes}};
 
 } // namespace
 

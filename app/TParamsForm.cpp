@@ -1,9 +1,10 @@
 // TParamsForm: the "Options" dialog, editing the export and measure options, the grid view's
-// settings, the unit texts, the tiling and the save-on-exit flags on three pages;
+// settings, the unit texts, the tiling, the save-on-exit flags and the events on four pages;
 // RunOptionsDialog runs it.
 #include "app/TParamsForm.h"
 
 #include "core/base/StrToInt.h"
+#include "core/export/FramesExport.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TRadioGroup.h"
 #include "gui/base/TValueDialog.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
+#include <charconv>
 
 namespace {
 
@@ -39,7 +42,9 @@ constexpr int kEditWidth = 56;
 // The tab set's font height, pixels.
 constexpr int kTabFontPixels = 11;
 
-const char* const kPageNames[] = {"&Export", "&View", "&General"};
+// "Events" has no accelerator: every letter of it names a control of another page.
+const char* const kPageNames[] = {"&Export", "&View", "&General", "Events"};
+constexpr int kEventsPage = 3;
 
 // A text longer than the edit's limit (a unit text from the settings file, say) is shown whole
 // and kept unless the user edits it; typing can never make the text longer than the limit.
@@ -73,6 +78,72 @@ int EditInteger(const QLineEdit* edit) {
     return StrToInt(edit->text().toStdString());
 }
 
+// The events' edits of reals: the edit, the option's name in messages, where its value goes,
+// which values it takes and how a message says so.
+template <class TOptions> struct TEventReal {
+    QLineEdit* TParamsForm::*Edit;
+    const char* Name;
+    double TOptions::*Field;
+    bool (*Usable)(double);
+    const char* Takes;
+};
+
+bool IsLevel(double v) {
+    return IsEventLevel(v);
+}
+bool IsTime(double v) {
+    return IsEventTime(v);
+}
+bool IsWindow(double v) {
+    return IsEventWindow(v);
+}
+bool IsPositive(double v) {
+    return IsEventPositive(v);
+}
+bool IsLowpass(double v) {
+    return IsEventLowpass(v);
+}
+
+constexpr const char* kTime = "a time above 0 and at most 10000 ms";
+constexpr const char* kWindow = "a time of 0 to 10000 ms";
+constexpr const char* kPositive = "a number above 0";
+const TEventReal<TEventOptions> kEventReals[] = {
+    {&TParamsForm::EvLevelE, "Level", &TEventOptions::Level, IsLevel, "a number"},
+    {&TParamsForm::EvLevelSDsE, "Level SDs", &TEventOptions::LevelSDs, IsPositive, kPositive},
+    {&TParamsForm::EvRefractoryE, "Refractory", &TEventOptions::RefractoryMs, IsWindow, kWindow},
+    {&TParamsForm::EvRateE, "Rate", &TEventOptions::Rate, IsPositive, kPositive},
+    {&TParamsForm::EvAhpE, "AHP", &TEventOptions::AhpMs, IsWindow, kWindow},
+    {&TParamsForm::EvTauRiseE, "Tau rise", &TEventOptions::TauRiseMs, IsTime, kTime},
+    {&TParamsForm::EvTauDecayE, "Tau decay", &TEventOptions::TauDecayMs, IsTime, kTime},
+    {&TParamsForm::EvCriterionE, "Criterion", &TEventOptions::Criterion, IsPositive, kPositive},
+    {&TParamsForm::EvLowpassE, "Low-pass", &TEventOptions::LowpassHz, IsLowpass,
+     "a frequency of at least 1 Hz"},
+    {&TParamsForm::EvSigmasE, "Noise SDs", &TEventOptions::Sigmas, IsPositive, kPositive},
+    {&TParamsForm::EvBaselineE, "Baseline", &TEventOptions::BaselineMs, IsWindow, kWindow},
+};
+const TEventReal<TEventExtract> kExtractReals[] = {
+    {&TParamsForm::EvBeforeE, "Extract before", &TEventExtract::BeforeMs, IsWindow, kWindow},
+    {&TParamsForm::EvAfterE, "Extract after", &TEventExtract::AfterMs, IsWindow, kWindow},
+};
+
+std::string DecimalPoint() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? std::string(".") : point.toStdString();
+}
+
+// The shortest text that reads back as value, in the locale's decimals.
+QString RealText(double value) {
+    char text[32];
+    std::string shown(text, std::to_chars(text, text + sizeof text, value).ptr);
+    if (const std::size_t at = shown.find('.'); at != std::string::npos)
+        shown.replace(at, 1, DecimalPoint());
+    return QString::fromStdString(shown);
+}
+
+std::optional<double> EditReal(const QLineEdit* edit) {
+    return ParseX(edit->text().toStdString(), DecimalPoint());
+}
+
 } // namespace
 
 TParamsForm::TParamsForm(QWidget* parent) : QDialog(parent) {
@@ -83,6 +154,7 @@ TParamsForm::TParamsForm(QWidget* parent) : QDialog(parent) {
     Notebook->addWidget(CreateExportPage());
     Notebook->addWidget(CreateViewPage());
     Notebook->addWidget(CreateGeneralPage());
+    Notebook->addWidget(CreateEventsPage());
 
     // The tabs take the notebook's page names.
     TabSet = new QTabBar(this);
@@ -324,6 +396,156 @@ QWidget* TParamsForm::CreateGeneralPage() {
     return page;
 }
 
+QWidget* TParamsForm::CreateEventsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(kPageNames[kEventsPage]);
+    const auto edit = [](QWidget* parent) {
+        auto* e = new QLineEdit(parent);
+        e->setFixedWidth(kEditWidth);
+        return e;
+    };
+    // A label and its control in the next row of grid.
+    const auto row = [](QGridLayout* grid, const QString& text, QWidget* control) {
+        auto* label = new QLabel(text, control->parentWidget());
+        label->setBuddy(control);
+        const int r = grid->rowCount();
+        grid->addWidget(label, r, 0);
+        grid->addWidget(control, r, 1);
+    };
+
+    auto* top = new QWidget(page);
+    CBEvMethod = new QComboBox(top);
+    CBEvMethod->addItems({"Threshold", "Template", "Deconvolution"});
+    CBEvPolarity = new QComboBox(top);
+    CBEvPolarity->addItems({"Auto", "Up", "Down"});
+    auto* topLayout = Tight(new QHBoxLayout(top));
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [text, box] :
+         {std::pair{"&Method", CBEvMethod}, {"&Polarity", CBEvPolarity}}) {
+        auto* label = new QLabel(text, top);
+        label->setBuddy(box);
+        topLayout->addWidget(label);
+        topLayout->addWidget(box);
+    }
+    topLayout->addStretch();
+
+    GBEvThreshold = new QGroupBox("Threshold", page);
+    auto* threshold = Tight(new QGridLayout(GBEvThreshold));
+    EvLevelE = edit(GBEvThreshold);
+    CBEvRelative = new QCheckBox("&Relative", GBEvThreshold);
+    EvLevelSDsE = edit(GBEvThreshold);
+    EvRefractoryE = edit(GBEvThreshold);
+    EvRateE = edit(GBEvThreshold);
+    EvAhpE = edit(GBEvThreshold);
+    row(threshold, "&Level", EvLevelE);
+    const int relative = threshold->rowCount();
+    threshold->addWidget(CBEvRelative, relative, 0);
+    threshold->addWidget(EvLevelSDsE, relative, 1);
+    threshold->addWidget(new QLabel("SDs", GBEvThreshold), relative, 2);
+    CBEvRelative->setToolTip("The level is the trace's median plus this many SDs");
+    row(threshold, "Refractory (ms)", EvRefractoryE);
+    row(threshold, "Rate (/ms)", EvRateE);
+    row(threshold, "AHP (ms)", EvAhpE);
+
+    GBEvTemplate = new QGroupBox("Template, deconvolution", page);
+    auto* spontaneous = Tight(new QGridLayout(GBEvTemplate));
+    EvTauRiseE = edit(GBEvTemplate);
+    EvTauDecayE = edit(GBEvTemplate);
+    EvCriterionE = edit(GBEvTemplate);
+    EvLowpassE = edit(GBEvTemplate);
+    EvSigmasE = edit(GBEvTemplate);
+    EvBaselineE = edit(GBEvTemplate);
+    EvPeakE = edit(GBEvTemplate);
+    EvPeakE->setFixedWidth(kPointsEditWidth);
+    EvPeakE->setMaxLength(kPointsLength);
+    row(spontaneous, "&Tau rise (ms)", EvTauRiseE);
+    row(spontaneous, "Tau decay (ms)", EvTauDecayE);
+    row(spontaneous, "Cr&iterion", EvCriterionE);
+    row(spontaneous, "Low-pass (Hz)", EvLowpassE);
+    row(spontaneous, "Noise SDs", EvSigmasE);
+    row(spontaneous, "&Baseline (ms)", EvBaselineE);
+    row(spontaneous, "Pea&k points", EvPeakE);
+
+    auto* bottom = new QWidget(page);
+    EvSlopeE = edit(bottom);
+    EvSlopeE->setFixedWidth(kPointsEditWidth);
+    EvSlopeE->setMaxLength(kPointsLength);
+    EvBeforeE = edit(bottom);
+    EvAfterE = edit(bottom);
+    auto* bottomLayout = Tight(new QHBoxLayout(bottom));
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    const auto add = [&](const QString& text, QWidget* control) {
+        auto* label = new QLabel(text, bottom);
+        label->setBuddy(control);
+        bottomLayout->addWidget(label);
+        bottomLayout->addWidget(control);
+    };
+    add("Slope points", EvSlopeE);
+    add("Extract (ms): before", EvBeforeE);
+    add("after", EvAfterE);
+    bottomLayout->addStretch();
+
+    auto* layout = Tight(new QGridLayout(page));
+    layout->addWidget(top, 0, 0, 1, 2);
+    layout->addWidget(GBEvThreshold, 1, 0, Qt::AlignTop);
+    layout->addWidget(GBEvTemplate, 1, 1, Qt::AlignTop);
+    layout->addWidget(bottom, 2, 0, 1, 2);
+    layout->setRowStretch(3, 1);
+    layout->setColumnStretch(2, 1);
+
+    // Which method each option serves; every edit stays open, so that any number the dialog
+    // refuses can be mended where it stands.
+    CBEvPolarity->setToolTip("Template and deconvolution: the direction of the events");
+    EvCriterionE->setToolTip("Template: the least criterion of an event");
+    EvLowpassE->setToolTip("Deconvolution: the -3 dB frequency of the low-pass");
+    EvSigmasE->setToolTip("Deconvolution: the threshold in SDs of the noise");
+    EvPeakE->setToolTip("Template and deconvolution: the points averaged at the peak");
+    EvSlopeE->setToolTip("Every method: the points of a slope's fit");
+    return page;
+}
+
+TParamsForm::TEventsFault TParamsForm::EventsFault() const {
+    const auto fault = [](QLineEdit* edit, const QString& name, const QString& says) {
+        return TEventsFault{edit, QStringLiteral("Events, %1: %2").arg(name, says)};
+    };
+    const auto check = [&](const auto& reals) -> std::optional<TEventsFault> {
+        for (const auto& r : reals) {
+            QLineEdit* edit = this->*r.Edit;
+            const std::optional<double> value = EditReal(edit);
+            if (!value)
+                return fault(edit, r.Name,
+                             QStringLiteral("'%1' is not a number").arg(edit->text().trimmed()));
+            if (!r.Usable(*value))
+                return fault(edit, r.Name,
+                             QStringLiteral("%1 is not %2").arg(edit->text().trimmed(), r.Takes));
+        }
+        return std::nullopt;
+    };
+    if (auto f = check(kEventReals)) return *f;
+    if (auto f = check(kExtractReals)) return *f;
+    struct TPoints {
+        QLineEdit* Edit;
+        const char* Name;
+        bool (*Usable)(int);
+        const char* Takes;
+    };
+    for (const TPoints& p :
+         {TPoints{EvPeakE, "Peak points", IsPeakPoints, "an odd number from 1 to 99"},
+          TPoints{EvSlopeE, "Slope points", IsSlopePoints, "a number from 2 to 99"}}) {
+        int value = 0;
+        try {
+            value = EditInteger(p.Edit);
+        } catch (const EConvertError&) {
+            return fault(
+                p.Edit, p.Name,
+                QStringLiteral("'%1' is not a whole number").arg(p.Edit->text().trimmed()));
+        }
+        if (!p.Usable(value))
+            return fault(p.Edit, p.Name, QStringLiteral("%1 is not %2").arg(value).arg(p.Takes));
+    }
+    return {};
+}
+
 void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     RGScreenDisplay->SetItemIndex(settings.BlackWhite ? 0 : 1);
     SetLimitedText(GSE1, kGridTicksLength, QString::number(settings.GridVertical));
@@ -354,6 +576,15 @@ void TParamsForm::LoadOptionsDialog(const TSettings& settings) {
     SetLimitedText(PlotFrameE, kPointsLength, QString::number(settings.PlotAgainst.Frame));
     PlotAgainstChange();
     RGBlockAsClick();
+    const TEventOptions& ev = settings.Events;
+    CBEvMethod->setCurrentIndex(static_cast<int>(ev.Method));
+    CBEvPolarity->setCurrentIndex(static_cast<int>(ev.Polarity));
+    CBEvRelative->setChecked(ev.RelativeLevel);
+    for (const auto& r : kEventReals) (this->*r.Edit)->setText(RealText(ev.*r.Field));
+    for (const auto& r : kExtractReals)
+        (this->*r.Edit)->setText(RealText(settings.EventExtract.*r.Field));
+    SetLimitedText(EvPeakE, kPointsLength, QString::number(ev.PeakPoints));
+    SetLimitedText(EvSlopeE, kPointsLength, QString::number(ev.SlopePoints));
 }
 
 void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
@@ -381,6 +612,8 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
                                         .toStdString());
         }
     }
+    if (const TEventsFault fault = EventsFault(); fault.Edit)
+        throw EConvertError(fault.Message.toStdString());
     settings.BlackWhite = RGScreenDisplay->ItemIndex() == 0;
     settings.GridVertical = Low8Bits(EditInteger(GSE1));
     settings.GridHorisontal = Low8Bits(EditInteger(GSE2));
@@ -412,6 +645,17 @@ void TParamsForm::StoreOptionsDialog(TSettings& settings) const {
     if (const int from = CBFitFrom->currentIndex(); from >= 0)
         e.Measure.FitFrom = static_cast<TFitFrom>(from);
     if (plotAgainst) settings.PlotAgainst = *plotAgainst;
+    // Checked above: every number reads and is usable. No choice shown keeps what was set.
+    TEventOptions& ev = settings.Events;
+    if (const int method = CBEvMethod->currentIndex(); method >= 0)
+        ev.Method = static_cast<TEventMethod>(method);
+    if (const int polarity = CBEvPolarity->currentIndex(); polarity >= 0)
+        ev.Polarity = static_cast<TPolarity>(polarity);
+    ev.RelativeLevel = CBEvRelative->isChecked();
+    for (const auto& r : kEventReals) ev.*r.Field = *EditReal(this->*r.Edit);
+    for (const auto& r : kExtractReals) settings.EventExtract.*r.Field = *EditReal(this->*r.Edit);
+    ev.PeakPoints = EditInteger(EvPeakE);
+    ev.SlopePoints = EditInteger(EvSlopeE);
 }
 
 namespace {
@@ -471,6 +715,15 @@ bool IntegersInRange(TParamsForm& form) {
 void TParamsForm::done(int result) {
     // Refused numbers keep the dialog open, so that the user can mend them.
     if (result == QDialog::Accepted && !IntegersInRange(*this)) return;
+    if (result == QDialog::Accepted) {
+        if (const TEventsFault fault = EventsFault(); fault.Edit) {
+            TabSet->setCurrentIndex(kEventsPage);
+            TQuestions::Current().Message(this, fault.Message, TMsgStyle::Error, mbOK);
+            fault.Edit->setFocus();
+            fault.Edit->selectAll();
+            return;
+        }
+    }
     m_Closing = true;
     QDialog::done(result);
 }

@@ -1,6 +1,6 @@
 // TParamsForm: the "Options" dialog, editing the export and measure options, the grid view's
-// settings, the unit texts, the tiling, the save-on-exit flags and the plots' axes on three pages;
-// RunOptionsDialog runs it.
+// settings, the unit texts, the tiling, the save-on-exit flags, the plots' axes and the events'
+// methods on four pages; RunOptionsDialog runs it.
 #pragma once
 
 #include "core/settings/TSettings.h"
@@ -35,8 +35,16 @@ public:
     // that is not an integer throws EConvertError; the values written before it stay written and
     // the rest are left as they were. The peak and slope points, and the frame to plot against
     // when that is chosen, are checked first: a text that is not an integer, or one outside their
-    // range, throws EConvertError before anything is written.
+    // range, throws EConvertError before anything is written; so are the events' numbers
+    // (EventsFault), and their options are written last.
     void StoreOptionsDialog(TSettings& settings) const;
+    // The first of the Events page's edits whose text is no number or one its option cannot take,
+    // with the message that names it and what it takes; none when all are usable.
+    struct TEventsFault {
+        QLineEdit* Edit = nullptr;
+        QString Message;
+    };
+    TEventsFault EventsFault() const;
 
     // The controls, named by their role in the program. The notebook's pages, in tab order.
     QTabBar* TabSet;
@@ -110,6 +118,29 @@ public:
     QLabel* FitFromL;
     QComboBox* CBFitFrom;
 
+    // Page "Events": the method and its options (TEventOptions, the numbers in full and in the
+    // locale's decimals), and the times of Events > Extract.
+    QComboBox* CBEvMethod;
+    QComboBox* CBEvPolarity;
+    QGroupBox* GBEvThreshold;
+    QLineEdit* EvLevelE;
+    QCheckBox* CBEvRelative;
+    QLineEdit* EvLevelSDsE;
+    QLineEdit* EvRefractoryE;
+    QLineEdit* EvRateE;
+    QLineEdit* EvAhpE;
+    QGroupBox* GBEvTemplate;
+    QLineEdit* EvTauRiseE;
+    QLineEdit* EvTauDecayE;
+    QLineEdit* EvCriterionE;
+    QLineEdit* EvLowpassE;
+    QLineEdit* EvSigmasE;
+    QLineEdit* EvBaselineE;
+    QLineEdit* EvPeakE;
+    QLineEdit* EvSlopeE;
+    QLineEdit* EvBeforeE;
+    QLineEdit* EvAfterE;
+
     // Confirming with an integer edit whose number its setting cannot hold (grid ticks and scale
     // step 0 to 255, block length 0 to 9999999) is refused with a message naming the range; the
     // dialog stays open on that edit.
@@ -128,6 +159,7 @@ private:
     QWidget* CreateExportPage();
     QWidget* CreateViewPage();
     QWidget* CreateGeneralPage();
+    QWidget* CreateEventsPage();
     // Enter and Escape close the dialog from any control; true when the key was one of them.
     bool FormKeyDown(int key);
     void TabSetClick(int index);

@@ -11,6 +11,7 @@
 #include "core/datafiles/ReaderFor.h"
 #include "core/export/BlocksExport.h"
 #include "core/export/CsvTables.h"
+#include "core/export/EventsCsv.h"
 #include "core/export/ExportPreparation.h"
 #include "core/measure/events/DetectEvents.h"
 
@@ -19,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-inline constexpr std::string_view kEventsCsvHeader =
-    "file,channel,unit,block,event,onset_ms,peak_ms,amplitude,rise_10_90_ms,half_width_ms,"
-    "decay_50_ms,area,interval_ms,criterion\r\n";
-inline constexpr std::string_view kPerBlockCsvHeader =
-    "file,channel,unit,block,count,first_latency_ms,mean_frequency_hz\r\n";
 
 // The methods an option applies to, as bits of 1 << TEventMethod.
 constexpr unsigned kThreshold = 1u << static_cast<int>(TEventMethod::Threshold);
@@ -128,25 +123,6 @@ struct TEventsCommandLine : TBatchCommandLine {
     CLI::Option* PerBlockOption = nullptr;
 };
 
-void AppendNumberCell(std::string& text, double value) {
-    text += ',';
-    // A measure that cannot be found is an empty cell.
-    if (!std::isnan(value)) AppendCsvNumber(text, value);
-}
-
-// The file, channel, unit and block cells of a block's rows.
-std::string SourceCells(const TCsvSource& source) {
-    std::string text;
-    AppendCsvField(text, source.File);
-    text += ',';
-    AppendCsvField(text, source.Channel);
-    text += ',';
-    AppendCsvField(text, source.Unit);
-    text += ',';
-    text += std::to_string(source.Block);
-    return text;
-}
-
 // What one file gives both tables.
 struct TFileEvents {
     std::string Events, Blocks; // the rows
@@ -183,28 +159,13 @@ TFileEvents EventsOfFile(const std::string& file, const TExportCommandLine& comm
         const TEventSearch search = DetectEvents(blocks, options);
         std::vector<std::string> sources(blocks.size());
         for (std::size_t i = 0; i < blocks.size(); ++i)
-            sources[i] = SourceCells(CsvSourceOf(file, *blocks[i], positions[i], valueTitle));
-        for (const TEvent& e : search.Events) {
-            std::string& t = result.Events;
-            t += sources[e.Block];
-            t += ',';
-            t += std::to_string(e.Number);
-            for (const double v : {e.OnsetMs, e.PeakMs, e.Amplitude, e.Rise1090Ms, e.HalfWidthMs,
-                                   e.Decay50Ms, e.Area, e.IntervalMs, e.Criterion})
-                AppendNumberCell(t, v);
-            t += kCsvLineEnd;
-        }
+            sources[i] =
+                EventsCsvSourceCells(CsvSourceOf(file, *blocks[i], positions[i], valueTitle));
+        for (const TEvent& e : search.Events)
+            AppendEventsCsvRow(result.Events, sources[e.Block], e);
         if (perBlock)
-            for (std::size_t i = 0; i < blocks.size(); ++i) {
-                const TEventBlockSummary& s = search.Blocks[i];
-                std::string& t = result.Blocks;
-                t += sources[i];
-                t += ',';
-                t += std::to_string(s.Count);
-                AppendNumberCell(t, s.FirstLatencyMs);
-                AppendNumberCell(t, s.MeanFrequencyHz);
-                t += kCsvLineEnd;
-            }
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                AppendEventBlocksCsvRow(result.Blocks, sources[i], search.Blocks[i]);
         result.EventCount += static_cast<std::int64_t>(search.Events.size());
         result.BlockCount += static_cast<std::int64_t>(blocks.size());
     }
@@ -263,7 +224,7 @@ void WriteEventTables(const TEventsCommandLine& line, const TEventOptions& optio
     std::optional<TAtomicFile> blocks;
     if (perBlock) {
         blocks.emplace(line.PerBlock);
-        blocks->Stream() << kPerBlockCsvHeader;
+        blocks->Stream() << kEventBlocksCsvHeader;
     }
     const std::size_t files = common.Files.size();
     std::vector<TFileEvents> results(files);

@@ -62,6 +62,8 @@ TSweepWindow* TSweepCommands::Open(int index) {
     settings.ValueTitle = m_Context.Settings.YTitle;
     const TSettings& options = m_Context.Settings;
     settings.ExportOptions = [&options] { return options.Export; };
+    settings.EventOptions = [&options] { return options.Events; };
+    settings.EventExtract = [&options] { return options.EventExtract; };
     settings.HelpContext = m_HelpContext;
     auto* window =
         new TSweepWindow(m_Context.Session, m_Context.Session.Boxes().ItemIndex(), index, settings);

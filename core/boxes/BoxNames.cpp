@@ -66,8 +66,8 @@ std::string_view TrimEnd(std::string_view text) {
 
 // The length of the result marks at the start of name, each with the blank after it.
 std::size_t MarksLength(std::string_view name) {
-    static constexpr std::string_view kMarks[] = {kAverageBoxMark, kDeviationBoxMark,
-                                                  kBaselineBoxMark, kReferenceBoxMark};
+    static constexpr std::string_view kMarks[] = {
+        kAverageBoxMark, kDeviationBoxMark, kBaselineBoxMark, kReferenceBoxMark, kEventsBoxMark};
     std::size_t length = 0;
     for (bool found = true; found;) {
         found = false;

@@ -39,6 +39,8 @@ inline constexpr std::string_view kAverageBoxMark = "AVG";
 inline constexpr std::string_view kDeviationBoxMark = "SD";
 inline constexpr std::string_view kBaselineBoxMark = "BASE";
 inline constexpr std::string_view kReferenceBoxMark = "SUB";
+// The mark of the box that Events > Extract makes.
+inline constexpr std::string_view kEventsBoxMark = "EVT";
 
 // What a box button shows of a name: its first kBoxNameChars characters (SWEEP0001.DA). Counts
 // UTF-8 characters, so a name is never cut inside one.

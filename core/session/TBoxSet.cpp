@@ -81,6 +81,10 @@ void TBoxSet::SelectionChanged(int index) {
     Notify(TSessionChange::Selection, index);
 }
 
+void TBoxSet::MarkChanged(int index) {
+    m_Boxes.at(static_cast<std::size_t>(index))->Changed = true;
+}
+
 void TBoxSet::Add(TBox box) {
     m_Shown.push_back(DistinctShownName(box, -1));
     m_Boxes.push_back(std::make_unique<TBox>(std::move(box)));

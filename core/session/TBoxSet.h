@@ -72,6 +72,9 @@ public:
     void BlocksChanged(int index);
     // The selection marks of box index's blocks changed. Tells Selection.
     void SelectionChanged(int index);
+    // Box index now holds work of the user's that its blocks do not show (events put or removed
+    // by hand). Tells nothing.
+    void MarkChanged(int index);
 
     // Appends the boxes of one file and leaves the current box as it is. An empty fileName makes
     // the empty box "Data" + BoxCounter (BoxCounter grows); otherwise the file is loaded as

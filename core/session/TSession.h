@@ -4,6 +4,7 @@
 
 #include "core/boxes/TReferenceBlock.h"
 #include "core/frames/TFrameSet.h"
+#include "core/session/TBoxEvents.h"
 #include "core/session/TBoxSet.h"
 #include "core/session/TSessionEvent.h"
 
@@ -75,6 +76,10 @@ public:
     // others, made current. Returns the name the bar shows for it.
     std::string AddResults(std::string_view mark, TBlockList results);
 
+    // The events of each box.
+    TBoxEvents& Events() { return m_Events; }
+    const TBoxEvents& Events() const { return m_Events; }
+
 private:
     // The current box's index after a command on it, which changed its blocks.
     void CurrentChanged();
@@ -84,4 +89,6 @@ private:
     TFrameSet m_Frames;
     TBlockList m_Clipboard;
     TReferenceBlock m_Reference;
+    // After the boxes, and the first to hear of their changes.
+    TBoxEvents m_Events{m_Boxes, m_Observers};
 };

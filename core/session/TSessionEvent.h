@@ -15,6 +15,9 @@ enum class TSessionChange {
     Selection,  // Box: the selection marks of its blocks changed, nothing else
     Frames,     // the frame set changed (frames, counts, types, or a frames file read)
     Title,      // the title changed
+    // Box: the box's events were found, put, removed or forgotten (TBoxEvents); a Blocks change
+    // also moves the box's events, without news of its own
+    Events,
 };
 
 struct TSessionEvent {

@@ -125,6 +125,17 @@ void WriteEventOptions(TIniFile& ini, const TEventOptions& e) {
     ini.WriteInteger(s, "SlopePoints", e.SlopePoints);
 }
 
+TEventExtract ReadEventExtract(const TIniFile& ini) {
+    const TEventExtract d;
+    return {EventsReal(ini, "ExtractBefore(ms)", d.BeforeMs, IsEventWindow),
+            EventsReal(ini, "ExtractAfter(ms)", d.AfterMs, IsEventWindow)};
+}
+
+void WriteEventExtract(TIniFile& ini, const TEventExtract& e) {
+    ini.WriteString(kSectionEvents, "ExtractBefore(ms)", RealText(e.BeforeMs));
+    ini.WriteString(kSectionEvents, "ExtractAfter(ms)", RealText(e.AfterMs));
+}
+
 } // namespace
 
 TSettings TSettings::Defaults(const std::string& programDir) {
@@ -196,6 +207,7 @@ TSettings TSettings::Read(const TIniFile& ini, const std::string& programDir) {
         if (!file.empty()) s.AddRecentFile(file);
     }
     s.Events = ReadEventOptions(ini);
+    s.EventExtract = ReadEventExtract(ini);
     return s;
 }
 
@@ -252,6 +264,7 @@ void TSettings::Write(TIniFile& ini) const {
             ini.WriteString(kSectionRecent, key, "");
     }
     WriteEventOptions(ini, Events);
+    WriteEventExtract(ini, EventExtract);
 }
 
 TSettings LoadSettings(const std::filesystem::path& fileName, const std::string& programDir) {

@@ -93,6 +93,9 @@ struct TSettings {
     // "PeakPoints", "SlopePoints". Reals are written in full precision with "."; a value that
     // cannot be read or is outside what the option takes gives the option's default.
     TEventOptions Events;
+    // "Events": "ExtractBefore(ms)" and "ExtractAfter(ms)", 0 to 10000 ms, read and written as
+    // the reals above.
+    TEventExtract EventExtract;
 
     // "Recent": the files opened last, the most recent first, at most kMaxRecentFiles, each once.
     std::vector<std::string> RecentFiles;

@@ -54,7 +54,8 @@ const std::vector<THelpTopic>& THelpWindow::Topics() {
         {QStringLiteral("sweep.html"), QStringLiteral("The sweep window"), 10},
         {QStringLiteral("formats.html"), QStringLiteral("File formats"), 0},
         {QStringLiteral("batch.html"), QStringLiteral("The batch tool tervako-batch"), 0},
-        {QStringLiteral("events.html"), QStringLiteral("Events: spikes and spontaneous events"), 0},
+        {QStringLiteral("events.html"), QStringLiteral("Events: spikes and spontaneous events"),
+         11},
     };
     return topics;
 }

@@ -1,9 +1,12 @@
 // TSweepMarks: what the measurements mark on the shown sweep for one frame (its peak, crossings,
-// half width, onset, a fitted curve), and where the sweep window asks for them.
+// half width, onset, a fitted curve) and what belongs to no frame (the events' onsets and peaks),
+// and where the sweep window asks for them: a list of sources of each kind.
 #pragma once
 
 #include "core/frames/TFrameSet.h"
 #include "core/model/TBlock.h"
+
+#include <QColor>
 
 #include <functional>
 #include <vector>
@@ -32,3 +35,12 @@ struct TSweepMarks {
 // default): no marks at all.
 using TSweepMarkSource =
     std::function<TSweepMarks(const TBlock& block, const TFrameSet& frames, int frame)>;
+
+// Marks of the shown block that belong to no frame, in their own colour, drawn as a frame's are.
+struct TSweepBlockMarks {
+    QColor Colour;
+    TSweepMarks Marks;
+};
+// The marks of block that belong to no frame (the onsets and peaks of its events); asked at every
+// repaint, so it must be quick. An exception means no marks from this source.
+using TSweepBlockMarkSource = std::function<std::vector<TSweepBlockMarks>(const TBlock& block)>;

@@ -59,6 +59,8 @@ TSweepView::TSweepView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
     setMinimumSize(160, 120);
+    // The right button zooms; its click opens the window's menu (ContextMenuAt).
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 TSweepView::~TSweepView() = default;
@@ -256,8 +258,25 @@ TBandHit TSweepView::BandAt(QPoint p) const {
 }
 
 void TSweepView::SetMarkSource(TSweepMarkSource source) {
-    m_MarkSource = std::move(source);
+    m_MarkSources.clear();
+    AddMarkSource(std::move(source));
+}
+
+void TSweepView::AddMarkSource(TSweepMarkSource source) {
+    if (source) m_MarkSources.push_back(std::move(source));
     update();
+}
+
+void TSweepView::AddBlockMarkSource(TSweepBlockMarkSource source) {
+    if (source) m_BlockMarkSources.push_back(std::move(source));
+    update();
+}
+
+std::optional<double> TSweepView::MouseTime() const {
+    const QRect area = PlotArea();
+    const TSweepMapping map = Mapping();
+    if (!m_MousePos || !area.contains(*m_MousePos) || !map.Usable()) return std::nullopt;
+    return map.TimeAt(m_MousePos->x() - area.left());
 }
 
 QImage TSweepView::Picture() {
@@ -447,7 +466,9 @@ void TSweepView::DrawBands(QPainter& painter, const TLayout& layout, bool labels
 
 void TSweepView::DrawMarks(QPainter& painter, const TLayout& layout) const {
     const TBlock* block = m_Scene.Block;
-    if (!m_MarkSource || !block || !m_Scene.Frames || block->Scale == 0.0) return;
+    if ((m_MarkSources.empty() && m_BlockMarkSources.empty()) || !block || !m_Scene.Frames ||
+        block->Scale == 0.0)
+        return;
     const TFrameSet& frames = *m_Scene.Frames;
     const QRect area = layout.Area;
     const TSweepMapping map = Mapping();
@@ -469,17 +490,8 @@ void TSweepView::DrawMarks(QPainter& painter, const TLayout& layout) const {
         out = QPointF(std::clamp(x, -1e6, 1e6), std::clamp(y, -1e6, 1e6));
         return true;
     };
-    for (int k = 2; k < frames.Count(); ++k) {
-        const TFrame& frame = frames.Frame(k);
-        if (!frame.Enabled) continue;
-        TSweepMarks marks;
-        try {
-            marks = m_MarkSource(*block, frames, k);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (marks.Empty()) continue;
-        painter.setPen(QPen(ToQColor(FrameMarkerColor(k, frame)), 1));
+    const auto draw = [&](const TSweepMarks& marks, QColor colour) {
+        painter.setPen(QPen(colour, 1));
         for (const auto& line : marks.Lines) {
             QPolygonF run;
             for (const TSweepPoint& p : line) {
@@ -502,6 +514,29 @@ void TSweepView::DrawMarks(QPainter& painter, const TLayout& layout) const {
             painter.drawLine(c + QPoint(-kMarkCross, kMarkCross),
                              c + QPoint(kMarkCross, -kMarkCross));
         }
+    };
+    for (int k = 2; k < frames.Count(); ++k) {
+        const TFrame& frame = frames.Frame(k);
+        if (!frame.Enabled) continue;
+        for (const TSweepMarkSource& source : m_MarkSources) {
+            TSweepMarks marks;
+            try {
+                marks = source(*block, frames, k);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (!marks.Empty()) draw(marks, ToQColor(FrameMarkerColor(k, frame)));
+        }
+    }
+    for (const TSweepBlockMarkSource& source : m_BlockMarkSources) {
+        std::vector<TSweepBlockMarks> sets;
+        try {
+            sets = source(*block);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const TSweepBlockMarks& set : sets)
+            if (!set.Marks.Empty()) draw(set.Marks, set.Colour);
     }
 }
 
@@ -599,6 +634,7 @@ void TSweepView::mousePressEvent(QMouseEvent* event) {
 void TSweepView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     event->accept();
+    m_MousePos = p;
     const QRect area = PlotArea();
     const TSweepMapping map = Mapping();
     if (area.contains(p) && map.Usable()) {
@@ -660,8 +696,15 @@ void TSweepView::mouseReleaseEvent(QMouseEvent* event) {
         break;
     case TDrag::Rubber: {
         const QRect rect(m_PressPos, p);
+        const bool click = std::abs(p.x() - m_PressPos.x()) < kLeastRubber &&
+                           std::abs(p.y() - m_PressPos.y()) < kLeastRubber;
         EndDrag(true);
-        ZoomToRect(rect);
+        if (click && event->button() == Qt::RightButton) {
+            m_MousePos = p;
+            emit ContextMenuAt(p);
+        } else {
+            ZoomToRect(rect);
+        }
         break;
     }
     case TDrag::Band: {
@@ -736,6 +779,7 @@ void TSweepView::keyPressEvent(QKeyEvent* event) {
 
 void TSweepView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    m_MousePos.reset();
     if (m_ReadoutShown) emit Readout(false, 0.0, 0.0);
     m_ReadoutShown = false;
 }

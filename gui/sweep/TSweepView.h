@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -45,8 +46,9 @@ struct TBandHit {
 // Mouse: the wheel zooms the time axis about the mouse, with Shift the value axis; a left drag on
 // a band moves its frame, on a band's edge that edge, elsewhere it pans (as the middle button does
 // anywhere); a right drag, or a left drag with Ctrl, zooms to the rectangle it spans (along one
-// axis only when the rectangle is a line). A double click on a band asks for its frame's exact
-// window (FrameDoubleClicked). Escape ends a drag where it began.
+// axis only when the rectangle is a line), and a right click that zooms nothing asks for the
+// context menu (ContextMenuAt). A double click on a band asks for its frame's exact window
+// (FrameDoubleClicked). Escape ends a drag where it began.
 //
 // Each paint draws everything anew on a surface of the view's size: the curves straight into its
 // pixels through TCurveRaster, by pixel columns from the extremes of each column's samples when a
@@ -91,8 +93,14 @@ public:
     // Frame index's window as drawn now: during a drag of its band the dragged window.
     TFrameSpan ShownSpan(int index) const;
 
-    // Where the marks of the measurements come from (none by default).
+    // Where the marks come from: sources of the frames' marks, each asked for every enabled
+    // measurement frame, and sources of marks of no frame; none by default. SetMarkSource makes
+    // source the only frames' source (none when it is empty); the Add functions append one.
     void SetMarkSource(TSweepMarkSource source);
+    void AddMarkSource(TSweepMarkSource source);
+    void AddBlockMarkSource(TSweepBlockMarkSource source);
+    // The time (ms) under the mouse while it is over the plot area.
+    std::optional<double> MouseTime() const;
 
     QColor ColorData{0, 0, 0};
     QColor ColorOverlay{170, 170, 170};
@@ -119,6 +127,9 @@ signals:
     void RangeChanged();
     // The shown block could not be drawn; sent once from the event loop, until the scene changes.
     void PaintFailed(const QString& message);
+    // A click of the right button that zoomed nothing (narrower than kLeastRubber both ways), at
+    // a point of the view: the window offers its context menu there.
+    void ContextMenuAt(QPoint point);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -157,7 +168,8 @@ private:
     TSweepScene m_Scene;
     TSweepRange m_Range;
     bool m_HasRange = false;
-    TSweepMarkSource m_MarkSource;
+    std::vector<TSweepMarkSource> m_MarkSources;
+    std::vector<TSweepBlockMarkSource> m_BlockMarkSources;
 
     mutable TLayout m_Layout;
     mutable bool m_LayoutValid = false;
@@ -172,6 +184,7 @@ private:
     TFrameSpan m_DragSpan;
     QRect m_Rubber; // during a rubber band drag, in the view's pixels
     bool m_ReadoutShown = false;
+    std::optional<QPoint> m_MousePos; // over the view, until it leaves
 
     QImage m_Surface;
     TCurveRaster m_Raster;

@@ -14,14 +14,17 @@
 #include "gui/base/THelpWindow.h"
 #include "gui/base/TQuestions.h"
 #include "gui/sweep/FrameWindowText.h"
+#include "gui/sweep/TEventsPanel.h"
 #include "gui/sweep/TSweepView.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,12 +37,15 @@
 namespace {
 
 TPlotPlacementHooks g_PlacementHooks;
-TSweepMarkSource g_MarkSource;
+std::vector<TSweepMarkSource> g_MarkSources;
 
 // The size of a sweep window before any was closed with its placement kept, pixels.
 constexpr int kDefaultWidth = 820;
 constexpr int kDefaultHeight = 520;
 constexpr int kSidePanelWidth = 230;
+// The colours of the marks of the events' onsets and peaks.
+const QColor kOnsetColour(255, 128, 0);
+const QColor kPeakColour(200, 0, 200);
 
 std::string DecimalSeparator() {
     const QString point = QLocale().decimalPoint();
@@ -139,7 +145,32 @@ TSweepWindow::TSweepWindow(TSession& session, int box, int index, TSweepSettings
         ShowMessage(message);
         m_PaintErrorShown = true;
     });
-    m_View->SetMarkSource(g_MarkSource);
+    for (const TSweepMarkSource& source : g_MarkSources) m_View->AddMarkSource(source);
+    m_View->AddBlockMarkSource([this](const TBlock& block) { return EventMarks(block); });
+
+    m_EventsPanel = new TEventsPanel(this);
+    m_EventsDock = new QDockWidget(QStringLiteral("Events"), this);
+    m_EventsDock->setObjectName(QStringLiteral("EventsDock"));
+    m_EventsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_EventsDock->setWidget(m_EventsPanel);
+    // Under the sweep, which keeps its width; the user may move it to either side.
+    addDockWidget(Qt::BottomDockWidgetArea, m_EventsDock);
+    m_EventsDock->hide();
+    connect(m_EventsPanel, &TEventsPanel::EventChosen, this,
+            [this](std::size_t index) { ShowEvent(index); });
+    connect(m_EventsPanel, &TEventsPanel::RemoveRequested, this,
+            [this](const std::vector<std::size_t>& indices) {
+                if (Box() >= 0) m_Session.Events().Remove(Box(), indices);
+            });
+    m_ContextMenu = new QMenu(this);
+    QAction* add = m_ContextMenu->addAction(QStringLiteral("Add Event &Here"));
+    add->setShortcut(QKeySequence(Qt::Key_E));
+    connect(m_View, &TSweepView::ContextMenuAt, this, [this](QPoint point) {
+        const std::optional<double> at = m_View->MouseTime();
+        if (!at) return;
+        QAction* chosen = m_ContextMenu->exec(m_View->mapToGlobal(point));
+        if (chosen && chosen == m_ContextMenu->actions().value(0)) AddEventAt(*at);
+    });
 
     ApplyPlacement(g_PlacementHooks.Load ? g_PlacementHooks.Load() : QString());
 
@@ -163,6 +194,7 @@ TSweepWindow::TSweepWindow(TSession& session, int box, int index, TSweepSettings
         return;
     }
     Refresh(true);
+    ShowEvents();
     m_View->setFocus();
 }
 
@@ -173,7 +205,12 @@ TSweepWindow::~TSweepWindow() {
 }
 
 void TSweepWindow::SetMarkSource(TSweepMarkSource source) {
-    g_MarkSource = std::move(source);
+    g_MarkSources.clear();
+    AddMarkSource(std::move(source));
+}
+
+void TSweepWindow::AddMarkSource(TSweepMarkSource source) {
+    if (source) g_MarkSources.push_back(std::move(source));
 }
 
 void TSweepWindow::SetPlacementHooks(TPlotPlacementHooks hooks) {
@@ -253,6 +290,12 @@ void TSweepWindow::Changed(const TSessionEvent& event) {
             return;
         }
         Refresh();
+        ShowEvents();
+        break;
+    case TSessionChange::Events:
+        if (event.Box != Box()) break;
+        ShowEvents();
+        m_View->update();
         break;
     case TSessionChange::Selection:
         if (event.Box != Box()) break;
@@ -340,10 +383,9 @@ void TSweepWindow::FillTable() {
         QString error = baselineError;
         if (measure) {
             try {
-                value = CellText(
-                    ScaledFrameValue(FrameValue(*measure, frame, options.ExportNegate),
-                                     KindFactor(frame.Kind, FrameFactor(kDefaultX))),
-                    cells);
+                value = CellText(ScaledFrameValue(FrameValue(*measure, frame, options.ExportNegate),
+                                                  KindFactor(frame.Kind, FrameFactor(kDefaultX))),
+                                 cells);
             } catch (const std::exception& e) {
                 error = QString::fromStdString(e.what());
             }
@@ -403,6 +445,7 @@ void TSweepWindow::FollowBlock(int box, int index) {
     m_Index = index;
     m_Block = list[static_cast<std::size_t>(index)].get();
     Refresh();
+    if (m_EventsList != m_List) ShowEvents();
 }
 
 void TSweepWindow::SetShowSelected(bool on) {
@@ -522,6 +565,9 @@ void TSweepWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_F:
         SetFollow(!m_Follow);
         break;
+    case Qt::Key_E:
+        if (const std::optional<double> at = m_View->MouseTime()) AddEventAt(*at);
+        break;
     case Qt::Key_F10:
         SetView(dvReal);
         break;
@@ -559,4 +605,88 @@ void TSweepWindow::ApplyPlacement(const QString& text) {
 
 QString TSweepWindow::PlacementText() const {
     return SavePlacement(*this);
+}
+
+void TSweepWindow::ShowEvents() {
+    const int box = Box();
+    m_EventsList = box >= 0 ? m_List : nullptr;
+    const TBoxEventTable* table = box >= 0 ? m_Session.Events().Table(box) : nullptr;
+    QString unit;
+    if (m_Block)
+        unit = QString::fromStdString(
+            AxisUnitsOf(*m_Block, m_Settings.TimeTitle, m_Settings.ValueTitle).Value);
+    m_EventsPanel->SetEvents(table ? table->Events : std::vector<TEvent>{}, unit);
+    m_EventsDock->setVisible(table != nullptr);
+}
+
+std::vector<TSweepBlockMarks> TSweepWindow::EventMarks(const TBlock& block) const {
+    const int box = Box();
+    if (box < 0 || &block != m_Block) return {};
+    const TBoxEvents& events = m_Session.Events();
+    const auto [first, last] = events.EventsOfBlock(box, static_cast<std::size_t>(m_Index));
+    if (first == last) return {};
+    const std::vector<TEvent>& list = events.Table(box)->Events;
+    const int n = block.Count();
+    // The trace's value at ms, between the two samples around it.
+    const auto valueAt = [&](double ms) {
+        const double dt = block.SampleInterval();
+        if (n == 0) return TEvent::kNaN;
+        if (!(dt > 0)) return block.PhysicalValue(0);
+        const double at = std::clamp(ms / dt, 0.0, static_cast<double>(n - 1));
+        const int i = std::min(static_cast<int>(at), n - 1);
+        const int j = std::min(i + 1, n - 1);
+        return block.PhysicalValue(i) +
+               (at - i) * (block.PhysicalValue(j) - block.PhysicalValue(i));
+    };
+    TSweepBlockMarks onsets{kOnsetColour, {}};
+    TSweepBlockMarks peaks{kPeakColour, {}};
+    for (std::size_t k = first; k < last; ++k) {
+        const TEvent& e = list[k];
+        onsets.Marks.Points.push_back({e.OnsetMs, valueAt(e.OnsetMs)});
+        // A peak in the next segment of a gap-free recording lies past this block's samples.
+        const double peak = e.PeakSample >= 0 && e.PeakSample < n
+                                ? block.PhysicalValue(static_cast<int>(e.PeakSample))
+                                : e.Baseline + e.Amplitude;
+        peaks.Marks.Points.push_back({e.PeakMs, peak});
+    }
+    return {onsets, peaks};
+}
+
+void TSweepWindow::ShowEvent(std::size_t index) {
+    const int box = Box();
+    const TBoxEventTable* table = box >= 0 ? m_Session.Events().Table(box) : nullptr;
+    if (!table || index >= table->Events.size()) return;
+    const TEvent& e = table->Events[index];
+    ShowBlock(static_cast<int>(e.Block));
+    const TEventExtract window =
+        m_Settings.EventExtract ? m_Settings.EventExtract() : TEventExtract{};
+    // Never a window of no time: at least a ms either side.
+    const double before = std::max(window.BeforeMs, 1.0);
+    const double after = std::max({window.AfterMs, e.PeakMs - e.OnsetMs, 1.0});
+    m_View->SetRange({e.OnsetMs - before, e.OnsetMs + after}, m_View->Range().Value());
+    m_EventsPanel->SelectEvent(index);
+}
+
+bool TSweepWindow::AddEventAt(double ms) {
+    const int box = Box();
+    if (box < 0 || !m_Block) return false;
+    const TEventOptions options =
+        m_Settings.EventOptions ? m_Settings.EventOptions() : TEventOptions{};
+    std::optional<std::size_t> added;
+    try {
+        added = m_Session.Events().Add(box, static_cast<std::size_t>(m_Index), m_Block->IndexOf(ms),
+                                       options);
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!added) {
+        ShowMessage(QStringLiteral("No event can be put at %1 ms: one starts there already, or "
+                                   "the block has too few samples")
+                        .arg(QLocale().toString(ms, 'f', 2)));
+        return false;
+    }
+    ShowMessage({});
+    m_EventsPanel->SelectEvent(*added);
+    return true;
 }

@@ -16,8 +16,11 @@
 #include <string>
 
 class QCheckBox;
+class QDockWidget;
 class QLabel;
+class QMenu;
 class QTableWidget;
+class TEventsPanel;
 class TSweepView;
 
 // What the window reads from the one that opens it.
@@ -31,6 +34,10 @@ struct TSweepSettings {
     std::function<TExportOptions()> ExportOptions;
     // The help topic of F1.
     int HelpContext = 0;
+    // The Options' events: how an event put by hand in a box without events is measured, and
+    // the window around an event chosen in the list (Extract's times before and after its onset).
+    std::function<TEventOptions()> EventOptions;
+    std::function<TEventExtract()> EventExtract;
 };
 
 // The window shows block Index of box Box of the session and follows the session's news: the
@@ -45,6 +52,12 @@ struct TSweepSettings {
 // A the box's average; F follows the grid's current block (Follow); F10, F11 and F12 choose the
 // view as in the grid; F1 shows the help topic. Not modal: several may be open. Its size comes
 // from the placement hooks at creation and goes back to them when it is destroyed.
+//
+// The events of its box (TBoxEvents) are listed beside the sweep while the box has a table of
+// them (EventsPanel, in a dock under it at first): a click on a row shows the event's block and
+// zooms to it, Delete removes the selected events. E, or Add Event Here of the menu of a right
+// click, puts an event at the mouse. The onsets and peaks of the shown block's events are marked on
+// the sweep.
 class TSweepWindow : public TPlaceForm {
     Q_OBJECT
 public:
@@ -103,8 +116,23 @@ public:
     QLabel* MouseReadout() const { return m_Readout; }
     QCheckBox* FollowBox() const { return m_FollowBox; }
 
-    // Where the measurements' marks come from, for every sweep window (none by default).
+    // The list of the box's events, and the dock that holds it (hidden while the box has none).
+    TEventsPanel* EventsPanel() const { return m_EventsPanel; }
+    QDockWidget* EventsDock() const { return m_EventsDock; }
+    // Event index of the box's table: its block shown, the time axis from the time before its
+    // onset to the time after it (EventExtract), its row selected.
+    void ShowEvent(std::size_t index);
+    // Add Event Here: an event put at time ms of the shown block (its nearest sample); false,
+    // with the reason in the status line, when none could be put there.
+    bool AddEventAt(double ms);
+    // The menu of a right click on the sweep: "Add Event &Here".
+    QMenu* ContextMenu() const { return m_ContextMenu; }
+
+    // Where the measurements' marks come from, for every sweep window (none by default): the
+    // windows ask a list of sources; SetMarkSource makes source the only one, AddMarkSource adds
+    // one. Each window adds the marks of its box's events of its own.
     static void SetMarkSource(TSweepMarkSource source);
+    static void AddMarkSource(TSweepMarkSource source);
     // Where new sweep windows take their placement text ("Places"/"Sweep") and where they leave it.
     static void SetPlacementHooks(TPlotPlacementHooks hooks);
     // Placement text "L,T,W,H," (flag "m" when maximized); new windows take its size and the
@@ -129,6 +157,10 @@ private:
     void ShowReadout(bool valid, double time, double value);
     const TBlock* AverageBlock();
     void ApplyPlacement(const QString& text);
+    // The list of the box's events as they are now, in sight while the box has a table.
+    void ShowEvents();
+    // The marks of block's events: their onsets and their peaks.
+    std::vector<TSweepBlockMarks> EventMarks(const TBlock& block) const;
 
     TSession& m_Session;
     TSweepSettings m_Settings;
@@ -154,4 +186,8 @@ private:
     QLabel* m_Message = nullptr;
     QLabel* m_Details = nullptr;
     QLabel* m_Readout = nullptr;
+    TEventsPanel* m_EventsPanel = nullptr;
+    QDockWidget* m_EventsDock = nullptr;
+    QMenu* m_ContextMenu = nullptr;
+    const TBlockList* m_EventsList = nullptr; // the box whose events the list shows
 };

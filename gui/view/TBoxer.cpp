@@ -268,6 +268,12 @@ void TBoxer::ClearTextCache() {
     m_Texts.Clear();
 }
 
+void TBoxer::SetEventOnsets(std::vector<std::vector<double>> onsets) {
+    if (onsets == m_EventOnsets) return;
+    m_EventOnsets = std::move(onsets);
+    Invalidate();
+}
+
 TBoxerCellPass TBoxer::CellPass() {
     TBoxerCellPass pass;
     pass.Blocks = Blocks();
@@ -294,6 +300,8 @@ TBoxerCellPass TBoxer::CellPass() {
     pass.Font = font();
     pass.Texts = &m_Texts;
     pass.Curve = &Curve();
+    if (!m_EventOnsets.empty()) pass.EventOnsets = &m_EventOnsets;
+    pass.ColorEvents = m_ColorEvents;
     return pass;
 }
 

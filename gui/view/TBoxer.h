@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QScrollBar;
 
@@ -130,6 +131,14 @@ public:
     // shown).
     void ClearTextCache();
 
+    // The onsets of the events of each block of Blocks (ms from its first sample, by index in
+    // Blocks), marked by ticks at the bottom of their cells in ColorEvents; empty for a box
+    // without events, which draws none. A change repaints.
+    void SetEventOnsets(std::vector<std::vector<double>> onsets);
+    const std::vector<std::vector<double>>& EventOnsets() const { return m_EventOnsets; }
+    QColor ColorEvents() const { return m_ColorEvents; }
+    void SetColorEvents(QColor value) { m_ColorEvents = value; }
+
 signals:
     // Every mouse move over the view: the index of the block in the cell under the mouse (not
     // checked against the number of blocks) and the point in its drawing area, (-1, -1) off it.
@@ -216,6 +225,8 @@ private:
     bool m_StretchToPane = false;
     // Where the mouse last moved over the view; none once it has left.
     std::optional<QPoint> m_MousePos;
+    std::vector<std::vector<double>> m_EventOnsets;
+    QColor m_ColorEvents{255, 128, 0};
 
     // The images of the labels and comments, kept from paint to paint.
     TTextImageCache m_Texts;

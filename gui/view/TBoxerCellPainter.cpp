@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 // Distance in pixels of the label and the comment from the drawing area's top-left pixel.
 constexpr int kLabelInset = 3;
 constexpr int kCommentTop = 18;
+// The height of an event's tick, pixels.
+constexpr int kEventTick = 5;
 
 } // namespace
 
@@ -140,11 +144,29 @@ void TBoxerCellPainter::DrawBlock(const TBoxerCellPass& pass, TGridPoint cell) {
         }
     }
 
+    if (pass.EventOnsets) DrawEventTicks(pass, i, *block, o, width);
+
     if (pass.ShowComment) {
         const QString comment = QString::fromLatin1(block->Comment.data(),
                                                     static_cast<qsizetype>(block->Comment.size()));
         if (const QImage* text = pass.Texts->Image(comment, colour, pass.ColorField, pass.Font))
             m_Surface.CopyImage(o.X + kLabelInset, o.Y + kCommentTop, *text);
+    }
+}
+
+void TBoxerCellPainter::DrawEventTicks(const TBoxerCellPass& pass, std::int64_t index,
+                                       const TBlock& block, TGridPoint origin, int width) {
+    const auto& all = *pass.EventOnsets;
+    if (index >= static_cast<std::int64_t>(all.size()) || !(block.Duration > 0)) return;
+    const TGridPoint size = m_Geometry.CellSize();
+    const int height = std::min(kEventTick, size.Y);
+    for (const double ms : all[static_cast<std::size_t>(index)]) {
+        // Where the curve draws that time: its share of the curve's width.
+        const double at = origin.X + ms / block.Duration * width;
+        if (!std::isfinite(at)) continue;
+        const int x =
+            std::clamp(static_cast<int>(std::floor(at + 0.5)), origin.X, origin.X + size.X - 1);
+        m_Surface.FillRect(x, origin.Y + size.Y - height, 1, height, pass.ColorEvents);
     }
 }
 

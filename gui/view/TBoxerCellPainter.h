@@ -68,6 +68,11 @@ struct TBoxerCellPass {
     TTextImageCache* Texts = nullptr;
     // The receiver of each block's pixel rows, reused from cell to cell.
     TData* Curve = nullptr;
+    // The onsets of each block's events (ms from its first sample), by the block's index in
+    // Blocks: a short tick rises from the bottom of the drawing area at each, where the curve
+    // draws that time, in ColorEvents. Null (a box without events): nothing is drawn.
+    const std::vector<std::vector<double>>* EventOnsets = nullptr;
+    QColor ColorEvents;
 };
 
 // Draws cells where geometry places them. It keeps, from paint to paint, the pixel columns of the
@@ -93,6 +98,9 @@ private:
     void DrawField(const TBoxerCellPass& pass, TGridPoint cell);
     void DrawBlock(const TBoxerCellPass& pass, TGridPoint cell);
     void DrawCellGrid(const TBoxerCellPass& pass, TGridPoint cell);
+    // The ticks of the events of block index, over the curve width pixels wide from origin.
+    void DrawEventTicks(const TBoxerCellPass& pass, std::int64_t index, const TBlock& block,
+                        TGridPoint origin, int width);
     // The curve of a block of more samples than pixel columns, from the extremes of each
     // column's samples.
     void DrawCurveByColumns(const TBlock& block, const TCurveTransform& transform, int slot,

@@ -57,6 +57,18 @@ void TSessionBinding::ShowBox(int index) {
     m_Grid->SetBlocks(&list);
     m_Grid->SetViewState(view);
     m_Applying = false;
+    ShowEvents(index);
+}
+
+void TSessionBinding::ShowEvents(int index) {
+    std::vector<std::vector<double>> onsets;
+    const TBoxEvents& events = m_Session.Events();
+    if (events.HasEvents(index)) {
+        onsets.resize(m_Session.Boxes().List(index).size());
+        for (const TEvent& e : events.Table(index)->Events)
+            if (e.Block < onsets.size()) onsets[e.Block].push_back(e.OnsetMs);
+    }
+    m_Grid->SetEventOnsets(std::move(onsets));
 }
 
 void TSessionBinding::Changed(const TSessionEvent& event) {
@@ -84,6 +96,9 @@ void TSessionBinding::Changed(const TSessionEvent& event) {
         break;
     case TSessionChange::Frames:
         m_Grid->FramesChanged();
+        break;
+    case TSessionChange::Events:
+        if (event.Box == boxes.ItemIndex()) ShowEvents(event.Box);
         break;
     case TSessionChange::Title:
         break;

@@ -19,6 +19,9 @@ class TListBtnPanel;
 // user makes to it (view, gains, offset) goes back to the box on show. A box shown for the first
 // time with blocks, or a shown box that gets its first blocks, is fitted first (FitNewBoxView):
 // a recording opens with gains that fit its blocks, an Oskan box at gain 1.
+//
+// The grid marks the onsets of the shown box's events (TBoxer::SetEventOnsets) as its blocks and
+// events change.
 class TSessionBinding : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +34,8 @@ private:
     void ShowCurrent();
     // The grid shows box index's blocks with its view state, fitted first when it never was.
     void ShowBox(int index);
+    // The grid's marks of box index's events.
+    void ShowEvents(int index);
     void AddButton(int index);
 
     TSession& m_Session;

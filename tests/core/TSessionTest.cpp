@@ -16,8 +16,8 @@
 namespace {
 
 std::string Text(const TSessionEvent& e) {
-    static const char* const kNames[] = {"added",  "removed",   "renamed", "current",
-                                         "blocks", "selection", "frames",  "title"};
+    static const char* const kNames[] = {"added",     "removed", "renamed", "current", "blocks",
+                                         "selection", "frames",  "title",   "events"};
     std::string text = kNames[static_cast<int>(e.Change)];
     if (e.Box >= 0 || e.Change == TSessionChange::CurrentBox) text += " " + std::to_string(e.Box);
     return text;

@@ -202,6 +202,11 @@ TEST(TSettings, ReadingEachEncoding) {
              s.Events.SlopePoints = 7;
          }},
         {"[Events]\nPeakPoints=4\nSlopePoints=1", [](TSettings&) {}},
+        {"[Events]\nExtractBefore(ms)=0\nExtractAfter(ms)=12.5",
+         [](TSettings& s) {
+             s.EventExtract = {0, 12.5};
+         }},
+        {"[Events]\nExtractBefore(ms)=-1\nExtractAfter(ms)=1e5", [](TSettings&) {}},
     };
     for (const auto& c : cases) {
         TSettings expected = TSettings::Defaults(kProgramDir);
@@ -262,7 +267,9 @@ TEST(TSettings, WritesEveryKeyInOrderWithLiteralNames) {
                                                        "Sigmas=4\r\n"
                                                        "Baseline(ms)=1\r\n"
                                                        "PeakPoints=1\r\n"
-                                                       "SlopePoints=2\r\n");
+                                                       "SlopePoints=2\r\n"
+                                                       "ExtractBefore(ms)=5\r\n"
+                                                       "ExtractAfter(ms)=20\r\n");
 }
 
 TEST(TSettings, PlacesWrittenOnlyWhenTheirFlagIsOn) {

@@ -507,3 +507,31 @@ TEST_F(BoxerView, FitFillsThePaneWithTheBlocks) {
     m_Boxer.SetView(dvReal);
     EXPECT_EQ(m_Boxer.Gain(), 17);
 }
+
+// The onsets of a box's events are ticks at the bottom of their cells, where the curve draws
+// their time (a shorter block over its share of the width); nothing else changes, and a box
+// without events draws none.
+TEST_F(BoxerView, EventOnsetsAreTicksAtTheBottomOfTheirCells) {
+    TBlockList list;
+    for (const double ms : {100.0, 100.0, 40.0})
+        list.push_back(RecordedBlock([](int) -> std::int16_t { return 0; }, 401, 1, 0, ms));
+    m_Boxer.SetBlocks(&list);
+    const QImage plain = Render();
+    m_Boxer.SetEventOnsets({{25.0, 100.0}, {}, {20.0}});
+    const QImage marked = Render();
+    const QRgb tick = m_Boxer.ColorEvents().rgb();
+    const TGridPoint a = m_Boxer.CellOrigin({0, 0});
+    const TGridPoint c = m_Boxer.CellOrigin({2, 0});
+    // 25 of 100 ms: 23.5 of 94 pixels, at 24; 100 ms at the last column; 20 of 40 ms over 37.6
+    // pixels at 19. Five rows high, up from the area's last row (68).
+    std::vector<QPoint> ticks;
+    for (const int x : {a.X + 24, a.X + 93, c.X + 19})
+        for (int y = 64; y <= 68; ++y) ticks.emplace_back(x, a.Y + y);
+    for (const QPoint& p : ticks) EXPECT_EQ(marked.pixel(p), tick) << p.x() << "," << p.y();
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) changed += plain.pixel(x, y) != marked.pixel(x, y);
+    EXPECT_EQ(changed, static_cast<int>(ticks.size()));
+    m_Boxer.SetEventOnsets({});
+    EXPECT_EQ(Render(), plain);
+}

@@ -39,19 +39,20 @@ QString ReadPage(const QString& page) {
 
 TEST(THelpWindow, EveryContextNumberHasItsOwnPage) {
     // 1 main window, 2 File, 3 Edit, 4 View, 5 Export, 6 Tools, 7 plots and Open Multiplay,
-    // 8 About, 9 frames, 10 the sweep window.
+    // 8 About, 9 frames, 10 the sweep window, 11 the events.
     std::set<QString> pages;
-    for (int context = 1; context <= 10; ++context) {
+    for (int context = 1; context <= 11; ++context) {
         const QUrl url = THelpWindow::TopicUrl(context);
         EXPECT_NE(url, THelpWindow::ContentsUrl()) << context;
         EXPECT_FALSE(ReadPage(PageOf(url)).isEmpty()) << context;
         pages.insert(PageOf(url));
     }
-    EXPECT_EQ(pages.size(), 10u);
+    EXPECT_EQ(pages.size(), 11u);
     EXPECT_EQ(PageOf(THelpWindow::TopicUrl(7)), "plots.html");
     EXPECT_THAT(ReadPage("plots.html").toStdString(), ::testing::HasSubstr("Multiplay File Open"));
     EXPECT_EQ(PageOf(THelpWindow::TopicUrl(10)), "sweep.html");
-    for (int other : {0, -1, 11, 99})
+    EXPECT_EQ(PageOf(THelpWindow::TopicUrl(11)), "events.html");
+    for (int other : {0, -1, 12, 99})
         EXPECT_EQ(THelpWindow::TopicUrl(other), THelpWindow::ContentsUrl());
 }
 

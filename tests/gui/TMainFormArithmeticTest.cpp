@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -114,7 +115,8 @@ TEST_F(MainFormTest, TheReferenceComesFromAnyBoxAndIsForgottenWithItsBlock) {
     form->SBPanel()->SetItemIndex(2);
     TBlockList& data = *form->CurrentList();
     data[0]->Selected = data[1]->Selected = true;
-    const TBlockList expected = SubtractReferenceFrom(data, *(form->Session().Boxes().List(1))[2], 3);
+    const TBlockList expected =
+        SubtractReferenceFrom(data, *(form->Session().Boxes().List(1))[2], 3);
     ASSERT_TRUE(Enabled(*form, "MMBlocksSubtractReference"));
     form->MenuItem("MMBlocksSubtractReference")->trigger();
     EXPECT_EQ(form->SBPanel()->Button(3)->text(), "SUB DATA.DAT");
@@ -131,7 +133,8 @@ TEST_F(MainFormTest, TheReferenceComesFromAnyBoxAndIsForgottenWithItsBlock) {
     (*form->CurrentList())[1]->Selected = true;
     form->Run(TCommand::EditDelete);
     EXPECT_FALSE(Enabled(*form, "MMBlocksSubtractReference"));
-    form->Run(TCommand::BlocksSubtractReference); // by its key before the menu's update: nothing happens
+    form->Run(
+        TCommand::BlocksSubtractReference); // by its key before the menu's update: nothing happens
     EXPECT_EQ(form->SBPanel()->Count(), 4);
 
     // Closing the box of the reference forgets it too.
@@ -161,4 +164,23 @@ TEST_F(MainFormTest, BlocksCommandsWaitForBlocksAndTheirKeysClashWithNone) {
     unique.removeDuplicates();
     EXPECT_EQ(keys.size(), unique.size()) << keys.join(' ').toStdString();
     EXPECT_TRUE(keys.contains("F5") && keys.contains("F7") && keys.contains("Shift+F7"));
+
+    // The menus' letters (Alt with the letter) differ too, and so do the items' of the Events
+    // menu.
+    const auto letters = [](const QList<QAction*>& actions) {
+        QStringList found;
+        for (const QAction* a : actions) {
+            const qsizetype at = a->text().indexOf('&');
+            if (a->isVisible() && at >= 0 && at + 1 < a->text().size())
+                found << a->text().mid(at + 1, 1).toUpper();
+        }
+        return found;
+    };
+    for (const QList<QAction*>& actions :
+         {form->MM()->actions(), form->MM()->findChild<QMenu*>("MMEvents")->actions()}) {
+        const QStringList found = letters(actions);
+        QStringList once = found;
+        once.removeDuplicates();
+        EXPECT_EQ(found.size(), once.size()) << found.join(' ').toStdString();
+    }
 }

@@ -71,8 +71,8 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     EXPECT_FALSE(form->MenuItem("MMFileSave")->isVisible());
     QStringList tops;
     for (QAction* a : form->MM()->actions()) tops << a->text();
-    EXPECT_EQ(tops,
-              (QStringList{"&File", "&Edit", "&Blocks", "&View", "E&xport", "&Tools", "&Help"}));
+    EXPECT_EQ(tops, (QStringList{"&File", "&Edit", "&Blocks", "&View", "E&xport", "Eve&nts",
+                                 "&Tools", "&Help"}));
 
     // The visible items of each menu in order, "-" for a separator, "Sub>" for a submenu.
     const auto layout = [](const QMenu* menu) {
@@ -98,6 +98,7 @@ TEST_F(MainFormTest, MenuItemsCarryTheirCaptionsTagsAndShortcuts) {
     EXPECT_EQ(layout(menu("MMExport")),
               "&Overlay Blocks Fra&mes -> Plot - &Blocks -> File Fr&ames - > File - Blocks -> "
               "&CSV... Frames -> CS&V... Fi&ts -> CSV... - &Set Frames");
+    EXPECT_EQ(layout(menu("MMEvents")), "&Detect E&xtract - Events -> &CSV... - C&lear");
     EXPECT_EQ(layout(menu("MMTools")), "&Blocks Count Rename Bo&x - &Plots> &Options");
     EXPECT_EQ(layout(menu("MMToolsPlots")), "&Tile &Cascade Close &All");
     EXPECT_EQ(layout(menu("MMHelp")), "&Contents &Search for Help On... - &About...");

@@ -2,6 +2,7 @@
 // integer edits, the Title group following "as...", and how the dialog is closed.
 #include "app/TParamsForm.h"
 
+#include "core/base/StrToInt.h"
 #include "gui/base/TQuestions.h"
 #include "gui/base/TRadioGroup.h"
 
@@ -279,6 +280,32 @@ TEST_F(TParamsFormTest, EveryControlMapsItsValueBothWays) {
          [](const TParamsForm& f) {
              return f.CBPlotAgainst->currentText() == "Frame" && f.PlotFrameE->isEnabled() &&
                     f.PlotFrameE->text() == "12";
+         }},
+        {"CBEvMethod", [](TSettings& s) { s.Events.Method = TEventMethod::Threshold; },
+         [](const TParamsForm& f) { return f.CBEvMethod->currentText() == "Threshold"; }},
+        {"CBEvPolarity", [](TSettings& s) { s.Events.Polarity = TPolarity::Up; },
+         [](const TParamsForm& f) { return f.CBEvPolarity->currentText() == "Up"; }},
+        {"CBEvRelative", [](TSettings& s) { s.Events.RelativeLevel = true; },
+         [](const TParamsForm& f) { return f.CBEvRelative->isChecked(); }},
+        // Reals are shown in full, so that an untouched edit stores the very number.
+        {"EvLevelE", [](TSettings& s) { s.Events.Level = -32.125; },
+         [](const TParamsForm& f) { return f.EvLevelE->text() == "-32.125"; }},
+        {"EvTauDecayE", [](TSettings& s) { s.Events.TauDecayMs = 0.1 + 0.2; },
+         [](const TParamsForm& f) { return f.EvTauDecayE->text() == "0.30000000000000004"; }},
+        {"EvLowpassE", [](TSettings& s) { s.Events.LowpassHz = 2000; },
+         [](const TParamsForm& f) { return f.EvLowpassE->text() == "2000"; }},
+        {"EvRefractoryE", [](TSettings& s) { s.Events.RefractoryMs = 0; },
+         [](const TParamsForm& f) { return f.EvRefractoryE->text() == "0"; }},
+        {"EvPeakE", [](TSettings& s) { s.Events.PeakPoints = 5; },
+         [](const TParamsForm& f) { return f.EvPeakE->text() == "5"; }},
+        {"EvSlopeE", [](TSettings& s) { s.Events.SlopePoints = 9; },
+         [](const TParamsForm& f) { return f.EvSlopeE->text() == "9"; }},
+        {"EvBeforeE",
+         [](TSettings& s) {
+             s.EventExtract = {2.5, 40};
+         },
+         [](const TParamsForm& f) {
+             return f.EvBeforeE->text() == "2.5" && f.EvAfterE->text() == "40";
          }},
     };
     for (const TRow& row : rows) {
@@ -583,6 +610,57 @@ TEST_F(TParamsFormTest, ThePlotsFrameIsRefusedOutsideItsRange) {
     }
     EXPECT_EQ(Form.PlotAgainstL->text(), "Plot agai&nst");
     EXPECT_EQ(Form.CBPlotAgainst->count(), 3);
+}
+
+TEST_F(TParamsFormTest, EventNumbersTheirOptionsCannotTakeAreRefusedNamingThem) {
+    const struct {
+        QLineEdit* TParamsForm::*Edit;
+        const char* Text;
+        const char* Message; // nullptr: accepted
+    } cases[] = {
+        {&TParamsForm::EvTauDecayE, "12.5", nullptr},
+        {&TParamsForm::EvTauDecayE, "0",
+         "Events, Tau decay: 0 is not a time above 0 and at most 10000 ms"},
+        {&TParamsForm::EvLevelE, "abc", "Events, Level: 'abc' is not a number"},
+        {&TParamsForm::EvLowpassE, "0.5",
+         "Events, Low-pass: 0.5 is not a frequency of at least 1 Hz"},
+        {&TParamsForm::EvAfterE, "-1", "Events, Extract after: -1 is not a time of 0 to 10000 ms"},
+        {&TParamsForm::EvPeakE, "4", "Events, Peak points: 4 is not an odd number from 1 to 99"},
+        {&TParamsForm::EvSlopeE, "x", "Events, Slope points: 'x' is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Questions.Asked.clear();
+        TSettings settings = Defaults;
+        bool stayedOpen = false, onItsPage = false, focused = false;
+        const bool confirmed = Run(settings, [&] {
+            Form.TabSet->setCurrentIndex(0);
+            Form.CBPointValues->setChecked(true);
+            (Form.*c.Edit)->setText(c.Text);
+            Form.accept();
+            stayedOpen = Form.isVisible();
+            onItsPage = Form.Notebook->currentIndex() == 3;
+            focused = QApplication::focusWidget() == Form.*c.Edit;
+            if (stayedOpen) Form.reject();
+        });
+        EXPECT_EQ(confirmed, c.Message == nullptr);
+        if (!c.Message) {
+            EXPECT_EQ(settings.Events.TauDecayMs, 12.5);
+            EXPECT_TRUE(settings.Export.ExportNegate);
+            continue;
+        }
+        EXPECT_TRUE(stayedOpen && onItsPage && focused);
+        ASSERT_EQ(Questions.Asked.size(), 1u);
+        EXPECT_EQ(Questions.Asked[0].Text, c.Message);
+        EXPECT_EQ(settings, Defaults);
+        // Storing it by other means refuses it before anything is written.
+        TSettings stored = Defaults;
+        Form.LoadOptionsDialog(Defaults);
+        Form.CBPointValues->setChecked(true);
+        (Form.*c.Edit)->setText(c.Text);
+        EXPECT_THROW(Form.StoreOptionsDialog(stored), EConvertError);
+        EXPECT_EQ(stored, Defaults);
+    }
 }
 
 TEST_F(TParamsFormTest, RunsADialogOfItsOwnOverTheParent) {

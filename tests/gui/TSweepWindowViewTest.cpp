@@ -243,6 +243,58 @@ TEST_F(SweepView, TheMarksOfTheMeasurementsAreDrawnOverTheCurve) {
     EXPECT_EQ(image.pixel(At(90, 5)), kBlack);
 }
 
+// The marks come from a list of sources: every frames' source for every enabled frame, and the
+// sources of marks of no frame in their own colour; SetMarkSource leaves one frames' source.
+TEST_F(SweepView, EverySourceOfTheListDrawsItsMarks) {
+    m_Block = std::move(FlatBlocks(1, 2048).front()); // 5 at Scale 10
+    Show();
+    const QColor own(10, 200, 30);
+    int first = 0, second = 0;
+    m_View.AddMarkSource([&](const TBlock&, const TFrameSet&, int) {
+        ++first;
+        return TSweepMarks{};
+    });
+    m_View.AddMarkSource([&](const TBlock&, const TFrameSet&, int frame) {
+        ++second;
+        TSweepMarks marks;
+        if (frame == 2) marks.Points.push_back({30, 5});
+        return marks;
+    });
+    m_View.AddBlockMarkSource([&](const TBlock& block) {
+        EXPECT_EQ(&block, m_Block.get());
+        return std::vector<TSweepBlockMarks>{{own, {{{70, 5}}, {}}}};
+    });
+    m_View.AddBlockMarkSource(
+        [](const TBlock&) -> std::vector<TSweepBlockMarks> { throw std::runtime_error("none"); });
+    QImage image = m_View.Picture();
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(QColor(image.pixel(At(30, 5))), ToQColor(FrameColor(m_Frames.Frame(2).Kind)));
+    EXPECT_EQ(QColor(image.pixel(At(70, 5) + QPoint(2, 2))), own);
+    m_View.SetMarkSource({});
+    image = m_View.Picture();
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(image.pixel(At(30, 5)), kBlack);
+    EXPECT_EQ(QColor(image.pixel(At(70, 5) + QPoint(2, 2))), own);
+}
+
+// A right click that spans no rubber band asks for the menu where it is, and zooms nothing.
+TEST_F(SweepView, ARightClickAsksForTheMenuAndKeepsTheRange) {
+    Show();
+    QSignalSpy menu(&m_View, &TSweepView::ContextMenuAt);
+    const TSweepRange before = m_View.Range();
+    const QPoint p = At(40, 0);
+    Drag(p, p + QPoint(2, 1), Qt::RightButton);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.takeFirst()[0].toPoint(), p + QPoint(2, 1));
+    EXPECT_EQ(m_View.Range().Time(), before.Time());
+    ASSERT_TRUE(m_View.MouseTime());
+    EXPECT_NEAR(*m_View.MouseTime(), 40, 0.5);
+    Drag(p, p + QPoint(60, 40), Qt::RightButton); // a band: a zoom, no menu
+    EXPECT_EQ(menu.count(), 0);
+    EXPECT_NE(m_View.Range().Time(), before.Time());
+}
+
 TEST_F(SweepView, ALongSweepZoomedInShowsTheSamplesOfItsSpan) {
     // 2,000,001 samples at 0.1 ms, flat at 0 but for a spike at 123456.7 ms.
     constexpr int kSpike = 1234567;

@@ -26,7 +26,8 @@ void DividedStretch(const TEventTrace& trace, const TDeconvolution& deconvolutio
 } // namespace
 
 std::vector<TPickedEvent> TemplateOnsets(const TEventTrace& trace, const TTemplateMatch& match,
-                                         const TEventOptions& options) {
+                                         const TEventOptions& options,
+                                         const TTraceProgress& progress) {
     const auto length = static_cast<std::int64_t>(match.Length());
     TEventPicker picker(options.Criterion, options.Polarity, length);
     const std::int64_t offsets = trace.Count() - length + 1;
@@ -37,12 +38,13 @@ std::vector<TPickedEvent> TemplateOnsets(const TEventTrace& trace, const TTempla
         match.Criterion(values, criterion);
         for (std::int64_t t = 0; t < count; ++t)
             picker.Add(first + t, criterion[static_cast<std::size_t>(t)]);
+        if (progress) progress(static_cast<double>(first + count) / static_cast<double>(offsets));
     }
     return picker.Finish();
 }
 
-THistogramGaussian DeconvolutionNoise(const TEventTrace& trace,
-                                      const TDeconvolution& deconvolution) {
+THistogramGaussian DeconvolutionNoise(const TEventTrace& trace, const TDeconvolution& deconvolution,
+                                      const TTraceProgress& progress) {
     const std::int64_t n = trace.Count();
     const std::int64_t every = (n + kHistogramValues - 1) / kHistogramValues;
     std::vector<double> kept, values, out;
@@ -53,14 +55,19 @@ THistogramGaussian DeconvolutionNoise(const TEventTrace& trace,
         // The samples that are multiples of every.
         for (std::int64_t i = (every - first % every) % every; i < count; i += every)
             kept.push_back(out[static_cast<std::size_t>(i)]);
+        if (progress) progress(static_cast<double>(first + count) / static_cast<double>(n));
     }
     return FitHistogramGaussian(kept);
 }
 
 std::vector<TPickedEvent> DeconvolutionOnsets(const TEventTrace& trace,
                                               const TDeconvolution& deconvolution,
-                                              const TEventOptions& options) {
-    const THistogramGaussian noise = DeconvolutionNoise(trace, deconvolution);
+                                              const TEventOptions& options,
+                                              const TTraceProgress& progress) {
+    // Two passes of the same cost: the noise's histogram, then the events.
+    const THistogramGaussian noise = DeconvolutionNoise(trace, deconvolution, [&](double share) {
+        if (progress) progress(share / 2);
+    });
     if (!(noise.SD > 0)) return {};
     // Peaks closer than the low-pass's own spread are one event.
     const auto separation = std::max<std::int64_t>(1, std::llround(4 * deconvolution.FilterSD()));
@@ -72,6 +79,8 @@ std::vector<TPickedEvent> DeconvolutionOnsets(const TEventTrace& trace,
         DividedStretch(trace, deconvolution, first, count, values, out);
         for (std::int64_t i = 0; i < count; ++i)
             picker.Add(first + i, (out[static_cast<std::size_t>(i)] - noise.Mean) / noise.SD);
+        if (progress)
+            progress(0.5 + static_cast<double>(first + count) / static_cast<double>(n) / 2);
     }
     return picker.Finish();
 }

@@ -15,7 +15,8 @@
 // The onsets where the criterion of the template fit has its maxima above options.Criterion
 // (of the polarity of options), at least one template length apart; Value the criterion there.
 std::vector<TPickedEvent> TemplateOnsets(const TEventTrace& trace, const TTemplateMatch& match,
-                                         const TEventOptions& options);
+                                         const TEventOptions& options,
+                                         const TTraceProgress& progress = {});
 
 // The onsets where the divided trace, in SDs of the Gaussian fitted to its all-points histogram
 // from its mean, has its maxima beyond options.Sigmas, at least four SDs of the low-pass apart;
@@ -23,10 +24,11 @@ std::vector<TPickedEvent> TemplateOnsets(const TEventTrace& trace, const TTempla
 // spread of 2^21 of a longer one.
 std::vector<TPickedEvent> DeconvolutionOnsets(const TEventTrace& trace,
                                               const TDeconvolution& deconvolution,
-                                              const TEventOptions& options);
+                                              const TEventOptions& options,
+                                              const TTraceProgress& progress = {});
 // The Gaussian of the divided trace's noise, as DeconvolutionOnsets finds it.
-THistogramGaussian DeconvolutionNoise(const TEventTrace& trace,
-                                      const TDeconvolution& deconvolution);
+THistogramGaussian DeconvolutionNoise(const TEventTrace& trace, const TDeconvolution& deconvolution,
+                                      const TTraceProgress& progress = {});
 
 // The events of the onsets with their measures (Criterion the onset's value). templateLength: the
 // samples of the template, the longest an event's window runs.

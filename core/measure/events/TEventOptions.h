@@ -61,6 +61,14 @@ struct TEventOptions {
     bool operator==(const TEventOptions&) const = default;
 };
 
+// Events > Extract: the block of each event runs from BeforeMs before its onset to AfterMs after
+// it (both ends included, in whole samples).
+struct TEventExtract {
+    double BeforeMs = 5.0;
+    double AfterMs = 20.0;
+    bool operator==(const TEventExtract&) const = default;
+};
+
 // The template is this many decay time constants long.
 inline constexpr double kTemplateDecays = 5.0;
 // The longest time constant, refractory, AHP and baseline window (ms), so that a template or a
@@ -71,7 +79,7 @@ inline constexpr double kMaxEventMs = 10000.0;
 constexpr bool IsEventTime(double ms) { // the time constants: above 0
     return ms > 0 && ms <= kMaxEventMs;
 }
-constexpr bool IsEventWindow(double ms) { // refractory, AHP and baseline: 0 or more
+constexpr bool IsEventWindow(double ms) { // refractory, AHP, baseline, extract: 0 or more
     return ms >= 0 && ms <= kMaxEventMs;
 }
 constexpr bool IsEventPositive(double value) { // rate, criterion, SDs: above 0

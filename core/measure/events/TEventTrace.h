@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct TTraceEvent {
     double Peak = 0;
     double Ahp = TEvent::kNaN;
 };
+
+// How far the search of one trace has come: called now and then with the share done, 0 to 1.
+using TTraceProgress = std::function<void(double share)>;
 
 // The blocks cut into their gap-free traces, in order; a block of fewer than two samples makes
 // none.

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr std::int64_t kStretch = std::int64_t{1} << 16;
+// The samples of a spike read at once while looking for its end.
+constexpr std::int64_t kWalk = 4096;
 constexpr std::int64_t kLevelValues = std::int64_t{1} << 21;
 constexpr double kMadToSD = 1.482602218505602;
 // The threshold is looked for at most this long before the crossing (ms).
@@ -25,51 +28,47 @@ double MedianOf(std::vector<double>& v) {
     return m;
 }
 
-struct TCrossing {
-    std::int64_t Sample; // the first sample at or above the level
-    double Position;     // the interpolated crossing, in samples
-    std::int64_t Peak;   // the largest sample so far
-    double PeakValue;
-    std::int64_t End; // the sample where the spike has ended; the trace's count if never
+// A spike's extent: its largest sample and the sample where it has ended (the trace's count
+// when it never ends).
+struct TSpikeExtent {
+    std::int64_t Peak = 0;
+    std::int64_t End = 0;
 };
 
-std::vector<TCrossing> Crossings(const TEventTrace& trace, double level, double refractory) {
-    std::vector<TCrossing> spikes;
+// Where each spike of crossings peaks and ends: it lasts until the trace is below its level once
+// its refractory time has passed, or up to the sample before the next crossing.
+std::vector<TSpikeExtent> SpikeExtents(const TEventTrace& trace,
+                                       const std::vector<TSpikeCrossing>& crossings,
+                                       double refractory) {
     const std::int64_t n = trace.Count();
-    bool inSpike = false;
-    double before = 0;
+    std::vector<TSpikeExtent> extents(crossings.size());
     std::vector<double> values;
-    for (std::int64_t first = 0; first < n; first += kStretch) {
-        const std::int64_t count = std::min(kStretch, n - first);
-        trace.Values(first, first + count, values);
-        for (std::int64_t k = 0; k < count; ++k) {
-            const std::int64_t i = first + k;
-            const double v = values[static_cast<std::size_t>(k)];
-            if (i > 0 && before < level && v >= level) {
-                const double at = static_cast<double>(i - 1) + (level - before) / (v - before);
-                // A crossing just the refractory time after the last counts, whatever the
-                // rounding of the time in samples.
-                if (spikes.empty() || at - spikes.back().Position >= refractory * (1 - 1e-12)) {
-                    if (inSpike) spikes.back().End = i - 1;
-                    spikes.push_back({i, at, i, v, n});
-                    inSpike = true;
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        const TSpikeCrossing& c = crossings[k];
+        const std::int64_t stop = k + 1 < crossings.size() ? crossings[k + 1].Sample : n;
+        TSpikeExtent& e = extents[k];
+        e = {c.Sample, stop < n ? stop - 1 : n};
+        double peak = -std::numeric_limits<double>::infinity();
+        bool ended = false;
+        for (std::int64_t first = c.Sample; first < stop && !ended; first += kWalk) {
+            const std::int64_t count = std::min(kWalk, stop - first);
+            trace.Values(first, first + count, values);
+            for (std::int64_t j = 0; j < count; ++j) {
+                const std::int64_t i = first + j;
+                const double v = values[static_cast<std::size_t>(j)];
+                if (v > peak) {
+                    e.Peak = i;
+                    peak = v;
+                }
+                if (v < c.Level && static_cast<double>(i) >= c.Position + refractory) {
+                    e.End = i;
+                    ended = true;
+                    break;
                 }
             }
-            if (inSpike) {
-                TCrossing& s = spikes.back();
-                if (v > s.PeakValue) {
-                    s.Peak = i;
-                    s.PeakValue = v;
-                }
-                if (v < level && static_cast<double>(i) >= s.Position + refractory) {
-                    s.End = i;
-                    inSpike = false;
-                }
-            }
-            before = v;
         }
     }
-    return spikes;
+    return extents;
 }
 
 } // namespace
@@ -91,11 +90,41 @@ double SpikeLevel(const TEventTrace& trace, const TEventOptions& options) {
     return median + options.LevelSDs * kMadToSD * MedianOf(kept);
 }
 
-std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options) {
+std::vector<TSpikeCrossing> SpikeCrossings(const TEventTrace& trace, const TEventOptions& options,
+                                           const TTraceProgress& progress) {
+    const double level = SpikeLevel(trace, options);
+    const double refractory = options.RefractoryMs / trace.SampleInterval();
+    std::vector<TSpikeCrossing> spikes;
+    const std::int64_t n = trace.Count();
+    double before = 0;
+    std::vector<double> values;
+    for (std::int64_t first = 0; first < n; first += kStretch) {
+        const std::int64_t count = std::min(kStretch, n - first);
+        trace.Values(first, first + count, values);
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::int64_t i = first + k;
+            const double v = values[static_cast<std::size_t>(k)];
+            if (i > 0 && before < level && v >= level) {
+                const double at = static_cast<double>(i - 1) + (level - before) / (v - before);
+                // A crossing just the refractory time after the last counts, whatever the
+                // rounding of the time in samples.
+                if (spikes.empty() || at - spikes.back().Position >= refractory * (1 - 1e-12))
+                    spikes.push_back({i, at, level});
+            }
+            before = v;
+        }
+        if (progress) progress(static_cast<double>(first + count) / static_cast<double>(n));
+    }
+    return spikes;
+}
+
+std::vector<TTraceEvent> MeasureSpikes(const TEventTrace& trace,
+                                       const std::vector<TSpikeCrossing>& spikes,
+                                       const TEventOptions& options) {
     const double dt = trace.SampleInterval();
     const std::int64_t n = trace.Count();
-    const double level = SpikeLevel(trace, options);
-    const std::vector<TCrossing> spikes = Crossings(trace, level, options.RefractoryMs / dt);
+    const std::vector<TSpikeExtent> extents =
+        SpikeExtents(trace, spikes, options.RefractoryMs / dt);
     const std::int64_t searchBack = std::llround(kThresholdSearchMs / dt);
     const std::int64_t ahpSamples = std::llround(options.AhpMs / dt);
     const std::int64_t longest = std::llround(kLongestSpikeMs / dt);
@@ -104,18 +133,19 @@ std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventO
     events.reserve(spikes.size());
     std::vector<double> y;
     for (std::size_t k = 0; k < spikes.size(); ++k) {
-        const TCrossing& s = spikes[k];
-        const std::int64_t before = k > 0 ? spikes[k - 1].End : 0;
+        const TSpikeCrossing& s = spikes[k];
+        const TSpikeExtent& x = extents[k];
+        const std::int64_t before = k > 0 ? extents[k - 1].End : 0;
         const std::int64_t lo = std::min(std::max(before, s.Sample - 1 - searchBack), s.Sample - 1);
         const std::int64_t next = k + 1 < spikes.size() ? spikes[k + 1].Sample : n;
         const std::int64_t after =
-            std::clamp<std::int64_t>(std::min(s.End, n - 1) - s.Peak, 0, longest);
-        const std::int64_t hi = std::min({n - 1, next - 1, s.Peak + std::max(ahpSamples, after)});
+            std::clamp<std::int64_t>(std::min(x.End, n - 1) - x.Peak, 0, longest);
+        const std::int64_t hi = std::min({n - 1, next - 1, x.Peak + std::max(ahpSamples, after)});
         trace.Values(lo, hi + 1, y);
         const auto at = [&](int i) { return y[static_cast<std::size_t>(i)]; };
         const auto slope = [&](int i) { return (at(i + 1) - at(i)) / dt; };
         const int c = static_cast<int>(s.Sample - lo);
-        const int p = static_cast<int>(s.Peak - lo);
+        const int p = static_cast<int>(x.Peak - lo);
         const int last = static_cast<int>(hi - lo);
 
         // The threshold's sample, -1 when the rise never reaches the rate.
@@ -137,7 +167,7 @@ std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventO
 
         TTraceEvent found;
         found.Onset = s.Position;
-        found.Peak = static_cast<double>(s.Peak);
+        found.Peak = static_cast<double>(x.Peak);
         TEvent& ev = found.Event;
         if (ahp >= 0) {
             ev.AhpMinimum = at(ahp);
@@ -163,4 +193,8 @@ std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventO
         events.push_back(found);
     }
     return events;
+}
+
+std::vector<TTraceEvent> ThresholdSpikes(const TEventTrace& trace, const TEventOptions& options) {
+    return MeasureSpikes(trace, SpikeCrossings(trace, options), options);
 }
