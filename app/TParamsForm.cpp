@@ -25,8 +25,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <optional>
 #include <charconv>
+#include <optional>
 
 namespace {
 

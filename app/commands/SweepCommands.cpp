@@ -4,6 +4,7 @@
 #include "core/session/TSession.h"
 #include "core/settings/TSettings.h"
 #include "gui/sweep/SweepFitMarks.h"
+#include "gui/sweep/SweepMeasureMarks.h"
 #include "gui/sweep/TSweepWindow.h"
 #include "gui/view/TBoxer.h"
 
@@ -30,10 +31,12 @@ TSweepCommands::TSweepCommands(const TCommandContext& context, TBoxer* grid, int
     m_Subscription = m_Context.Session.Subscribe([this](const TSessionEvent& event) {
         if (event.Change == TSessionChange::CurrentBox) FollowGrid();
     });
-    // The windows draw the curves fitted to their Tau frames with the Options as they are.
+    // The windows mark the measured points of their frames and draw the curves fitted to their
+    // Tau frames, with the Options as they are.
     const TSettings& settings = m_Context.Settings;
-    TSweepWindow::SetMarkSource(
-        FitCurveMarkSource([&settings] { return settings.Export.Measure; }));
+    const auto options = [&settings] { return settings.Export.Measure; };
+    TSweepWindow::SetMarkSource(MeasureMarkSource(options));
+    TSweepWindow::AddMarkSource(FitCurveMarkSource(options));
 }
 
 TSweepCommands::~TSweepCommands() {
