@@ -11,8 +11,10 @@ class TSampleSlab;
 // Instead of one allocation per block, the samples of many blocks lie side by side in slabs of up
 // to kSlabSamples samples, whose pages are taken from the system at once (far cheaper than a page
 // fault per page as the samples are written). Each block holds its own part of a slab alone and a
-// reference to it; a slab goes back to the system with the last block that holds part of it.
-// Copies of a block (Assign) get storage of their own. One dealer serves one thread.
+// reference to it; a slab goes with the last block that holds part of it, its pages kept (up to
+// 64 MB in all) for the slabs of the next files. The samples dealt are not cleared: the caller
+// fills them all. Copies of a block (Assign) get storage of their own. One dealer serves one
+// thread.
 class TSampleDealer {
 public:
     static constexpr std::size_t kSlabSamples = std::size_t{16} << 20; // 32 MB

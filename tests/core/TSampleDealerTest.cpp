@@ -91,6 +91,40 @@ TEST(TSampleDealer, BlocksHoldTheirPartsAloneAndFreeTheSlabsTogether) {
     EXPECT_EQ(copy.Get(3), 13);
 }
 
+// The pages of a slab gone serve the next slab of about its size, never two living slabs at once.
+TEST(TSampleDealer, TheNextFilesSlabsTakeThePagesOfSlabsGone) {
+    constexpr int kSamples = 300000; // a slab of its own, far larger than any test's before
+    const auto dealOne = [](TBlock& block, std::int16_t fill) {
+        TSampleDealer dealer(kSamples);
+        std::int16_t* samples = dealer.Deal(block, kSamples);
+        std::fill(samples, samples + kSamples, fill);
+        return samples;
+    };
+    const std::int16_t* first = nullptr;
+    {
+        TBlock a;
+        first = dealOne(a, 1);
+    }
+    TBlock b, c;
+    const std::int16_t* second = dealOne(b, 2);
+    const std::int16_t* third = dealOne(c, 3);
+    EXPECT_EQ(second, first); // the kept pages
+    EXPECT_NE(third, second); // b still holds them
+    for (int i : {0, kSamples / 2, kSamples - 1}) {
+        EXPECT_EQ(b.Get(i), 2);
+        EXPECT_EQ(c.Get(i), 3);
+    }
+    // A slab far smaller does not take pages it would leave unused.
+    const std::int16_t* kept = nullptr;
+    {
+        TBlock gone;
+        kept = dealOne(gone, 4);
+    }
+    TBlock d;
+    TSampleDealer dealer(kSamples / 4);
+    EXPECT_NE(dealer.Deal(d, kSamples / 4), kept);
+}
+
 TEST(TOskanFileReader, BlocksShareSlabsAndReadAsBefore) {
     TTempDir dir;
     std::vector<TOskanRecord> records(300);

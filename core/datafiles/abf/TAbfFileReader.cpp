@@ -69,6 +69,16 @@ public:
           m_FrameBytes(std::max<std::int64_t>(layout.FrameBytes(), 1)),
           m_WindowFrames(std::max<std::int64_t>(1, kWindowBytes / m_FrameBytes)),
           m_NextFrames(std::max<std::int64_t>(1, kFirstWindowBytes / m_FrameBytes)) {}
+    ~TFrameWindow() {
+        // The largest window read on this thread stays for the next file's.
+        TSpareWindow& spare = Spare();
+        if (m_Size > spare.Size) {
+            spare.Bytes = std::move(m_Bytes);
+            spare.Size = m_Size;
+        }
+    }
+    TFrameWindow(const TFrameWindow&) = delete;
+    TFrameWindow& operator=(const TFrameWindow&) = delete;
 
     // Calls take(bytes, count) for runs of the frames first .. first + frames - 1, in order, as
     // they stand in the file. what() names them in the error of a file that ended before them.
@@ -91,14 +101,31 @@ private:
         m_NextFrames = std::min(2 * m_NextFrames, m_WindowFrames);
         const auto bytes = static_cast<std::size_t>(frames * m_FrameBytes);
         if (m_Size < bytes) {
-            // Read over at once: no need to clear it first.
-            m_Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-            m_Size = bytes;
+            TSpareWindow& spare = Spare();
+            if (spare.Size >= bytes) {
+                std::swap(m_Bytes, spare.Bytes);
+                std::swap(m_Size, spare.Size);
+            } else {
+                // Read over at once: no need to clear it first.
+                m_Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+                m_Size = bytes;
+            }
         }
         if (m_File.ReadAt(m_Layout.DataStart + first * m_FrameBytes, m_Bytes.get(), bytes) < bytes)
             throw EDataFileError(m_Name, "the file ended inside the data of " + what());
         m_First = first;
         m_Held = frames;
+    }
+
+    // A buffer of a window gone, kept by its thread: reading file after file then takes no new
+    // pages from the system for each.
+    struct TSpareWindow {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Size = 0;
+    };
+    static TSpareWindow& Spare() {
+        thread_local TSpareWindow spare;
+        return spare;
     }
 
     const TReadOnlyFile& m_File;
