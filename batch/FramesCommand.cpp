@@ -15,7 +15,6 @@
 #include "core/export/CsvTables.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
-#include "core/export/TFramesPass.h"
 #include "core/model/TimeOfDay.h"
 
 #include <algorithm>

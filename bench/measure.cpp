@@ -3,7 +3,6 @@
 #include "core/datafiles/oskan/OskanRecord.h"
 #include "core/datafiles/oskan/SynthRecording.h"
 #include "core/export/FramesExport.h"
-#include "core/export/TFramesPass.h"
 #include "core/frames/TFrameSet.h"
 #include "core/measure/TMeasureKind.h"
 

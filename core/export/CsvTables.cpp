@@ -7,7 +7,6 @@
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/FramesExport.h"
-#include "core/export/TFramesPass.h"
 #include "core/measure/TMeasureKind.h"
 #include "core/model/TimeOfDay.h"
 

@@ -7,7 +7,6 @@
 #include "core/export/BlocksExport.h"
 #include "core/export/ExportPreparation.h"
 #include "core/export/TCellWriter.h"
-#include "core/export/TFramesPass.h"
 #include "core/measure/TBlockMeasure.h"
 #include "core/measure/TMeasureKind.h"
 
@@ -84,6 +83,21 @@ double FrameValue(const TBlockMeasure& block, const TFrame& frame, bool negate) 
     const double v = block.Measure(frame.Kind, frame.Span);
     const TMeasureKind* row = MeasureKindOf(frame.Kind);
     return negate && (row == nullptr || row->Negates) ? -v : v;
+}
+
+void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
+                       const std::vector<int>& enabled, const TExportOptions& options,
+                       double factor, double* values) {
+    try {
+        const TBlockMeasure measure(block, frames.Frame(0).Span, options.Measure);
+        for (const int k : enabled) {
+            const TFrame& frame = frames.Frame(k);
+            *values++ = ScaledFrameValue(FrameValue(measure, frame, options.ExportNegate),
+                                         KindFactor(frame.Kind, factor));
+        }
+    } catch (const std::exception& error) {
+        throw EExportError("block " + std::to_string(numberInBox) + ": " + error.what());
+    }
 }
 
 std::vector<double> MeasureFrames(const TExpoBlock& block, const TFrameSet& frames,

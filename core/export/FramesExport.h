@@ -9,6 +9,7 @@
 #include "core/export/TTextFormat.h"
 #include "core/frames/TFrameSet.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -103,3 +104,12 @@ void WriteFramesLine(TCellWriter& cells, const TBlockTimeColumn& column, std::in
                      double time, const double* values, std::size_t count);
 // "<frames> frames from <blocks> blocks exported in <fileName> file".
 std::string FramesResultText(std::size_t frames, std::int64_t blocks, std::string_view fileName);
+
+// Measures the block at 1-based box position numberInBox in every enabled measurement frame
+// (enabled = EnabledFrames(frames)) as MeasureFrames does: FrameValue against the mean of frame
+// 0's window, negated and measured as options say, times KindFactor(factor), into values
+// (enabled.size() of them). A failing measurement throws EExportError "block <numberInBox>:
+// <reason>".
+void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
+                       const std::vector<int>& enabled, const TExportOptions& options,
+                       double factor, double* values);

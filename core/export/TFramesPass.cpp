@@ -13,21 +13,6 @@ struct TFramesPass::TCells {
     TCellWriter Writer;
 };
 
-void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
-                       const std::vector<int>& enabled, const TExportOptions& options,
-                       double factor, double* values) {
-    try {
-        const TBlockMeasure measure(block, frames.Frame(0).Span, options.Measure);
-        for (const int k : enabled) {
-            const TFrame& frame = frames.Frame(k);
-            *values++ = ScaledFrameValue(FrameValue(measure, frame, options.ExportNegate),
-                                         KindFactor(frame.Kind, factor));
-        }
-    } catch (const std::exception& error) {
-        throw EExportError("block " + std::to_string(numberInBox) + ": " + error.what());
-    }
-}
-
 TFramesPass::TFramesPass(std::ostream& out, const TFrameSet& frames, const TExportOptions& options,
                          double x, const TTextFormat& format, std::vector<std::int64_t> selected,
                          const std::optional<TFramesPassPart>& part)

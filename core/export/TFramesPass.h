@@ -16,15 +16,6 @@
 #include <string_view>
 #include <vector>
 
-// Measures the block at 1-based box position numberInBox in every enabled measurement frame
-// (enabled = EnabledFrames(frames)) as MeasureFrames does: FrameValue against the mean of frame
-// 0's window, negated and measured as options say, times KindFactor(factor), into values
-// (enabled.size() of them). A failing measurement throws EExportError "block <numberInBox>:
-// <reason>".
-void MeasureFramesInto(const TBlock& block, std::int64_t numberInBox, const TFrameSet& frames,
-                       const std::vector<int>& enabled, const TExportOptions& options,
-                       double factor, double* values);
-
 // A pass over one part of a box, when the parts are read apart (in parallel) and their texts
 // joined in order: whether this part writes the heading line, and the size of the first exported
 // block of the whole box, against which every block is checked.
