@@ -147,64 +147,48 @@ TFileRequest CsvRequest(const TFileRequest& exportRequest) {
 
 } // namespace
 
-void TExportCommands::BlocksToCsv() {
+void TExportCommands::BoxTableToCsv(const std::string& suffix, bool askX,
+                                    const TBoxTableWriter& write) {
     try {
         const TBlockList& box = CurrentOrNone(m_Context.Session);
         if (box.empty()) throw EExportError("The box holds no blocks to export");
-        const auto target = AskTarget(CsvRequest(m_Context.Dialogs.DlgExpo),
-                                      BlocksExportSuffix(dvReal), "csv", false);
+        const auto target = AskTarget(CsvRequest(m_Context.Dialogs.DlgExpo), suffix, "csv", askX);
         if (!target) return;
         const TBoxSet& boxes = m_Context.Session.Boxes();
         const TBox& source = boxes.Box(boxes.ItemIndex());
         // The file column: the box's recording, or its name for a box made in the program.
         const std::string name = source.Source.empty() ? BoxCaption() : source.Source.string();
-        const std::string result =
-            ExportBlocksCsv(target->File, name, box, m_Context.Settings.YTitle);
+        const std::string result = write(*target, name, box);
         m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
         m_Context.Status(false, QString::fromStdString(result));
     } catch (const std::exception& e) {
         m_Context.ExportFailed(e);
     }
+}
+
+void TExportCommands::BlocksToCsv() {
+    BoxTableToCsv(BlocksExportSuffix(dvReal), false,
+                  [this](const TTarget& target, const std::string& name, const TBlockList& box) {
+                      return ExportBlocksCsv(target.File, name, box, m_Context.Settings.YTitle);
+                  });
 }
 
 void TExportCommands::FramesToCsv() {
-    try {
-        const TBlockList& box = CurrentOrNone(m_Context.Session);
-        if (box.empty()) throw EExportError("The box holds no blocks to export");
-        const auto target =
-            AskTarget(CsvRequest(m_Context.Dialogs.DlgExpo), kFramesExportSuffix, "csv", true);
-        if (!target) return;
-        const TBoxSet& boxes = m_Context.Session.Boxes();
-        const TBox& source = boxes.Box(boxes.ItemIndex());
-        const std::string name = source.Source.empty() ? BoxCaption() : source.Source.string();
-        const TSettings& settings = m_Context.Settings;
-        const std::string result =
-            ExportFramesCsv(target->File, name, box, m_Context.Session.Frames(), settings.Export,
-                            FrameFactor(target->X), settings.YTitle);
-        m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
-        m_Context.Status(false, QString::fromStdString(result));
-    } catch (const std::exception& e) {
-        m_Context.ExportFailed(e);
-    }
+    BoxTableToCsv(kFramesExportSuffix, true,
+                  [this](const TTarget& target, const std::string& name, const TBlockList& box) {
+                      const TSettings& settings = m_Context.Settings;
+                      return ExportFramesCsv(target.File, name, box, m_Context.Session.Frames(),
+                                             settings.Export, FrameFactor(target.X),
+                                             settings.YTitle);
+                  });
 }
 
 void TExportCommands::FitsToCsv() {
-    try {
-        const TBlockList& box = CurrentOrNone(m_Context.Session);
-        if (box.empty()) throw EExportError("The box holds no blocks to export");
-        const auto target =
-            AskTarget(CsvRequest(m_Context.Dialogs.DlgExpo), kFitsExportSuffix, "csv", false);
-        if (!target) return;
-        const TBoxSet& boxes = m_Context.Session.Boxes();
-        const TBox& source = boxes.Box(boxes.ItemIndex());
-        const std::string name = source.Source.empty() ? BoxCaption() : source.Source.string();
-        const TSettings& settings = m_Context.Settings;
-        const std::string result =
-            ExportFitsCsv(target->File, name, box, m_Context.Session.Frames(),
-                          settings.Export.Measure, TDecayModel::Mono, settings.YTitle);
-        m_Context.Dialogs.DlgExpo.InitialDir = target->Folder;
-        m_Context.Status(false, QString::fromStdString(result));
-    } catch (const std::exception& e) {
-        m_Context.ExportFailed(e);
-    }
+    BoxTableToCsv(kFitsExportSuffix, false,
+                  [this](const TTarget& target, const std::string& name, const TBlockList& box) {
+                      const TSettings& settings = m_Context.Settings;
+                      return ExportFitsCsv(target.File, name, box, m_Context.Session.Frames(),
+                                           settings.Export.Measure, TDecayModel::Mono,
+                                           settings.YTitle);
+                  });
 }

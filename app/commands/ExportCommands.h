@@ -6,6 +6,7 @@
 #include "app/commands/TCommandTable.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,12 @@ public:
 private:
     // The exported box's name as the bar shows it ("" without a current box).
     std::string BoxCaption() const;
+    // A table of the current box in CSV: asks the target (AskTarget with suffix, "csv" and askX),
+    // then write(target, file column's name, box) writes it and returns the status text. A box
+    // without blocks and a failing write are reported as export errors.
+    using TBoxTableWriter =
+        std::function<std::string(const TTarget&, const std::string&, const TBlockList&)>;
+    void BoxTableToCsv(const std::string& suffix, bool askX, const TBoxTableWriter& write);
 
     TCommandContext m_Context;
 };
