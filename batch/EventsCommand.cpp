@@ -258,17 +258,17 @@ void WriteEventTables(const TEventsCommandLine& line, const TEventOptions& optio
         for (const std::string* path : {&line.Csv, &line.PerBlock})
             if (path == &line.Csv || perBlock)
                 BatchErr() << "tervako-batch: " << *path << ": not written, " << failed << " of "
-                          << files << " files failed\n";
+                           << files << " files failed\n";
         exitCode = 1;
         return;
     }
     events.Commit();
     if (blocks) blocks->Commit();
     BatchOut() << eventCount << " events from " << blockCount << " blocks of " << files
-              << " files exported in " << ResultFileName(line.Csv) << " file\n";
+               << " files exported in " << ResultFileName(line.Csv) << " file\n";
     if (perBlock)
         BatchOut() << blockCount << " blocks exported in " << ResultFileName(line.PerBlock)
-                  << " file\n";
+                   << " file\n";
 }
 
 } // namespace

@@ -123,8 +123,9 @@ void WriteFramesCsv(const TFramesCommandLine& line, const TFrameSet& frames,
         },
         exitCode);
     if (blocks < 0) return;
-    BatchOut() << enabled.size() << " frames from " << blocks << " blocks of " << common.Files.size()
-              << " files exported in " << ResultFileName(line.Csv) << " file\n";
+    BatchOut() << enabled.size() << " frames from " << blocks << " blocks of "
+               << common.Files.size() << " files exported in " << ResultFileName(line.Csv)
+               << " file\n";
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/export/TExportOptions.h"
-#include "core/measure/events/TEventOptions.h"
 #include "core/export/TPlotAgainst.h"
+#include "core/measure/events/TEventOptions.h"
 #include "core/settings/TIniFile.h"
 
 #include <cstdint>
