@@ -2,6 +2,7 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -21,23 +22,20 @@ public:
     static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
 
     // A mapping of at least bytes (rounded up to whole pages) with its pages present, and its
-    // size: a kept one of at most half as much again, else a new one.
+    // size: the last kept one of at most half as much again, else a new one.
     std::pair<void*, std::size_t> Take(std::size_t bytes) {
         const std::size_t page = PageSize();
         bytes = (bytes + page - 1) / page * page;
         {
             const std::lock_guard hold(m_Lock);
-            auto best = m_Kept.end();
-            for (auto it = m_Kept.begin(); it != m_Kept.end(); ++it)
-                if (it->second >= bytes && it->second <= bytes + bytes / 2 &&
-                    (best == m_Kept.end() || it->second < best->second))
-                    best = it;
-            if (best != m_Kept.end()) {
-                const auto taken = *best;
-                m_Kept.erase(best);
-                m_KeptBytes -= taken.second;
-                return taken;
-            }
+            // The last one given back first: its pages are the likeliest still in the caches.
+            for (auto it = m_Kept.rbegin(); it != m_Kept.rend(); ++it)
+                if (it->second >= bytes && it->second <= bytes + bytes / 2) {
+                    const auto taken = *it;
+                    m_Kept.erase(std::next(it).base());
+                    m_KeptBytes -= taken.second;
+                    return taken;
+                }
         }
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
