@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,23 @@ public:
     std::int64_t Record; // 1-based; 0 for a fault of the whole file
     std::string Reason;
 };
+
+// Runs step() for the block or record of 0-based index of fileName, and reports what it throws
+// as the readers report a fault of that record: EDataFileError "<file>: record <index + 1>:
+// <what>", but an EDataFileError, which already names its file, and std::bad_alloc, which
+// ReaderFor's reader names with what the file holds, leave as they are.
+template <typename Step>
+void RunForRecord(const std::filesystem::path& fileName, std::int64_t index, Step&& step) {
+    try {
+        step();
+    } catch (const EDataFileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EDataFileError(fileName, index + 1, e.what());
+    }
+}
 
 // What a reader finds of a file before it reads a block: how many whole blocks it can read, and
 // why the file is not whole when it is not (a repair then reads the whole blocks alone).

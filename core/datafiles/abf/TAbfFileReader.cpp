@@ -398,16 +398,7 @@ void TAbfFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
             recording.Describe(block, c, p, piece);
             block.AssignValues(samples);
             const std::int64_t i = c * pieces + p;
-            try {
-                visit(i, block);
-            } catch (const EDataFileError&) {
-                throw;
-            } catch (const std::bad_alloc&) {
-                // Reported with what the file holds by ReaderFor's reader.
-                throw;
-            } catch (const std::exception& e) {
-                throw EDataFileError(fileName, i + 1, e.what());
-            }
+            RunForRecord(fileName, i, [&] { visit(i, block); });
         });
         out[static_cast<std::size_t>(c)] = nullptr;
     }

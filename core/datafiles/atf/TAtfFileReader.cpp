@@ -297,15 +297,6 @@ void TAtfFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
             BlockSamples(fileName, place);
             recording.Describe(block, place);
             block.AssignValues(samples);
-            try {
-                visit(i, block);
-            } catch (const EDataFileError&) {
-                throw;
-            } catch (const std::bad_alloc&) {
-                // Reported with what the file holds by ReaderFor's reader.
-                throw;
-            } catch (const std::exception& e) {
-                throw EDataFileError(fileName, i + 1, e.what());
-            }
+            RunForRecord(fileName, i, [&] { visit(i, block); });
         });
 }

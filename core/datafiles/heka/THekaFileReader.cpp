@@ -9,13 +9,13 @@
 #include "core/model/TSampleDealer.h"
 
 #include <algorithm>
-#include <new>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -342,15 +342,6 @@ void THekaFileReader::ForEachBlock(const std::filesystem::path& fileName, std::i
         samples.resize(static_cast<std::size_t>(recording.Trace(b, k).Points));
         recording.ReadCounts(b, k, samples.data());
         block.AssignValues(samples);
-        try {
-            visit(i, block);
-        } catch (const EDataFileError&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            // Reported with what the file holds by ReaderFor's reader.
-            throw;
-        } catch (const std::exception& e) {
-            throw EDataFileError(fileName, i + 1, e.what());
-        }
+        RunForRecord(fileName, i, [&] { visit(i, block); });
     }
 }

@@ -9,10 +9,10 @@
 #include "core/datafiles/nwb/TNwbLayout.h"
 
 #include <algorithm>
-#include <new>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -233,15 +233,6 @@ void TNwbFileReader::ForEachBlock(const std::filesystem::path& fileName, std::in
     for (std::int64_t i = first; i < last; ++i) {
         block.Clear();
         recording.Read(i, block);
-        try {
-            visit(i, block);
-        } catch (const EDataFileError&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            // Reported with what the file holds by ReaderFor's reader.
-            throw;
-        } catch (const std::exception& e) {
-            throw EDataFileError(fileName, i + 1, e.what());
-        }
+        RunForRecord(fileName, i, [&] { visit(i, block); });
     }
 }

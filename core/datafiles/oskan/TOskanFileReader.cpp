@@ -1,14 +1,14 @@
 // TOskanFileReader: one sequential pass with large reads, one sample allocation per block.
 #include "core/datafiles/oskan/TOskanFileReader.h"
 
-#include "core/datafiles/oskan/OskanRecord.h"
 #include "core/datafiles/TReadOnlyFile.h"
+#include "core/datafiles/oskan/OskanRecord.h"
 
 #include <algorithm>
-#include <new>
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,16 +66,8 @@ void TOskanFileReader::ReadRecords(const std::filesystem::path& fileName, std::i
             file.ReadFully(buffer.data(), static_cast<std::size_t>(want) * kRecordSize);
         const std::int64_t whole = static_cast<std::int64_t>(got / kRecordSize);
         for (std::int64_t i = 0; i < whole; ++i, ++record) {
-            try {
-                onRecord(buffer.data() + i * kRecordWords, record);
-            } catch (const EDataFileError&) {
-                throw;
-            } catch (const std::bad_alloc&) {
-                // Reported with what the file holds by ReaderFor's reader.
-                throw;
-            } catch (const std::exception& e) {
-                throw EDataFileError(fileName, record + 1, e.what());
-            }
+            RunForRecord(fileName, record,
+                         [&] { onRecord(buffer.data() + i * kRecordWords, record); });
         }
         if (whole < want)
             throw EDataFileError(fileName, record + 1, "the file ended inside the record");
