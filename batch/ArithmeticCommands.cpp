@@ -151,7 +151,7 @@ void RunArithmetic(TOperation operation, const TArithmeticCommandLine& line, int
         exitCode);
     if (blocks < 0) return;
     BatchOut() << blocks << " blocks of " << common.Files.size() << " files written in "
-              << ResultFileName(line.Csv) << " file\n";
+               << ResultFileName(line.Csv) << " file\n";
 }
 
 // The options every arithmetic command takes: those of the exports that choose and read the

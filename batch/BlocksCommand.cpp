@@ -173,7 +173,7 @@ void WriteBlocksCsv(const TBlocksCommandLine& line, int& exitCode) {
         exitCode);
     if (blocks < 0) return;
     BatchOut() << blocks << " blocks of " << common.Files.size() << " files exported in "
-              << ResultFileName(line.Csv) << " file\n";
+               << ResultFileName(line.Csv) << " file\n";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ std::int64_t FinishTable(TAtomicFile& table, const TExportCommandLine& common,
                          int& exitCode) {
     if (failed > 0) {
         BatchErr() << "tervako-batch: " << csvPath << ": not written, " << failed << " of "
-                  << common.Files.size() << " files failed\n";
+                   << common.Files.size() << " files failed\n";
         exitCode = 1;
         return -1;
     }

@@ -195,20 +195,10 @@ TEventOptions CommandEventOptions(const TEventsCommandLine& line, const TSetting
     if (line.Polarity) options.Polarity = static_cast<TPolarity>(*line.Polarity);
     check(line.PeakPointsOption, kSpontaneous);
     if (line.PeakPointsOption->count() > 0) {
-        if (!IsPeakPoints(line.PeakPoints))
-            throw CLI::ValidationError(
-                "--peak-points",
-                std::to_string(line.PeakPoints) + ": the peak points are an odd number from " +
-                    std::to_string(kMinPeakPoints) + " to " + std::to_string(kMaxPeakPoints));
-        options.PeakPoints = line.PeakPoints;
+        options.PeakPoints = CheckedPeakPoints(line.PeakPoints);
     }
     if (line.SlopePointsOption->count() > 0) {
-        if (!IsSlopePoints(line.SlopePoints))
-            throw CLI::ValidationError(
-                "--slope-points",
-                std::to_string(line.SlopePoints) + ": the slope points are a number from " +
-                    std::to_string(kMinSlopePoints) + " to " + std::to_string(kMaxSlopePoints));
-        options.SlopePoints = line.SlopePoints;
+        options.SlopePoints = CheckedSlopePoints(line.SlopePoints);
     }
     return options;
 }

@@ -12,6 +12,7 @@
 #include "core/boxes/BoxNames.h"
 #include "core/export/ExportPreparation.h"
 #include "core/measure/TMeasureKind.h"
+#include "core/measure/TMeasureOptions.h"
 #include "core/settings/TSettings.h"
 
 #include <algorithm>
@@ -125,6 +126,24 @@ void AddSegmentOption(CLI::App& cmd, double& segmentMs) {
            "Cut continuous (gap-free) recordings into blocks of MS ms, the last one shorter; 0 "
            "keeps a whole recording as one block (default 1000, as in Options)")
         ->type_name("MS");
+}
+
+int CheckedPeakPoints(int points) {
+    if (!IsPeakPoints(points))
+        throw CLI::ValidationError(
+            "--peak-points", std::to_string(points) + ": the peak points are an odd number from " +
+                                 std::to_string(kMinPeakPoints) + " to " +
+                                 std::to_string(kMaxPeakPoints));
+    return points;
+}
+
+int CheckedSlopePoints(int points) {
+    if (!IsSlopePoints(points))
+        throw CLI::ValidationError("--slope-points", std::to_string(points) +
+                                                         ": the slope points are a number from " +
+                                                         std::to_string(kMinSlopePoints) + " to " +
+                                                         std::to_string(kMaxSlopePoints));
+    return points;
 }
 
 TReadOptions CommandReadOptions(const TExportCommandLine& line) {
@@ -406,7 +425,7 @@ void RunExports(const TExportCommandLine& line, const std::vector<TExportTarget>
                 if (error != 0) {
                     // The export is not done when it could not be written.
                     BatchErr() << FileErrorText(line.Files[i], StandardOutputErrorText(error))
-                              << '\n';
+                               << '\n';
                     exitCode = 1;
                     return;
                 }

@@ -126,6 +126,12 @@ TReadOptions CommandReadOptions(const TExportCommandLine& line);
 // Adds --segment to a command that reads recordings.
 void AddSegmentOption(CLI::App& cmd, double& segmentMs);
 
+// The numbers of --peak-points and --slope-points, checked against what the measurements take:
+// an odd number from kMinPeakPoints to kMaxPeakPoints, a number from kMinSlopePoints to
+// kMaxSlopePoints. Throw CLI::ValidationError naming the option and the range.
+int CheckedPeakPoints(int points);
+int CheckedSlopePoints(int points);
+
 // The targets of the inputs. Without -o: one input goes to standard output, several are a usage
 // error. With -o naming an existing folder: each input gets the name the program proposes (its
 // box name, suffix, ".", the extension) in it; otherwise -o is the output file of the one input

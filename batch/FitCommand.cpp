@@ -125,12 +125,7 @@ std::unique_ptr<TBatchCommandLine> AddFitCommand(CLI::App& app, int& exitCode) {
         if (line.From) options.FitFrom = static_cast<TFitFrom>(*line.From);
         if (line.Polarity) options.Polarity = static_cast<TPolarity>(*line.Polarity);
         if (line.PeakPointsOption->count() > 0) {
-            if (!IsPeakPoints(line.PeakPoints))
-                throw CLI::ValidationError(
-                    "--peak-points",
-                    std::to_string(line.PeakPoints) + ": the peak points are an odd number from " +
-                        std::to_string(kMinPeakPoints) + " to " + std::to_string(kMaxPeakPoints));
-            options.PeakPoints = line.PeakPoints;
+            options.PeakPoints = CheckedPeakPoints(line.PeakPoints);
         }
         const TDecayModel model = line.Model.value_or(0) == 1 ? TDecayModel::Bi : TDecayModel::Mono;
         if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
@@ -147,8 +142,8 @@ std::unique_ptr<TBatchCommandLine> AddFitCommand(CLI::App& app, int& exitCode) {
             exitCode);
         if (blocks < 0) return;
         BatchOut() << blocks * static_cast<std::int64_t>(enabled.size()) << " fits from " << blocks
-                  << " blocks of " << common.Files.size() << " files exported in "
-                  << ResultFileName(line.Csv) << " file\n";
+                   << " blocks of " << common.Files.size() << " files exported in "
+                   << ResultFileName(line.Csv) << " file\n";
     });
     return owned;
 }

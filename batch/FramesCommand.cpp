@@ -185,20 +185,10 @@ std::unique_ptr<TBatchCommandLine> AddFramesCommand(CLI::App& app, int& exitCode
         if (line.NegateOption->count() > 0) options.ExportNegate = line.Negate;
         if (line.Polarity) options.Measure.Polarity = static_cast<TPolarity>(*line.Polarity);
         if (line.PeakPointsOption->count() > 0) {
-            if (!IsPeakPoints(line.PeakPoints))
-                throw CLI::ValidationError(
-                    "--peak-points",
-                    std::to_string(line.PeakPoints) + ": the peak points are an odd number from " +
-                        std::to_string(kMinPeakPoints) + " to " + std::to_string(kMaxPeakPoints));
-            options.Measure.PeakPoints = line.PeakPoints;
+            options.Measure.PeakPoints = CheckedPeakPoints(line.PeakPoints);
         }
         if (line.SlopePointsOption->count() > 0) {
-            if (!IsSlopePoints(line.SlopePoints))
-                throw CLI::ValidationError(
-                    "--slope-points",
-                    std::to_string(line.SlopePoints) + ": the slope points are a number from " +
-                        std::to_string(kMinSlopePoints) + " to " + std::to_string(kMaxSlopePoints));
-            options.Measure.SlopePoints = line.SlopePoints;
+            options.Measure.SlopePoints = CheckedSlopePoints(line.SlopePoints);
         }
         if (common.SelectOption->count() > 0) CheckSelectionForm(common.Select);
 
