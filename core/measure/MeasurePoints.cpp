@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // The point at a position in samples and a deflection from the baseline.
 TMeasurePoint At(double position, double dt, double baseline, int sign, double deflection) {
     if (std::isnan(position)) return {};
@@ -83,4 +82,23 @@ TMeasurePoints MeasurePoints(const TBlock& block, TFrameSpan baselineSpan, TFram
                              int kind, const TMeasureOptions& options) {
     const TBlockMeasure measure(block, baselineSpan, options);
     return MeasurePoints(measure, span, kind);
+}
+
+TMeasureMarkShapes MeasureMarkShapes(const TMeasurePoints& p) {
+    TMeasureMarkShapes shapes;
+    shapes.Peak = (p.Marks & mmPeak) != 0;
+    if (p.Marks & mmRise1090) shapes.Crosses.insert(shapes.Crosses.end(), {p.Rise10, p.Rise90});
+    if (p.Marks & mmRise2080) shapes.Crosses.insert(shapes.Crosses.end(), {p.Rise20, p.Rise80});
+    if (p.Marks & mmOnset) {
+        shapes.Crosses.push_back(p.Onset);
+        shapes.Lines.push_back({p.Onset, p.Rise80});
+    }
+    if (p.Marks & mmHalfWidth) {
+        shapes.Crosses.push_back(p.HalfLeft);
+        shapes.Lines.push_back({p.HalfLeft, p.HalfRight});
+    }
+    if (p.Marks & (mmHalfWidth | mmHalfDecay)) shapes.Crosses.push_back(p.HalfRight);
+    if (p.Marks & mmRiseSlope) shapes.Slopes.push_back(p.RiseSlope);
+    if (p.Marks & mmDecaySlope) shapes.Slopes.push_back(p.DecaySlope);
+    return shapes;
 }

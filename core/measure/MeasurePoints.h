@@ -10,6 +10,7 @@
 #include "core/model/TFrameSpan.h"
 
 #include <limits>
+#include <vector>
 
 // A point of a block: Time in ms from its first sample (sample i at i x the sample interval, a
 // fraction of one between two samples), Value in the block's physical units (raw / 4096 x Scale
@@ -30,7 +31,6 @@ struct TMeasureSlope {
     TMeasurePoint Last;
     double Slope = std::numeric_limits<double>::quiet_NaN();
 };
-
 
 // Everything the kinds from Peak on find in one window of one block, computed by the very code
 // that gives their values: Peak.Time is the Peak latency, Peak.Value - Baseline the Peak;
@@ -71,3 +71,19 @@ TMeasurePoints MeasurePoints(const TBlockMeasure& measure, TFrameSpan span, int 
 // samples).
 TMeasurePoints MeasurePoints(const TBlock& block, TFrameSpan baselineSpan, TFrameSpan span,
                              int kind, const TMeasureOptions& options);
+
+// What the marks of points (its Marks) draw, for the windows to draw in their own way: crosses at
+// the crossings of the rise times, of the half width and of Decay 50%, and at the onset; lines
+// from the onset through the 80 % crossing and between the half width's crossings; the steepest
+// runs of the slopes; the peak apart (the windows draw it larger or last). Points that were not
+// found are in it all the same: a window leaves out what it cannot place.
+struct TMeasureMarkShapes {
+    struct TLine {
+        TMeasurePoint From, To;
+    };
+    bool Peak = false;
+    std::vector<TMeasurePoint> Crosses;
+    std::vector<TLine> Lines;
+    std::vector<TMeasureSlope> Slopes;
+};
+TMeasureMarkShapes MeasureMarkShapes(const TMeasurePoints& points);

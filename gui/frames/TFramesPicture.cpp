@@ -259,30 +259,14 @@ void TFramesPicture::DrawMarks(QPainter& painter, const TFramesScene& scene, con
         }
         painter.setPen(ToQColor(FrameMarkerColor(k, frame)));
         const TMarkPlace& at = *place;
-        const auto cross = [&](const TMeasurePoint& point) {
+        const TMeasureMarkShapes shapes = MeasureMarkShapes(p);
+        for (const TMeasurePoint& point : shapes.Crosses)
             DrawCross(painter, at, at.Of(point), false);
-        };
-        if (p.Marks & mmRise1090) {
-            cross(p.Rise10);
-            cross(p.Rise90);
-        }
-        if (p.Marks & mmRise2080) {
-            cross(p.Rise20);
-            cross(p.Rise80);
-        }
-        if (p.Marks & mmOnset) {
-            cross(p.Onset);
-            DrawLine(painter, at, at.Of(p.Onset), at.Of(p.Rise80));
-        }
-        if (p.Marks & mmHalfWidth) {
-            cross(p.HalfLeft);
-            DrawLine(painter, at, at.Of(p.HalfLeft), at.Of(p.HalfRight));
-        }
-        if (p.Marks & (mmHalfWidth | mmHalfDecay)) cross(p.HalfRight);
-        if (p.Marks & mmRiseSlope) DrawSlope(painter, at, p.RiseSlope);
-        if (p.Marks & mmDecaySlope) DrawSlope(painter, at, p.DecaySlope);
+        for (const auto& line : shapes.Lines)
+            DrawLine(painter, at, at.Of(line.From), at.Of(line.To));
+        for (const TMeasureSlope& slope : shapes.Slopes) DrawSlope(painter, at, slope);
         if (p.Marks & mmFitCurve) DrawFitCurve(painter, at, block, frames, k, scene.Measure);
-        if (p.Marks & mmPeak) DrawCross(painter, at, at.Of(p.Peak), true);
+        if (shapes.Peak) DrawCross(painter, at, at.Of(p.Peak), true);
     }
 }
 

@@ -25,26 +25,11 @@ void AddMeasureMarks(TSweepMarks& marks, const TBlock& block, const TFrameSet& f
                      const TMeasureOptions& options) {
     if (MeasureMarksOf(frames.Frame(frame).Kind) == mmNone || block.Count() < 2) return;
     const TMeasurePoints p = MeasurePoints(block, frames, frame, options);
-    if (p.Marks & mmPeak) AddPoint(marks, p.Peak);
-    if (p.Marks & mmRise1090) {
-        AddPoint(marks, p.Rise10);
-        AddPoint(marks, p.Rise90);
-    }
-    if (p.Marks & mmRise2080) {
-        AddPoint(marks, p.Rise20);
-        AddPoint(marks, p.Rise80);
-    }
-    if (p.Marks & mmOnset) {
-        AddPoint(marks, p.Onset);
-        AddLine(marks, p.Onset, p.Rise80);
-    }
-    if (p.Marks & mmHalfWidth) {
-        AddPoint(marks, p.HalfLeft);
-        AddLine(marks, p.HalfLeft, p.HalfRight);
-    }
-    if (p.Marks & (mmHalfWidth | mmHalfDecay)) AddPoint(marks, p.HalfRight);
-    if (p.Marks & mmRiseSlope) AddLine(marks, p.RiseSlope.First, p.RiseSlope.Last);
-    if (p.Marks & mmDecaySlope) AddLine(marks, p.DecaySlope.First, p.DecaySlope.Last);
+    const TMeasureMarkShapes shapes = MeasureMarkShapes(p);
+    if (shapes.Peak) AddPoint(marks, p.Peak);
+    for (const TMeasurePoint& point : shapes.Crosses) AddPoint(marks, point);
+    for (const auto& line : shapes.Lines) AddLine(marks, line.From, line.To);
+    for (const TMeasureSlope& slope : shapes.Slopes) AddLine(marks, slope.First, slope.Last);
 }
 
 TSweepMarkSource MeasureMarkSource(std::function<TMeasureOptions()> options) {
