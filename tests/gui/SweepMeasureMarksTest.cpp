@@ -8,6 +8,7 @@
 #include "gui/sweep/TSweepView.h"
 #include "gui/sweep/TSweepWindow.h"
 #include "support/MainFormTest.h"
+#include "support/SweepWindows.h"
 
 #include <QAction>
 
@@ -117,10 +118,8 @@ TEST_F(MainFormTest, SweepWindowsMarkTheMeasuredPointsOfTheirFrames) {
         const TBlock& shown = *form->Session().Boxes().Current()->at(0);
         const TMeasurePoints p = MeasurePoints(shown, frames, 2, {});
         form->MenuItem("MMViewSweep")->trigger();
-        TSweepWindow* window = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* sweep = qobject_cast<TSweepWindow*>(w); sweep && sweep->isVisible())
-                window = sweep;
+        const std::vector<TSweepWindow*> open = SweepWindows();
+        TSweepWindow* window = open.empty() ? nullptr : open.back();
         EXPECT_NE(window, nullptr);
         if (window == nullptr) return -1;
         window->resize(820, 520);

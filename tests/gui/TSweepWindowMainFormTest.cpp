@@ -5,6 +5,7 @@
 
 #include "core/settings/TSettings.h"
 #include "support/MainFormTest.h"
+#include "support/SweepWindows.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -16,18 +17,6 @@
 #include <gmock/gmock.h>
 
 namespace {
-
-// The sweep windows open now, the first opened first.
-std::vector<TSweepWindow*> SweepWindows() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    std::vector<TSweepWindow*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* sweep = qobject_cast<TSweepWindow*>(w); sweep && sweep->isVisible())
-            windows.push_back(sweep);
-    std::sort(windows.begin(), windows.end(),
-              [](TSweepWindow* a, TSweepWindow* b) { return a->winId() < b->winId(); });
-    return windows;
-}
 
 QStringList Titles() {
     QStringList titles;
